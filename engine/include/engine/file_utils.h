@@ -1,0 +1,37 @@
+#pragma once
+// Asset lookup and the writable directory. Asset names are relative ("fonts/x.ttf"); they are
+// searched in the search paths in order. The writable directory is SDL's per-user folder unless
+// NORRIK_WRITABLE_DIR names another (tests always set it).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class FileUtils {
+public:
+    static FileUtils& getInstance();
+
+    void addSearchPath(const std::string& path, bool front = false);
+    void setSearchPaths(const std::vector<std::string>& paths);
+    const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
+
+    // Full path of an asset, or the name itself when it is absolute and exists; empty when not found.
+    std::string fullPathForFilename(const std::string& name) const;
+    bool isFileExist(const std::string& nameOrPath) const;
+    // Whole-file read of an asset name or a full path.
+    std::optional<std::vector<uint8_t>> getDataFromFile(const std::string& nameOrPath) const;
+    std::optional<std::string> getStringFromFile(const std::string& nameOrPath) const;
+
+    // Ends with a '/'; created on first use.
+    const std::string& getWritablePath();
+    void setWritablePath(const std::string& path);
+
+private:
+    FileUtils();
+    std::vector<std::string> searchPaths_;
+    std::string writablePath_;
+};
+
+} // namespace engine
