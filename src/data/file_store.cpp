@@ -1,0 +1,77 @@
+#include "data/file_store.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "engine/file_utils.h"
+#include "engine/log.h"
+
+namespace base::file_store {
+namespace {
+
+bool hasParentStep(const std::string& name) { return name.find("..") != std::string::npos; }
+
+bool hasSeparator(const std::string& name) { return name.find_first_of("/\\") != std::string::npos; }
+
+std::string directoryOf(const std::string& path)
+{
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
+// The rename itself lives in the directory entry; syncing the directory makes it survive a crash.
+void syncDirectory(const std::string& directory)
+{
+    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
+bool isPlainFileName(const std::string& name)
+{
+    return !name.empty() && !hasSeparator(name) && !hasParentStep(name);
+}
+
+bool isAssetName(const std::string& name)
+{
+    return !name.empty() && name.front() != '/' && name.find('\\') == std::string::npos && !hasParentStep(name);
+}
+
+std::optional<std::string> writablePathFor(const std::string& name, const char* caller)
+{
+    if (!isPlainFileName(name)) {
+        engine::log("%s[%s] rejected: not a plain file name", caller, name.c_str());
+        return std::nullopt;
+    }
+    return engine::FileUtils::getInstance().getWritablePath() + name;
+}
+
+std::string temporaryPathFor(const std::string& path) { return path + ".saving"; }
+
+bool writeAndSync(const std::string& path, const unsigned char* bytes, size_t count)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    bool written = std::fwrite(bytes, 1, count, file) == count;
+    written = std::fflush(file) == 0 && written;
+    written = ::fsync(::fileno(file)) == 0 && written;
+    written = std::fclose(file) == 0 && written;
+    return written;
+}
+
+bool replaceAtomically(const std::string& path, const unsigned char* bytes, size_t count)
+{
+    std::string temporary = temporaryPathFor(path);
+    if (!writeAndSync(temporary, bytes, count) || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    syncDirectory(directoryOf(path));
+    return true;
+}
+
+} // namespace base::file_store

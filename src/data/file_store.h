@@ -1,0 +1,28 @@
+#pragma once
+// Where save files live and how they are written. Names that come from outside the game (a map
+// name, an owner name) must never reach a path outside the writable directory, and a save that
+// dies half-way must never replace the player's last good file.
+#include <optional>
+#include <string>
+
+namespace base::file_store {
+
+// A bare file name: not empty, no path separator, no "..".
+bool isPlainFileName(const std::string& name);
+// A relative asset name: may name sub-folders ("map/Main"), but never climbs out of the asset
+// folder and is never absolute.
+bool isAssetName(const std::string& name);
+
+// The writable directory followed by name, or nothing (and a log line naming the caller) when
+// name is not a plain file name.
+std::optional<std::string> writablePathFor(const std::string& name, const char* caller);
+
+// The sibling file a save is written to before it replaces path.
+std::string temporaryPathFor(const std::string& path);
+// Writes the whole file and forces it to disk before closing it.
+bool writeAndSync(const std::string& path, const unsigned char* bytes, size_t count);
+// Writes the bytes beside path, then renames them over it: path holds either its old content or
+// the new one, never a torn mixture.
+bool replaceAtomically(const std::string& path, const unsigned char* bytes, size_t count);
+
+} // namespace base::file_store
