@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/file_utils.h"
+#include "engine/log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void writeFile(const fs::path& path, const std::string& content)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+// Two asset folders in a scratch directory; the singleton's search paths are put back afterwards.
+class FileUtilsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto& files = engine::FileUtils::getInstance();
+        savedPaths_ = files.getSearchPaths();
+        root_ = fs::path(files.getWritablePath()) / "file_utils_test" /
+                ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(root_);
+        first_ = root_ / "first";
+        second_ = root_ / "second";
+        fs::create_directories(first_);
+        fs::create_directories(second_);
+        files.setSearchPaths({first_.string(), second_.string()});
+    }
+    void TearDown() override
+    {
+        engine::FileUtils::getInstance().setSearchPaths(savedPaths_);
+        engine::setLogSink(nullptr);
+        fs::remove_all(root_);
+    }
+
+    std::vector<std::string> savedPaths_;
+    fs::path root_, first_, second_;
+};
+
+TEST_F(FileUtilsTest, SearchPathsAreTriedInOrder)
+{
+    writeFile(first_ / "sound/a.txt", "first");
+    writeFile(second_ / "sound/a.txt", "second");
+    writeFile(second_ / "sound/b.txt", "only second");
+    fs::create_directories(first_ / "sound/dir.txt");
+
+    struct Case {
+        const char* name;
+        std::optional<std::string> content;
+    } cases[] = {
+        {"sound/a.txt", "first"},
+        {"sound/b.txt", "only second"},
+        {"sound/missing.txt", std::nullopt},
+        {"sound/dir.txt", std::nullopt}, // a folder is not a file
+        {"", std::nullopt},
+    };
+    auto& files = engine::FileUtils::getInstance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(files.getStringFromFile(c.name), c.content);
+        EXPECT_EQ(files.isFileExist(c.name), c.content.has_value());
+        EXPECT_EQ(files.fullPathForFilename(c.name).empty(), !c.content.has_value());
+    }
+    EXPECT_EQ(files.fullPathForFilename("sound/b.txt"), (second_ / "sound/b.txt").string());
+}
+
+TEST_F(FileUtilsTest, AbsolutePathsBypassTheSearch)
+{
+    fs::path outside = root_ / "outside.bin";
+    writeFile(outside, "abs");
+    auto& files = engine::FileUtils::getInstance();
+    EXPECT_EQ(files.fullPathForFilename(outside.string()), outside.string());
+    EXPECT_EQ(files.getStringFromFile(outside.string()), "abs");
+    EXPECT_FALSE(files.isFileExist((root_ / "nope.bin").string()));
+}
+
+TEST_F(FileUtilsTest, ReadsBinaryAndEmptyFilesWhole)
+{
+    std::string binary("\x00\x01\xff\r\n\x1a", 6);
+    binary += std::string(70000, 'z'); // more than one read chunk
+    writeFile(first_ / "blob.bin", binary);
+    writeFile(first_ / "empty.bin", "");
+
+    auto& files = engine::FileUtils::getInstance();
+    auto blob = files.getDataFromFile("blob.bin");
+    ASSERT_TRUE(blob);
+    EXPECT_EQ(std::string(blob->begin(), blob->end()), binary);
+    auto empty = files.getDataFromFile("empty.bin");
+    ASSERT_TRUE(empty) << "an empty file exists and must not read as missing";
+    EXPECT_TRUE(empty->empty());
+}
+
+TEST_F(FileUtilsTest, ProbingForMissingFilesLogsNothing)
+{
+    std::vector<std::string> lines;
+    engine::setLogSink([&](const std::string& line) { lines.push_back(line); });
+    auto& files = engine::FileUtils::getInstance();
+    files.isFileExist("missing.png");
+    files.getDataFromFile("missing.png");
+    files.getStringFromFile((root_ / "missing.json").string());
+    EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(FileUtilsTest, AddSearchPathKeepsOneEntryPerFolder)
+{
+    auto& files = engine::FileUtils::getInstance();
+    fs::path front = root_ / "front";
+    writeFile(front / "a.txt", "front");
+    writeFile(second_ / "a.txt", "second");
+    files.addSearchPath(front.string(), true);
+    files.addSearchPath(first_.string() + "/"); // already present, written with the slash
+    ASSERT_EQ(files.getSearchPaths().size(), 3u);
+    EXPECT_EQ(files.getSearchPaths().front(), front.string() + "/");
+    EXPECT_EQ(files.getStringFromFile("a.txt"), "front");
+}
+
+TEST_F(FileUtilsTest, WritablePathEndsWithSlashAndExists)
+{
+    auto& files = engine::FileUtils::getInstance();
+    std::string saved = files.getWritablePath();
+    if (const char* env = std::getenv("NORRIK_WRITABLE_DIR")) {
+        EXPECT_EQ(fs::path(saved), fs::path(std::string(env) + "/"));
+    }
+
+    fs::path nested = root_ / "deep/er/home";
+    files.setWritablePath(nested.string());
+    EXPECT_EQ(files.getWritablePath(), nested.string() + "/");
+    EXPECT_TRUE(fs::is_directory(nested));
+    files.setWritablePath(saved);
+    EXPECT_EQ(files.getWritablePath(), saved);
+    EXPECT_EQ(saved.back(), '/');
+}
+
+} // namespace
