@@ -174,8 +174,8 @@ int Data::readInt32(int index) const
 // The count comes from the buffer itself, so it is trusted only as far as the bytes that remain.
 std::string Data::readCountedBytes(int64_t count)
 {
-    if (count <= 0) return {};
-    if (count > getSize()) {
+    if (count == 0) return {};
+    if (count < 0 || count > getSize()) {
         readPosition_ = length_;
         return {};
     }

@@ -1,0 +1,80 @@
+#pragma once
+// Helpers for tests that touch the writable directory or check log lines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/file_utils.h"
+#include "engine/log.h"
+
+namespace test_support {
+
+// Collects every log line while alive and keeps the test output quiet.
+class LogLines {
+public:
+    LogLines()
+    {
+        engine::setLogQuiet(true);
+        engine::setLogSink([this](const std::string& line) { lines_.push_back(line); });
+    }
+    ~LogLines()
+    {
+        engine::setLogSink(nullptr);
+        engine::setLogQuiet(false);
+    }
+    LogLines(const LogLines&) = delete;
+    LogLines& operator=(const LogLines&) = delete;
+
+    const std::vector<std::string>& lines() const { return lines_; }
+    bool contains(const std::string& line) const
+    {
+        return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
+    }
+    void clear() { lines_.clear(); }
+
+private:
+    std::vector<std::string> lines_;
+};
+
+// Gives each test its own empty writable directory, so tests running side by side never share files.
+class WritableDirTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto& files = engine::FileUtils::getInstance();
+        savedPath_ = files.getWritablePath();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        // Parameterised test names hold slashes; the folder name must not.
+        std::string folder = std::string(info->test_suite_name()) + "." + info->name();
+        std::replace(folder.begin(), folder.end(), '/', '_');
+        dir_ = std::filesystem::path(savedPath_) / "per-test" / folder;
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        files.setWritablePath(dir_.string() + "/");
+    }
+    void TearDown() override
+    {
+        engine::FileUtils::getInstance().setWritablePath(savedPath_);
+        std::filesystem::remove_all(dir_);
+    }
+
+    std::filesystem::path pathOf(const std::string& name) const { return dir_ / name; }
+    std::string readWhole(const std::string& name) const
+    {
+        std::ifstream in(pathOf(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    void writeWhole(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream(pathOf(name), std::ios::binary) << bytes;
+    }
+
+    std::string savedPath_;
+    std::filesystem::path dir_;
+};
+
+} // namespace test_support
