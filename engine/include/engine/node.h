@@ -177,16 +177,18 @@ public:
     void setEventPriorityIndex(int index) { eventPriorityIndex_ = index; }
 
 protected:
-    void sortChildrenIfNeeded();
+    // Called after a child was added or removed, or the children were reordered.
     virtual void onChildrenChanged() {}
 
 private:
     void insertChild(Node* child, int localZOrder);
-    void detachChild(Node* child, size_t index, bool cleanup);
+    void detachChild(Node* child, bool cleanup);
+    void placeInOrder(Node* child);
+    bool targetsPaused() const { return !running_ || paused_; }
 
     Node* parent_ = nullptr;
+    // Kept sorted at all times by (local z-order, order of arrival).
     std::vector<Node*> children_;
-    bool childrenNeedSort_ = false;
     int localZOrder_ = 0;
     unsigned orderOfArrival_ = 0;
 
