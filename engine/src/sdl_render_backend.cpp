@@ -1,0 +1,374 @@
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "engine/log.h"
+#include "engine/render_backend.h"
+#include "engine/texture.h"
+
+namespace engine {
+
+namespace {
+
+// SDL's software renderer knows only a handful of fixed blend modes, and the window must look
+// like the off-screen surface, so every blend function the game asks for is shown through one of
+// them. Our textures are straight alpha in memory; each mapping is chosen for that:
+// - (src alpha, 1 - src alpha), the normal blend: SDL's BLEND, exactly.
+// - (one, 1 - src alpha), premultiplied: the artists pick it for premultiplied pictures, where
+//   colour × alpha is already in the pixels. SDL's BLEND multiplies our straight colour by alpha
+//   on the way, so the result is the same picture.
+// - (src alpha, one) and (one, one), additive: SDL's ADD (colour × alpha added to the destination)
+//   is exact for the first and, as above, for premultiplied pictures for the second.
+// - (dst colour, 1 - src alpha), multiply: SDL's MUL computes src·dst + dst·(1 - src alpha). That is
+//   exact only when the source colour is premultiplied, so multiplied draws use a premultiplied
+//   copy of the texture and premultiplied vertex colours; straight colours would brighten the
+//   half-transparent edges and every faded icon.
+// - (dst colour, zero): SDL's MOD, exactly.
+// - (one, zero), no blending: SDL's NONE.
+// Any other pair falls to the nearest of these by its destination factor.
+SDL_BlendMode toSdlBlendMode(const BlendFunc& blend)
+{
+    if (blend.dst == BlendFactor::ONE) return SDL_BLENDMODE_ADD;
+    if (blend.src == BlendFactor::DST_COLOR || blend.dst == BlendFactor::SRC_COLOR)
+        return blend.dst == BlendFactor::ZERO || blend.src == BlendFactor::ZERO ? SDL_BLENDMODE_MOD
+                                                                               : SDL_BLENDMODE_MUL;
+    if (blend.dst == BlendFactor::ZERO) return SDL_BLENDMODE_NONE;
+    return SDL_BLENDMODE_BLEND;
+}
+
+uint8_t premultiplyChannel(uint8_t channel, uint8_t alpha)
+{
+    return uint8_t((unsigned(channel) * alpha + 127) / 255);
+}
+
+// The device copies of one texture for one renderer: the straight pixels, and a premultiplied
+// version made only when the texture is first drawn multiplied.
+class SdlTextureCopy final : public BackendTexture {
+public:
+    explicit SdlTextureCopy(std::weak_ptr<SDL_Renderer> owner) : owner_(std::move(owner)) {}
+    ~SdlTextureCopy() override
+    {
+        // A destroyed renderer has already freed its textures.
+        if (owner_.lock()) {
+            if (straight) SDL_DestroyTexture(straight);
+            if (premultiplied) SDL_DestroyTexture(premultiplied);
+        }
+    }
+
+    SDL_Texture* straight = nullptr;
+    SDL_Texture* premultiplied = nullptr;
+    uint32_t premultipliedVersion = 0;
+
+private:
+    std::weak_ptr<SDL_Renderer> owner_;
+};
+
+std::atomic<uint64_t> nextRendererId{1};
+
+class SdlRenderBackend final : public RenderBackend {
+public:
+    SdlRenderBackend(SDL_Renderer* renderer, SDL_Surface* surface)
+        : renderer_(renderer, SDL_DestroyRenderer), surface_(surface), id_(nextRendererId++)
+    {
+        RgbaImage white;
+        white.width = white.height = 1;
+        white.rgba = {255, 255, 255, 255};
+        white_ = Texture2D::create(std::move(white));
+        updatePixelSize();
+        designSize_ = pixelSize_;
+    }
+
+    ~SdlRenderBackend() override
+    {
+        white_.reset();
+        renderer_.reset();
+        if (surface_) SDL_FreeSurface(surface_);
+    }
+
+    void beginFrame() override
+    {
+        flush();
+        stats_ = {};
+        lastDrawnTexture_ = nullptr;
+        updatePixelSize();
+        clipStack_.clear();
+        applyClip();
+        if (clearsOnBegin_) clear(clearColor_);
+    }
+
+    void endFrame() override
+    {
+        flush();
+        if (surface_) SDL_RenderFlush(renderer_.get());
+        else SDL_RenderPresent(renderer_.get());
+    }
+
+    void drawTriangles(Texture2D* texture, const Vertex* vertices, int vertexCount, const uint16_t* indices,
+                       int indexCount, BlendFunc blend) override
+    {
+        indexCount -= indexCount % 3;
+        if (!vertices || !indices || vertexCount <= 0 || indexCount <= 0 || clipIsEmpty()) return;
+        for (int i = 0; i < indexCount; ++i) {
+            if (indices[i] >= vertexCount) {
+                log("Renderer: dropped a draw whose index %d points past its %d vertices", indices[i], vertexCount);
+                return;
+            }
+        }
+        const SDL_BlendMode mode = toSdlBlendMode(blend);
+        const bool multiplied = mode == SDL_BLENDMODE_MUL;
+        SDL_Texture* device = deviceTexture(texture ? *texture : *white_, multiplied);
+        if (!device) return;
+        if (!batchIndices_.empty() && (device != batchTexture_ || mode != batchMode_)) flush();
+        batchTexture_ = device;
+        batchMode_ = mode;
+
+        const int base = int(batchVertices_.size());
+        for (int i = 0; i < vertexCount; ++i) {
+            const Vertex& v = vertices[i];
+            SDL_Color c{v.color.r, v.color.g, v.color.b, v.color.a};
+            if (multiplied) {
+                c.r = premultiplyChannel(c.r, c.a);
+                c.g = premultiplyChannel(c.g, c.a);
+                c.b = premultiplyChannel(c.b, c.a);
+            }
+            batchVertices_.push_back({toPixel(v.position), c, {v.texCoord.x, v.texCoord.y}});
+        }
+        for (int i = 0; i < indexCount; ++i) batchIndices_.push_back(base + indices[i]);
+        stats_.triangles += indexCount / 3;
+    }
+
+    void pushClipRect(const Rect& worldRect) override
+    {
+        flush();
+        const float sx = scaleX(), sy = scaleY();
+        const float left = std::round(worldRect.getMinX() * sx);
+        const float right = std::round(worldRect.getMaxX() * sx);
+        const float top = std::round(pixelSize_.height - worldRect.getMaxY() * sy);
+        const float bottom = std::round(pixelSize_.height - worldRect.getMinY() * sy);
+        SDL_Rect r{int(left), int(top), std::max(0, int(right - left)), std::max(0, int(bottom - top))};
+        if (!clipStack_.empty()) {
+            SDL_Rect both{};
+            if (!SDL_IntersectRect(&clipStack_.back(), &r, &both)) both = {r.x, r.y, 0, 0};
+            r = both;
+        }
+        clipStack_.push_back(r);
+        applyClip();
+    }
+
+    void popClipRect() override
+    {
+        if (clipStack_.empty()) return;
+        flush();
+        clipStack_.pop_back();
+        applyClip();
+    }
+
+    const RenderStats& getStats() const override { return stats_; }
+    void setDesignSize(const Size& size) override
+    {
+        if (size.width > 0 && size.height > 0) designSize_ = size;
+    }
+    Size getDesignSize() const override { return designSize_; }
+    void setClearColor(const Color4B& color) override { clearColor_ = color; }
+    void setClearsOnBegin(bool clears) override { clearsOnBegin_ = clears; }
+    Size getPixelSize() const override { return pixelSize_; }
+
+    void clear(const Color4B& color) override
+    {
+        flush();
+        // The surface holds colour already multiplied by its alpha (that is what SDL's blending
+        // builds over a transparent background), so the clear colour is stored the same way.
+        SDL_SetRenderDrawColor(renderer_.get(), premultiplyChannel(color.r, color.a),
+                               premultiplyChannel(color.g, color.a), premultiplyChannel(color.b, color.a), color.a);
+        SDL_RenderClear(renderer_.get());
+    }
+
+    RgbaImage readPixels() override
+    {
+        flush();
+        RgbaImage image;
+        image.width = int(pixelSize_.width);
+        image.height = int(pixelSize_.height);
+        image.rgba.resize(size_t(image.width) * size_t(image.height) * 4);
+        if (image.rgba.empty()) return {};
+        SDL_RenderSetClipRect(renderer_.get(), nullptr);
+        const int result = SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_RGBA32,
+                                                image.rgba.data(), image.width * 4);
+        applyClip();
+        if (result != 0) {
+            log("Renderer: reading the pixels failed: %s", SDL_GetError());
+            return {};
+        }
+        for (size_t i = 0; i < image.rgba.size(); i += 4) {
+            const unsigned a = image.rgba[i + 3];
+            if (a == 255) continue;
+            for (size_t c = 0; c < 3; ++c)
+                image.rgba[i + c] = a == 0 ? 0 : uint8_t(std::min(255u, (image.rgba[i + c] * 255u + a / 2) / a));
+        }
+        return image;
+    }
+
+    bool savePng(const std::string& path) override
+    {
+        RgbaImage image = readPixels();
+        if (image.rgba.empty()) return false;
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(image.rgba.data(), image.width, image.height, 32,
+                                                                  image.width * 4, SDL_PIXELFORMAT_RGBA32);
+        const bool saved = surface && IMG_SavePNG(surface, path.c_str()) == 0;
+        if (!saved) log("Renderer: saving \"%s\" failed: %s", path.c_str(), SDL_GetError());
+        if (surface) SDL_FreeSurface(surface);
+        return saved;
+    }
+
+private:
+    float scaleX() const { return pixelSize_.width / designSize_.width; }
+    float scaleY() const { return pixelSize_.height / designSize_.height; }
+    SDL_FPoint toPixel(Vec2 p) const { return {p.x * scaleX(), pixelSize_.height - p.y * scaleY()}; }
+    bool clipIsEmpty() const { return !clipStack_.empty() && (clipStack_.back().w <= 0 || clipStack_.back().h <= 0); }
+
+    void updatePixelSize()
+    {
+        int w = 0, h = 0;
+        if (surface_) {
+            w = surface_->w;
+            h = surface_->h;
+        } else if (SDL_GetRendererOutputSize(renderer_.get(), &w, &h) != 0) {
+            return;
+        }
+        if (w > 0 && h > 0) pixelSize_ = Size(float(w), float(h));
+    }
+
+    void applyClip()
+    {
+        SDL_RenderSetClipRect(renderer_.get(), clipStack_.empty() || clipIsEmpty() ? nullptr : &clipStack_.back());
+    }
+
+    void flush()
+    {
+        if (batchIndices_.empty()) return;
+        SDL_SetTextureBlendMode(batchTexture_, batchMode_);
+        if (SDL_RenderGeometry(renderer_.get(), batchTexture_, batchVertices_.data(), int(batchVertices_.size()),
+                               batchIndices_.data(), int(batchIndices_.size())) != 0 &&
+            !geometryFailureLogged_) {
+            geometryFailureLogged_ = true;
+            log("Renderer: drawing triangles failed: %s", SDL_GetError());
+        }
+        ++stats_.drawCalls;
+        if (batchTexture_ != lastDrawnTexture_) ++stats_.textureSwitches;
+        lastDrawnTexture_ = batchTexture_;
+        batchVertices_.clear();
+        batchIndices_.clear();
+    }
+
+    SDL_Texture* upload(const RgbaImage& pixels, bool premultiply)
+    {
+        SDL_Texture* texture = SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                                 pixels.width, pixels.height);
+        if (!texture) {
+            log("Renderer: cannot make a %dx%d texture: %s", pixels.width, pixels.height, SDL_GetError());
+            return nullptr;
+        }
+        refill(texture, pixels, premultiply);
+        return texture;
+    }
+
+    void refill(SDL_Texture* texture, const RgbaImage& pixels, bool premultiply)
+    {
+        if (!premultiply) {
+            SDL_UpdateTexture(texture, nullptr, pixels.rgba.data(), pixels.width * 4);
+            return;
+        }
+        std::vector<uint8_t> rgba = pixels.rgba;
+        for (size_t i = 0; i < rgba.size(); i += 4)
+            for (size_t c = 0; c < 3; ++c) rgba[i + c] = premultiplyChannel(rgba[i + c], rgba[i + 3]);
+        SDL_UpdateTexture(texture, nullptr, rgba.data(), pixels.width * 4);
+    }
+
+    // The device texture for a draw, made or refreshed when the pixels changed. A texture the
+    // device refuses stays undrawn until its pixels change, with one log line.
+    SDL_Texture* deviceTexture(Texture2D& texture, bool premultiplied)
+    {
+        auto* copy = static_cast<SdlTextureCopy*>(texture.getBackendTexture(id_));
+        if (!copy) {
+            auto made = std::make_unique<SdlTextureCopy>(renderer_);
+            copy = made.get();
+            texture.setBackendTexture(id_, std::move(made));
+        }
+        const uint32_t version = texture.getVersion();
+        SDL_Texture*& device = premultiplied ? copy->premultiplied : copy->straight;
+        uint32_t& deviceVersion = premultiplied ? copy->premultipliedVersion : copy->uploadedVersion;
+        if (deviceVersion != version) {
+            int w = 0, h = 0;
+            if (device && (SDL_QueryTexture(device, nullptr, nullptr, &w, &h) != 0 || w != texture.getWidth() ||
+                           h != texture.getHeight())) {
+                SDL_DestroyTexture(device);
+                device = nullptr;
+            }
+            if (device) refill(device, texture.getPixels(), premultiplied);
+            else device = upload(texture.getPixels(), premultiplied);
+            deviceVersion = version;
+        }
+        if (device)
+            SDL_SetTextureScaleMode(device, texture.isAliased() ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        return device;
+    }
+
+    std::shared_ptr<SDL_Renderer> renderer_;
+    SDL_Surface* surface_ = nullptr;
+    const uint64_t id_;
+    RefPtr<Texture2D> white_;
+
+    Size pixelSize_{1, 1};
+    Size designSize_{1, 1};
+    Color4B clearColor_{0, 0, 0, 255};
+    bool clearsOnBegin_ = true;
+    std::vector<SDL_Rect> clipStack_;
+    RenderStats stats_;
+
+    std::vector<SDL_Vertex> batchVertices_;
+    std::vector<int> batchIndices_;
+    SDL_Texture* batchTexture_ = nullptr;
+    SDL_BlendMode batchMode_ = SDL_BLENDMODE_BLEND;
+    SDL_Texture* lastDrawnTexture_ = nullptr;
+    bool geometryFailureLogged_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<RenderBackend> createWindowRenderer(SDL_Window* window)
+{
+    if (!window) {
+        log("Renderer: no window to draw in");
+        return nullptr;
+    }
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        log("Renderer: cannot make a window renderer: %s", SDL_GetError());
+        return nullptr;
+    }
+    return std::make_unique<SdlRenderBackend>(renderer, nullptr);
+}
+
+std::unique_ptr<RenderBackend> createOffscreenRenderer(int pixelWidth, int pixelHeight)
+{
+    if (pixelWidth <= 0 || pixelHeight <= 0) {
+        log("Renderer: refused an off-screen surface of %dx%d", pixelWidth, pixelHeight);
+        return nullptr;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, pixelWidth, pixelHeight, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    if (!renderer) {
+        log("Renderer: cannot make a %dx%d off-screen surface: %s", pixelWidth, pixelHeight, SDL_GetError());
+        if (surface) SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    return std::make_unique<SdlRenderBackend>(renderer, surface);
+}
+
+} // namespace engine
