@@ -1,0 +1,153 @@
+#include "data/dictionary.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "app/utilities.h"
+#include "data/data.h"
+#include "engine/log.h"
+#include "engine/ref.h"
+
+namespace base {
+namespace {
+
+std::string decimal(int64_t value)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "%" PRId64, value);
+    return text;
+}
+
+// Reads count entries with readEntry. The count comes from the buffer, so it is trusted only
+// while bytes remain: every entry the buffer cannot hold would land on the empty key with an
+// empty value, so one such entry stands for all of them.
+template <class ReadEntry, class StoreMissing>
+void readEntries(Data& data, int32_t count, ReadEntry readEntry, StoreMissing storeMissing)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        if (data.getSize() == 0) {
+            storeMissing();
+            return;
+        }
+        readEntry();
+    }
+}
+
+} // namespace
+
+void Dictionary::resetData()
+{
+    integers_.clear();
+    longs_.clear();
+    strings_.clear();
+}
+
+void Dictionary::setIntegerForKey(const char* key, const int& value) { integers_[key] = value; }
+
+void Dictionary::setLongForKey(const char* key, const int32_t& value) { longs_[key] = value; }
+
+void Dictionary::setStringForKey(const char* key, const std::string& value) { strings_[key] = value; }
+
+int Dictionary::getIntegerForKey(const char* key, const int& defaultValue) const
+{
+    auto found = integers_.find(key);
+    return found == integers_.end() ? defaultValue : found->second.getValue();
+}
+
+int32_t Dictionary::getLongForKey(const char* key, const int32_t& defaultValue) const
+{
+    auto found = longs_.find(key);
+    return found == longs_.end() ? defaultValue : found->second.getValue();
+}
+
+std::string Dictionary::getStringForKey(const char* key, const std::string& defaultValue) const
+{
+    auto found = strings_.find(key);
+    return found == strings_.end() ? defaultValue : found->second;
+}
+
+void Dictionary::setLongLongForKey(const char* key, const int64_t& value) { setStringForKey(key, decimal(value)); }
+
+int64_t Dictionary::getLongLongForKey(const char* key, const int64_t& defaultValue) const
+{
+    return Utilities::atoll(getStringForKey(key, decimal(defaultValue)));
+}
+
+void Dictionary::saveToData(Data* data) const
+{
+    data->writeInt32(kFormatVersion);
+    data->writeInt32(static_cast<int>(integers_.size()));
+    for (const auto& [key, value] : integers_) {
+        data->writeUTF(key);
+        data->writeInt32(value.getValue());
+    }
+    engine::log("data_int.size() = %d", static_cast<int>(integers_.size()));
+    data->writeInt32(static_cast<int>(longs_.size()));
+    for (const auto& [key, value] : longs_) {
+        data->writeUTF(key);
+        data->writeLong64(static_cast<long long>(value.getValue()));
+    }
+    engine::log("data_long.size() = %d", static_cast<int>(longs_.size()));
+    data->writeInt32(static_cast<int>(strings_.size()));
+    for (const auto& [key, value] : strings_) {
+        data->writeUTF(key);
+        data->writeUTF(value);
+    }
+    engine::log("data_str.size() = %d", static_cast<int>(strings_.size()));
+}
+
+void Dictionary::loadFromData(Data* data)
+{
+    resetData();
+    if (!data || data->getSize() == 0) return;
+    if (data->readInt32() != kFormatVersion) return;
+    engine::log("BeginLoad");
+
+    int32_t count = data->readInt32();
+    readEntries(
+        *data, count,
+        [&] {
+            std::string key = data->readUTF();
+            setIntegerForKey(key.c_str(), data->readInt32());
+        },
+        [&] { setIntegerForKey("", 0); });
+    engine::log("data_int.size() = %d", count);
+
+    count = data->readInt32();
+    readEntries(
+        *data, count,
+        [&] {
+            std::string key = data->readUTF();
+            // Only the low 32 bits are kept: a long is 32 bits wide in the game.
+            setLongForKey(key.c_str(), static_cast<int32_t>(static_cast<uint64_t>(data->readLong64())));
+        },
+        [&] { setLongForKey("", 0); });
+    engine::log("data_long.size() = %d", count);
+
+    count = data->readInt32();
+    readEntries(
+        *data, count,
+        [&] {
+            std::string key = data->readUTF();
+            std::string value = data->readUTF();
+            setStringForKey(key.c_str(), value.substr(0, value.find('\0')));
+        },
+        [&] { setStringForKey("", ""); });
+    engine::log("data_str.size() = %d", count);
+}
+
+void Dictionary::saveFile(const std::string& fileName, const int& seed) const
+{
+    engine::log("BeginSave");
+    auto data = engine::makeRef<Data>();
+    saveToData(data);
+    data->saveFile(fileName, true, seed);
+}
+
+void Dictionary::loadFile(const std::string& fileName, const int& seed)
+{
+    auto data = engine::makeRef<Data>(fileName, true, seed, false);
+    loadFromData(data);
+}
+
+} // namespace base
