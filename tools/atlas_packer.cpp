@@ -1,0 +1,290 @@
+// Packs the game's PNG pictures into one enciphered atlas page and its frame list.
+//   atlas_packer --key K0,K1,K2,K3 --root DIR --plist OUT.plist --texture OUT.pvr.ccz
+//                [--list FILE] [PNG ...]
+// Each frame is named by its PNG's path below --root ("ResourceCommon/back_noti.png"). The list
+// file names one PNG per line. The key's four 32-bit parts may be decimal or 0x-hex.
+#include "atlas_layout.h"
+
+#include "engine/texture_container.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <tinyxml2.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Options {
+    engine::TextureKey key;
+    bool hasKey = false;
+    std::filesystem::path root;
+    std::filesystem::path plistPath;
+    std::filesystem::path texturePath;
+    std::vector<std::filesystem::path> inputs;
+};
+
+struct Picture {
+    std::string frameName;
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba; // straight alpha, rows top to bottom
+};
+
+bool parseKey(const std::string& text, engine::TextureKey& key)
+{
+    std::stringstream stream(text);
+    std::string part;
+    int count = 0;
+    while (std::getline(stream, part, ',')) {
+        if (count == 4 || part.empty()) return false;
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long long value = std::strtoull(part.c_str(), &end, 0);
+        if (errno != 0 || *end != '\0' || value > 0xffffffffull) return false;
+        key.parts[count++] = static_cast<uint32_t>(value);
+    }
+    return count == 4;
+}
+
+bool readList(const std::filesystem::path& listPath, std::vector<std::filesystem::path>& inputs)
+{
+    std::ifstream in(listPath);
+    if (!in) return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) inputs.emplace_back(line);
+    }
+    return true;
+}
+
+std::optional<Options> parseOptions(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--key" && hasValue) {
+            if (!parseKey(argv[++i], options.key)) {
+                std::fprintf(stderr, "atlas_packer: the key must be four 32-bit numbers separated by commas\n");
+                return std::nullopt;
+            }
+            options.hasKey = true;
+        } else if (arg == "--root" && hasValue) {
+            options.root = argv[++i];
+        } else if (arg == "--plist" && hasValue) {
+            options.plistPath = argv[++i];
+        } else if (arg == "--texture" && hasValue) {
+            options.texturePath = argv[++i];
+        } else if (arg == "--list" && hasValue) {
+            if (!readList(argv[++i], options.inputs)) {
+                std::fprintf(stderr, "atlas_packer: cannot read the list %s\n", argv[i]);
+                return std::nullopt;
+            }
+        } else if (arg.rfind("--", 0) == 0) {
+            std::fprintf(stderr, "atlas_packer: unknown or incomplete option %s\n", arg.c_str());
+            return std::nullopt;
+        } else {
+            options.inputs.emplace_back(arg);
+        }
+    }
+    if (!options.hasKey || options.root.empty() || options.plistPath.empty() || options.texturePath.empty() ||
+        options.inputs.empty()) {
+        std::fprintf(stderr, "usage: atlas_packer --key K0,K1,K2,K3 --root DIR --plist OUT --texture OUT "
+                             "[--list FILE] [PNG ...]\n");
+        return std::nullopt;
+    }
+    return options;
+}
+
+std::optional<Picture> loadPicture(const std::filesystem::path& path, const std::filesystem::path& root)
+{
+    SDL_Surface* loaded = IMG_Load(path.string().c_str());
+    if (!loaded) {
+        std::fprintf(stderr, "atlas_packer: cannot load %s: %s\n", path.string().c_str(), IMG_GetError());
+        return std::nullopt;
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba) {
+        std::fprintf(stderr, "atlas_packer: cannot convert %s: %s\n", path.string().c_str(), SDL_GetError());
+        return std::nullopt;
+    }
+    Picture picture;
+    picture.frameName = path.lexically_normal().lexically_relative(root.lexically_normal()).generic_string();
+    picture.width = rgba->w;
+    picture.height = rgba->h;
+    picture.rgba.resize(static_cast<size_t>(rgba->w) * rgba->h * 4);
+    for (int y = 0; y < rgba->h; ++y) {
+        const auto* row = static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch;
+        std::copy_n(row, static_cast<size_t>(rgba->w) * 4, picture.rgba.begin() + static_cast<size_t>(y) * rgba->w * 4);
+    }
+    SDL_FreeSurface(rgba);
+    if (picture.frameName.empty() || picture.frameName.rfind("..", 0) == 0) {
+        std::fprintf(stderr, "atlas_packer: %s is not below the root folder\n", path.string().c_str());
+        return std::nullopt;
+    }
+    return picture;
+}
+
+// The renderer undoes this on load; storing premultiplied pixels keeps the soft edges of the art
+// from turning dark when the page is filtered.
+void premultiply(std::vector<uint8_t>& rgba)
+{
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        const unsigned alpha = rgba[i + 3];
+        for (size_t c = 0; c < 3; ++c) rgba[i + c] = static_cast<uint8_t>((rgba[i + c] * alpha + 127) / 255);
+    }
+}
+
+engine::RgbaImage composePage(const std::vector<Picture>& pictures, const atlas::PageLayout& layout)
+{
+    engine::RgbaImage page;
+    page.width = layout.width;
+    page.height = layout.height;
+    page.premultiplied = true;
+    page.rgba.assign(static_cast<size_t>(layout.width) * layout.height * 4, 0);
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const Picture& picture = pictures[i];
+        const atlas::Placement& at = layout.placements[i];
+        for (int y = 0; y < picture.height; ++y) {
+            const auto source = picture.rgba.begin() + static_cast<std::ptrdiff_t>(y) * picture.width * 4;
+            const auto target =
+                page.rgba.begin() + (static_cast<std::ptrdiff_t>(at.y + y) * layout.width + at.x) * 4;
+            std::copy_n(source, picture.width * 4, target);
+        }
+    }
+    premultiply(page.rgba);
+    return page;
+}
+
+std::string pair(int a, int b) { return "{" + std::to_string(a) + "," + std::to_string(b) + "}"; }
+
+void keyValue(tinyxml2::XMLPrinter& printer, const char* key, const std::string& value)
+{
+    printer.OpenElement("key");
+    printer.PushText(key);
+    printer.CloseElement();
+    printer.OpenElement("string");
+    printer.PushText(value.c_str());
+    printer.CloseElement();
+}
+
+std::string frameList(const std::vector<Picture>& pictures, const atlas::PageLayout& layout,
+                      const std::string& textureName)
+{
+    tinyxml2::XMLPrinter printer;
+    printer.PushDeclaration("xml version=\"1.0\" encoding=\"UTF-8\"");
+    printer.OpenElement("plist");
+    printer.PushAttribute("version", "1.0");
+    printer.OpenElement("dict");
+    printer.OpenElement("key");
+    printer.PushText("frames");
+    printer.CloseElement();
+    printer.OpenElement("dict");
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const Picture& picture = pictures[i];
+        const atlas::Placement& at = layout.placements[i];
+        printer.OpenElement("key");
+        printer.PushText(picture.frameName.c_str());
+        printer.CloseElement();
+        printer.OpenElement("dict");
+        keyValue(printer, "frame", "{" + pair(at.x, at.y) + "," + pair(picture.width, picture.height) + "}");
+        keyValue(printer, "offset", "{0,0}");
+        printer.OpenElement("key");
+        printer.PushText("rotated");
+        printer.CloseElement();
+        printer.OpenElement("false");
+        printer.CloseElement();
+        keyValue(printer, "sourceColorRect", "{{0,0}," + pair(picture.width, picture.height) + "}");
+        keyValue(printer, "sourceSize", pair(picture.width, picture.height));
+        printer.CloseElement();
+    }
+    printer.CloseElement();
+    printer.OpenElement("key");
+    printer.PushText("metadata");
+    printer.CloseElement();
+    printer.OpenElement("dict");
+    printer.OpenElement("key");
+    printer.PushText("format");
+    printer.CloseElement();
+    printer.OpenElement("integer");
+    printer.PushText(2);
+    printer.CloseElement();
+    keyValue(printer, "size", pair(layout.width, layout.height));
+    keyValue(printer, "textureFileName", textureName);
+    printer.CloseElement();
+    printer.CloseElement();
+    printer.CloseElement();
+    return printer.CStr();
+}
+
+bool writeFile(const std::filesystem::path& path, const void* data, size_t size)
+{
+    std::error_code ignored;
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "atlas_packer: cannot write %s\n", path.string().c_str());
+        return false;
+    }
+    return true;
+}
+
+int run(const Options& options)
+{
+    std::vector<Picture> pictures;
+    std::vector<atlas::ItemSize> sizes;
+    for (const auto& input : options.inputs) {
+        auto picture = loadPicture(input, options.root);
+        if (!picture) return 1;
+        for (const Picture& earlier : pictures) {
+            if (earlier.frameName == picture->frameName) {
+                std::fprintf(stderr, "atlas_packer: frame %s given twice\n", picture->frameName.c_str());
+                return 1;
+            }
+        }
+        sizes.push_back({picture->width, picture->height});
+        pictures.push_back(std::move(*picture));
+    }
+    const auto layout = atlas::layoutPage(sizes);
+    if (!layout) {
+        std::fprintf(stderr, "atlas_packer: the pictures do not fit on one 4096 x 4096 page\n");
+        return 1;
+    }
+    const auto container = engine::encodeTextureContainer(composePage(pictures, *layout), options.key);
+    if (container.empty()) return 1;
+    const std::string plist = frameList(pictures, *layout, options.texturePath.filename().string());
+    if (!writeFile(options.texturePath, container.data(), container.size()) ||
+        !writeFile(options.plistPath, plist.data(), plist.size()))
+        return 1;
+    std::printf("atlas_packer: %zu frames on a %d x %d page\n", pictures.size(), layout->width, layout->height);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const auto options = parseOptions(argc, argv);
+    if (!options) return 2;
+    if (IMG_Init(IMG_INIT_PNG) == 0) {
+        std::fprintf(stderr, "atlas_packer: PNG support missing: %s\n", IMG_GetError());
+        return 1;
+    }
+    const int status = run(*options);
+    IMG_Quit();
+    return status;
+}
