@@ -1,0 +1,50 @@
+#pragma once
+// A tile grid drawn as text for the movement tests: the first string is the top row.
+// '#' ground (id 2), 'S' sticky wall (3), 'B' brick (5), 'c' coin (6), '7' invisible solid,
+// '8' invisible empty, '.' empty.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platformer/hero_motion.h"
+
+class FakeHeroWorld : public HeroWorld {
+public:
+    explicit FakeHeroWorld(std::vector<std::string> rowsTopFirst) : rows_(std::move(rowsTopFirst)) {}
+
+    int tileSize() const override { return 40; }
+    int8_t collisionId(int x, int y) const override
+    {
+        int8_t id = trueId(x, y);
+        return (id == 6 || id == 8) ? -1 : id;
+    }
+    int8_t trueId(int x, int y) const
+    {
+        if (y < 0 || y >= static_cast<int>(rows_.size())) return -1;
+        const std::string& row = rows_[rows_.size() - 1 - static_cast<size_t>(y)];
+        if (x < 0 || x >= static_cast<int>(row.size())) return -1;
+        switch (row[static_cast<size_t>(x)]) {
+        case '#': return 2;
+        case 'S': return 3;
+        case 'B': return 5;
+        case 'c': return 6;
+        case '7': return 7;
+        case '8': return 8;
+        default: return -1;
+        }
+    }
+    void breakTile(int x, int y) override { broken.emplace_back(x, y); }
+    void collectCoins() override { ++coinChecks; }
+    void beforeCharMove() override { ++beforeMoves; }
+    void playJumpSound(bool small) override { jumpSounds.push_back(small); }
+    void setJumpMarkerShown(bool shown) override { markerShown = shown; }
+
+    std::vector<std::pair<int, int>> broken;
+    std::vector<bool> jumpSounds;
+    int coinChecks = 0;
+    int beforeMoves = 0;
+    bool markerShown = false;
+
+private:
+    std::vector<std::string> rows_;
+};
