@@ -1,0 +1,36 @@
+#pragma once
+// Paints a laid-out text into a straight-alpha picture: a soft glow at the bottom, the outline
+// over it and the letters on top, each in its own colour.
+#include <SDL_ttf.h>
+
+#include "engine/geometry.h"
+#include "engine/texture_container.h"
+#include "text_layout.h"
+
+namespace engine {
+
+struct TextStyle {
+    Color4B fillColor;
+    int outlineWidth = 0; // pixels of outline around every letter; 0 = none
+    Color4B outlineColor{0, 0, 0, 255};
+    int glowRadius = 0; // pixels a soft halo reaches beyond the letters; 0 = no glow
+    Color4B glowColor{0, 0, 0, 255};
+};
+
+struct TextBox {
+    int width = 0;  // the label's content size in pixels
+    int height = 0;
+    float hFactor = 0; // 0 left, 0.5 centre, 1 right: where each line sits in the width
+    float vFactor = 0; // 0 top, 0.5 centre, 1 bottom: where the block of lines sits
+    int margin = 0;    // transparent border around the content, room for the glow (2 glow radii)
+};
+
+// How far a glow reaches beyond the letters of a face of this pixel size.
+int glowRadiusForSize(int pixelSize);
+
+// outlineFont is the same face with the outline set (null without outline). The picture is
+// (width + 2 margin) x (height + 2 margin); whatever falls outside is cut off.
+RgbaImage rasterizeText(TTF_Font* fillFont, TTF_Font* outlineFont, const TextLayout& layout, const TextBox& box,
+                        const TextStyle& style);
+
+} // namespace engine
