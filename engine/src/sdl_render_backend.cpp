@@ -29,7 +29,9 @@ namespace {
 //   copy of the texture and premultiplied vertex colours; straight colours would brighten the
 //   half-transparent edges and every faded icon.
 // - (dst colour, zero): SDL's MOD, exactly.
-// - (one, zero), no blending: SDL's NONE.
+// - (one, zero), no blending: SDL's NONE copies the source as it is, so it too gets the
+//   premultiplied copy: the surface keeps colour × alpha everywhere (see clear), and an opaque
+//   picture, the usual case, is unchanged by it.
 // Any other pair falls to the nearest of these by its destination factor.
 SDL_BlendMode toSdlBlendMode(const BlendFunc& blend)
 {
@@ -47,7 +49,7 @@ uint8_t premultiplyChannel(uint8_t channel, uint8_t alpha)
 }
 
 // The device copies of one texture for one renderer: the straight pixels, and a premultiplied
-// version made only when the texture is first drawn multiplied.
+// version made only when the texture is first drawn multiplied or unblended.
 class SdlTextureCopy final : public BackendTexture {
 public:
     explicit SdlTextureCopy(std::weak_ptr<SDL_Renderer> owner) : owner_(std::move(owner)) {}
@@ -85,6 +87,7 @@ public:
 
     ~SdlRenderBackend() override
     {
+        batchSource_.reset();
         white_.reset();
         renderer_.reset();
         if (surface_) SDL_FreeSurface(surface_);
@@ -120,10 +123,12 @@ public:
             }
         }
         const SDL_BlendMode mode = toSdlBlendMode(blend);
-        const bool multiplied = mode == SDL_BLENDMODE_MUL;
-        SDL_Texture* device = deviceTexture(texture ? *texture : *white_, multiplied);
+        const bool premultiplied = mode == SDL_BLENDMODE_MUL || mode == SDL_BLENDMODE_NONE;
+        SDL_Texture* device = deviceTexture(texture ? *texture : *white_, premultiplied);
         if (!device) return;
         if (!batchIndices_.empty() && (device != batchTexture_ || mode != batchMode_)) flush();
+        // The batch keeps its texture alive: a node may drop its picture before the flush.
+        batchSource_ = RefPtr<Texture2D>::share(texture ? texture : white_.get());
         batchTexture_ = device;
         batchMode_ = mode;
 
@@ -131,7 +136,7 @@ public:
         for (int i = 0; i < vertexCount; ++i) {
             const Vertex& v = vertices[i];
             SDL_Color c{v.color.r, v.color.g, v.color.b, v.color.a};
-            if (multiplied) {
+            if (premultiplied) {
                 c.r = premultiplyChannel(c.r, c.a);
                 c.g = premultiplyChannel(c.g, c.a);
                 c.b = premultiplyChannel(c.b, c.a);
@@ -263,6 +268,7 @@ private:
         lastDrawnTexture_ = batchTexture_;
         batchVertices_.clear();
         batchIndices_.clear();
+        batchSource_.reset();
     }
 
     SDL_Texture* upload(const RgbaImage& pixels, bool premultiply)
@@ -332,6 +338,7 @@ private:
 
     std::vector<SDL_Vertex> batchVertices_;
     std::vector<int> batchIndices_;
+    RefPtr<Texture2D> batchSource_;
     SDL_Texture* batchTexture_ = nullptr;
     SDL_BlendMode batchMode_ = SDL_BLENDMODE_BLEND;
     SDL_Texture* lastDrawnTexture_ = nullptr;
