@@ -1,0 +1,299 @@
+#include "app/game_controler.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <memory>
+
+#include "app/utilities.h"
+#include "data/dictionary.h"
+#include "engine/actions_instant.h"
+#include "engine/actions_interval.h"
+#include "engine/audio_engine.h"
+#include "engine/director.h"
+#include "engine/http_client.h"
+#include "engine/label.h"
+#include "engine/log.h"
+#include "engine/scale9_sprite.h"
+#include "ui/loading_node.h"
+
+namespace {
+
+GameControler* sharedInstance = nullptr;
+
+constexpr size_t kNoticeBufferSize = 102400;
+constexpr const char* kNoticeFont = "fonts/myriadprobold.ttf";
+constexpr float kNoticeFontSize = 26;
+constexpr int32_t kLoadingZOrder = 9999;
+constexpr int64_t kServerTimeMaxAgeMs = 120000;
+
+// Formats into the notice buffer; a text that does not fit is cut, and a buffer that cannot be
+// had gives an empty text.
+std::string formatNotice(const char* format, va_list args)
+{
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kNoticeBufferSize]);
+    if (!buffer) return {};
+    std::vsnprintf(buffer.get(), kNoticeBufferSize, format, args);
+    return buffer.get();
+}
+
+} // namespace
+
+engine::RefPtr<GameControler> GameControler::create() { return engine::createWith<GameControler>(); }
+
+GameControler::GameControler() = default;
+
+bool GameControler::init()
+{
+    const engine::Size visible = engine::Director::getInstance().getVisibleSize();
+    setContentSize(visible);
+
+    engine::HttpClient* http = engine::HttpClient::getInstance();
+    http->setTimeoutForConnect(120);
+    http->setTimeoutForRead(60);
+
+    uiNode_ = makeLayer();
+    hubNode_ = makeLayer();
+    notificationNode_ = makeLayer();
+
+    gameDefine_ = engine::makeRef<GameDefine>();
+    return true;
+}
+
+engine::Node* GameControler::makeLayer()
+{
+    auto layer = engine::Node::create();
+    layer->setContentSize(getContentSize());
+    addChild(layer);
+    return layer.get();
+}
+
+GameControler::~GameControler()
+{
+    logOut();
+    delete dataUser_;
+    dataUser_ = nullptr;
+    if (sharedInstance == this) sharedInstance = nullptr;
+}
+
+void GameControler::setGameControler(GameControler* controler) { sharedInstance = controler; }
+
+GameControler* GameControler::sharedGameControler() { return sharedInstance; }
+
+void GameControler::increaseLoading()
+{
+    ++countLoading_;
+    engine::log("increaseLoading_countLoading = %d", countLoading_);
+    needLayoutLoading();
+}
+
+void GameControler::decreaseLoading()
+{
+    --countLoading_;
+    engine::log("decreaseLoading_countLoading = %d", countLoading_);
+    needLayoutLoading();
+}
+
+void GameControler::needLayoutLoading()
+{
+    if (countLoading_ < 0) {
+        countLoading_ = 0;
+        engine::log("Error log: [countLoading < 0]");
+    }
+    if (countLoading_ > 0) {
+        if (loadingNode_ == nullptr) {
+            auto loading = engine::makeRef<LoadingNode>();
+            loading->initWith();
+            hubNode_->addChild(loading, kLoadingZOrder);
+            loadingNode_ = loading.get();
+        } else {
+            loadingNode_->setVisible(true);
+        }
+    } else if (loadingNode_ != nullptr) {
+        loadingNode_->setVisible(false);
+    }
+}
+
+void GameControler::runOnNotificationNode(engine::Node* node, engine::Action* action)
+{
+    auto* finite = dynamic_cast<engine::FiniteTimeAction*>(action);
+    engine::RefPtr<engine::FiniteTimeAction> then = engine::CallFunc::create([this] { checkRunOnNotification(); });
+    if (finite) {
+        node->runAction(engine::Sequence::create({engine::RefPtr<engine::FiniteTimeAction>::share(finite), then}));
+    } else {
+        node->runAction(action);
+    }
+    if (!notificationNode_->getChildren().empty()) {
+        pendingNotifications_.push_back(engine::RefPtr<engine::Node>::share(node));
+    } else {
+        notificationNode_->addChild(node);
+    }
+}
+
+void GameControler::checkRunOnNotification()
+{
+    if (pendingNotifications_.empty()) return;
+    engine::RefPtr<engine::Node> next = pendingNotifications_.front();
+    pendingNotifications_.pop_front();
+    notificationNode_->addChild(next);
+}
+
+void GameControler::pushLogError(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = formatNotice(format, args);
+    va_end(args);
+    engine::log("%s", text.c_str());
+
+    const engine::Size layer = notificationNode_->getContentSize();
+    auto label = engine::Label::createWithTTF(text, kNoticeFont, kNoticeFontSize, engine::Size(0, 0),
+                                              engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
+    label->setAnchorPoint({0.5f, 0.5f});
+    label->setPosition(layer.width * 0.5f, layer.height - 30);
+    label->enableOutline(engine::Color4B(0, 0, 0, 255), 2);
+    label->setAdditionalKerning(-4);
+    label->setColor(engine::Color3B{255, 77, 30});
+    label->setOpacity(0);
+    label->setScale(1.6f);
+    auto action = engine::Sequence::create({
+        engine::Spawn::create({engine::FadeIn::create(0.2f), engine::ScaleTo::create(0.2f, 1.0f)}),
+        engine::DelayTime::create(3.0f),
+        engine::FadeOut::create(0.2f),
+        engine::RemoveSelf::create(),
+    });
+    runOnNotificationNode(label, action);
+}
+
+void GameControler::pushLog(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = formatNotice(format, args);
+    va_end(args);
+    engine::log("%s", text.c_str());
+
+    const engine::Size layer = notificationNode_->getContentSize();
+    auto container = engine::Node::create();
+    container->setPosition(layer.width * 0.5f, layer.height - 30);
+    container->setCascadeOpacityEnabled(true);
+
+    auto label = engine::Label::createWithTTF(text, kNoticeFont, kNoticeFontSize, engine::Size(0, 0),
+                                              engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
+    label->setAnchorPoint({0.5f, 0.5f});
+    label->setPosition(0, -4);
+    label->setColor(engine::Color3B::WHITE);
+
+    auto back = engine::Scale9Sprite::create("ResourceCommon/back_noti.png", engine::Rect(77, 20, 1, 1));
+    back->setContentSize(engine::Size(label->getContentSize().width + 54, 40));
+    back->setAnchorPoint({0.5f, 0.5f});
+    back->setPosition(0, 0);
+
+    container->addChild(back);
+    container->addChild(label);
+    container->setOpacity(0);
+    auto action = engine::Sequence::create({
+        engine::FadeIn::create(0.1f),
+        engine::DelayTime::create(3.0f),
+        engine::FadeOut::create(0.2f),
+        engine::RemoveSelf::create(),
+    });
+    runOnNotificationNode(container, action);
+}
+
+void GameControler::onPingAnswer(int64_t serverTimeMs)
+{
+    timeServer_ = serverTimeMs;
+    if (timeCurrent_ == -1) timeCurrent_ = serverTimeMs;
+    willSave_ = true;
+    if (tickStamp_ == -1) {
+        tickStamp_ = Utilities::getCurrentMicroseconds();
+        scheduleUpdateWithPriority(0);
+    }
+}
+
+void GameControler::update(float) { calculatorTime(); }
+
+void GameControler::calculatorTime()
+{
+    if (dataUser_ == nullptr || !serverHooks_.hasSocket || !serverHooks_.hasSocket()) return;
+    if (timeCurrent_ == -1 || timeServer_ == -1) return;
+    const int64_t now = Utilities::getCurrentMicroseconds();
+    if (!(now > timeServer_ && now > timeCurrent_)) return;
+    if (now - timeServer_ > kServerTimeMaxAgeMs) return;
+    if (now > tickStamp_) {
+        timePlayed_ += now - tickStamp_;
+        tickStamp_ = now;
+    }
+    timeCurrent_ = now;
+    processTime();
+}
+
+void GameControler::processTime()
+{
+    if (!willSave_) return;
+    willSave_ = false;
+    if (serverHooks_.pushUserData) serverHooks_.pushUserData();
+}
+
+void GameControler::loadGame(base::Dictionary* dictionary)
+{
+    timeCurrent_ = dictionary->getLongLongForKey("t_c", -1);
+    timeServer_ = dictionary->getLongLongForKey("t_s", -1);
+    timePlayed_ = dictionary->getLongLongForKey("t_tp", 0);
+}
+
+void GameControler::saveGame(base::Dictionary* dictionary) const
+{
+    dictionary->setLongLongForKey("t_c", timeCurrent_);
+    dictionary->setLongLongForKey("t_s", timeServer_);
+    dictionary->setLongLongForKey("t_tp", timePlayed_);
+}
+
+void GameControler::setDataUser(base::Dictionary* dictionary)
+{
+    if (dictionary == dataUser_) return;
+    delete dataUser_;
+    dataUser_ = dictionary;
+}
+
+void GameControler::logOut()
+{
+    userRegister_ = std::string();
+    if (serverHooks_.clearSocket) serverHooks_.clearSocket();
+}
+
+void GameControler::forcePing()
+{
+    if (serverHooks_.hasSocket && serverHooks_.hasSocket() && serverHooks_.forcePing) serverHooks_.forcePing();
+}
+
+void GameControler::setGameDefine(GameDefine* define)
+{
+    if (define == gameDefine_.get()) return;
+    gameDefine_ = engine::RefPtr<GameDefine>::share(define);
+}
+
+void GameControler::setLuaLogic(engine::Ref* logic)
+{
+    if (logic == luaLogic_.get()) return;
+    luaLogic_ = engine::RefPtr<engine::Ref>::share(logic);
+}
+
+void GameControler::applicationWillEnterForeground()
+{
+    if (tickStamp_ != -1) tickStamp_ = Utilities::getCurrentMicroseconds();
+    if (!versionChecking_ && isLogin() && serverHooks_.checkConnection) {
+        versionChecking_ = true;
+        serverHooks_.checkConnection();
+        return;
+    }
+    NotificationManager::shareNotificationManager()->postNotification(NOTIFY_ENTER_FOREGROUND);
+    engine::AudioEngine::getInstance()->resumeBackgroundMusic();
+}
+
+void GameControler::versionCheckFinished()
+{
+    versionChecking_ = false;
+    NotificationManager::shareNotificationManager()->postNotification(NOTIFY_ENTER_FOREGROUND);
+    engine::AudioEngine::getInstance()->resumeBackgroundMusic();
+}

@@ -1,0 +1,125 @@
+#pragma once
+// The process-wide controller: one node under the root scene that owns the screen layers
+// (UI, hub, notification), the busy indicator and its counter, the queue of on-screen notices
+// and the play-time bookkeeping. Screens come and go on the UI layer; the controller stays.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "app/notification_manager.h"
+#include "data/protected_value.h"
+#include "engine/node.h"
+
+namespace base {
+class Dictionary;
+}
+namespace engine {
+class Action;
+}
+class LoadingNode;
+
+// Handed to the controller by nothing in the game yet; kept because scripted game definitions
+// fill it in other builds of the game.
+class GameDefine : public engine::Ref {
+public:
+    int32_t value = 0;
+};
+
+class GameControler : public engine::Node, public NotificationListener {
+public:
+    static engine::RefPtr<GameControler> create();
+    GameControler();
+    ~GameControler() override;
+    bool init() override;
+
+    static void setGameControler(GameControler* controler);
+    static GameControler* sharedGameControler();
+
+    engine::Node* getUINode() const { return uiNode_; }
+    engine::Node* getHubNode() const { return hubNode_; }
+    engine::Node* getNotificationNode() const { return notificationNode_; }
+
+    // --- busy indicator -------------------------------------------------------------------
+    void increaseLoading();
+    void decreaseLoading();
+    void needLayoutLoading();
+    bool isLoading() const { return countLoading_ > 0; }
+    int32_t getCountLoading() const { return countLoading_; }
+    LoadingNode* getLoadingNode() const { return loadingNode_; }
+
+    // --- notices --------------------------------------------------------------------------
+    void runOnNotificationNode(engine::Node* node, engine::Action* action);
+    void checkRunOnNotification();
+    void pushLog(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void pushLogError(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    size_t getPendingNotificationCount() const { return pendingNotifications_.size(); }
+
+    // --- play time ------------------------------------------------------------------------
+    void update(float dt) override;
+    void calculatorTime();
+    void processTime();
+    void willBeSaveData() { willSave_ = true; }
+    void loadGame(base::Dictionary* dictionary);
+    void saveGame(base::Dictionary* dictionary) const;
+    int64_t getServerTime() const { return timeServer_ / 1000; }
+    // A ping answer from the game server: its time, and the start of play-time counting.
+    void onPingAnswer(int64_t serverTimeMs);
+
+    int64_t getTickStamp() const { return tickStamp_; }
+    int64_t getTimeCurrent() const { return timeCurrent_; }
+    int64_t getTimeServer() const { return timeServer_; }
+    int64_t getTimePlayed() const { return timePlayed_; }
+
+    // --- user -----------------------------------------------------------------------------
+    bool isLogin() const { return userRegister_.length() > 0; }
+    std::string getUserRegister() const { return userRegister_.getString(); }
+    void setUserRegister(const std::string& name) { userRegister_ = name; }
+    base::Dictionary* getDataUser() const { return dataUser_; }
+    void setDataUser(base::Dictionary* dictionary);
+    void logOut();
+
+    // The server session plugs in here: whether a socket exists, how to ping now, how to push
+    // the user's data, and the version check run on return to the foreground.
+    struct ServerHooks {
+        std::function<bool()> hasSocket;
+        std::function<void()> forcePing;
+        std::function<void()> clearSocket;
+        std::function<void()> pushUserData;
+        std::function<void()> checkConnection;
+    };
+    void setServerHooks(ServerHooks hooks) { serverHooks_ = std::move(hooks); }
+    void forcePing();
+
+    GameDefine* getGameDefine() const { return gameDefine_; }
+    void setGameDefine(GameDefine* define);
+    engine::Ref* getLuaLogic() const { return luaLogic_; }
+    void setLuaLogic(engine::Ref* logic);
+
+    void applicationWillEnterForeground();
+    bool isVersionChecking() const { return versionChecking_; }
+    // The version check calls this when it ends without a dialog.
+    void versionCheckFinished();
+
+private:
+    engine::Node* makeLayer();
+    void queueNotice(engine::Node* notice, engine::Action* action);
+
+    ProtectedString userRegister_;
+    base::Dictionary* dataUser_ = nullptr;
+    engine::Node* uiNode_ = nullptr;
+    engine::Node* hubNode_ = nullptr;
+    engine::Node* notificationNode_ = nullptr;
+    std::deque<engine::RefPtr<engine::Node>> pendingNotifications_;
+    int32_t countLoading_ = 0;
+    LoadingNode* loadingNode_ = nullptr;
+    int64_t tickStamp_ = -1;
+    int64_t timeCurrent_ = -1;
+    int64_t timeServer_ = -1;
+    int64_t timePlayed_ = 0;
+    bool willSave_ = false;
+    bool versionChecking_ = false;
+    engine::RefPtr<GameDefine> gameDefine_;
+    engine::RefPtr<engine::Ref> luaLogic_;
+    ServerHooks serverHooks_;
+};
