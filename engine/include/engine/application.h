@@ -1,0 +1,83 @@
+#pragma once
+// The application shell: the game derives from Application and overrides the life-cycle hooks;
+// run() owns SDL, the window (or an off-screen surface when headless), audio output, the event
+// loop and the frame pacing, and calls the hooks at launch, on going to the background and on
+// coming back.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class RenderBackend;
+
+struct AppOptions {
+    // No window, no audio device: an off-screen surface of the window size and silent audio,
+    // one logic step per frame as fast as possible.
+    bool headless = false;
+    // Stop after this many logic steps; -1 runs until the window is closed.
+    int frameLimit = -1;
+    // When set, the last drawn frame is written there as a PNG.
+    std::string screenshotPath;
+    // Print per-frame update and draw times, draw calls and texture switches at exit.
+    bool stats = false;
+    // Size of the off-screen surface, and of the window when the game asks for none.
+    int windowWidth = 960;
+    int windowHeight = 640;
+    // Title of the window when the game asks for none.
+    std::string title = "norrik";
+};
+
+// Command-line form: --headless, --frames N, --screenshot PATH, --stats, --size WxH. Nothing (and
+// one log line) for an unknown or malformed argument.
+std::optional<AppOptions> parseAppOptions(const std::vector<std::string>& arguments);
+
+// Bits of the drawing surface the game asks for; passed on to SDL before the window is made.
+struct GLContextAttrs {
+    int redBits = 8;
+    int greenBits = 8;
+    int blueBits = 8;
+    int alphaBits = 8;
+    int depthBits = 24;
+    int stencilBits = 8;
+};
+
+class Application {
+public:
+    // The application being run; null before one is constructed.
+    static Application* getInstance();
+
+    Application();
+    virtual ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // Called before anything is created; the place to call setGLContextAttrs.
+    virtual void initGLContextAttrs() {}
+    // Builds the first scene. Returning false ends run() with a non-zero code.
+    virtual bool applicationDidFinishLaunching() = 0;
+    virtual void applicationDidEnterBackground() {}
+    virtual void applicationWillEnterForeground() {}
+
+    // Returns the process exit code.
+    int run(const AppOptions& options);
+
+    static void setGLContextAttrs(const GLContextAttrs& attrs);
+    static GLContextAttrs getGLContextAttrs();
+
+    // Whether there is something to draw on: a window, or the off-screen surface of a headless run.
+    bool hasView() const;
+    // Opens the resizable window and its renderer and tells the director its size. Does nothing
+    // in a headless run or when a window exists. False (and one log line) on failure.
+    bool createWindow(const std::string& title, int width, int height);
+    RenderBackend* getRenderer() const;
+    bool isHeadless() const;
+
+private:
+    struct Loop;
+    bool launch();
+    std::unique_ptr<Loop> loop_;
+};
+
+} // namespace engine

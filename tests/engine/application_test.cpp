@@ -1,0 +1,382 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/application.h"
+#include "engine/audio_silent_backend.h"
+#include "engine/director.h"
+#include "engine/event_dispatcher.h"
+#include "engine/event_listener.h"
+#include "engine/file_utils.h"
+#include "engine/frame_stats.h"
+#include "engine/layer_color.h"
+#include "engine/log.h"
+#include "engine/scene.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(AppOptions, ParsesTheCommandLine)
+{
+    auto options = engine::parseAppOptions(
+        {"--headless", "--frames", "120", "--screenshot", "shot.png", "--stats", "--size", "1280x720"});
+    ASSERT_TRUE(options);
+    EXPECT_TRUE(options->headless);
+    EXPECT_EQ(options->frameLimit, 120);
+    EXPECT_EQ(options->screenshotPath, "shot.png");
+    EXPECT_TRUE(options->stats);
+    EXPECT_EQ(options->windowWidth, 1280);
+    EXPECT_EQ(options->windowHeight, 720);
+
+    auto defaults = engine::parseAppOptions({});
+    ASSERT_TRUE(defaults);
+    EXPECT_FALSE(defaults->headless);
+    EXPECT_EQ(defaults->frameLimit, -1);
+    EXPECT_EQ(defaults->windowWidth, 960);
+    EXPECT_EQ(defaults->windowHeight, 640);
+}
+
+TEST(AppOptions, RefusesMalformedArguments)
+{
+    const std::vector<std::vector<std::string>> bad = {
+        {"--frames"}, {"--frames", "ten"}, {"--frames", "-3"}, {"--frames", "5x"}, {"--screenshot"},
+        {"--size", "960"}, {"--size", "0x640"}, {"--size", "960x"}, {"--fullscreen"}, {"headless"},
+    };
+    engine::setLogQuiet(true);
+    for (const auto& arguments : bad) EXPECT_FALSE(engine::parseAppOptions(arguments)) << arguments[0];
+    engine::setLogQuiet(false);
+}
+
+TEST(FrameStats, SumsUpMinimumAverageAndMaximum)
+{
+    engine::FrameStats stats;
+    stats.addFrame(2.0, 5.0, 10, 3);
+    stats.addFrame(4.0, 1.0, 14, 1);
+    stats.addFrame(0.5, 3.0, 12, 2);
+    EXPECT_EQ(stats.getFrameCount(), 3);
+    EXPECT_DOUBLE_EQ(stats.getUpdate().min, 0.5);
+    EXPECT_DOUBLE_EQ(stats.getUpdate().max, 4.0);
+    EXPECT_DOUBLE_EQ(stats.getUpdate().average(3), 6.5 / 3);
+    EXPECT_DOUBLE_EQ(stats.getDraw().min, 1.0);
+    EXPECT_DOUBLE_EQ(stats.getDrawCalls().average(3), 12.0);
+    EXPECT_DOUBLE_EQ(stats.getTextureSwitches().max, 3.0);
+    std::string report = stats.report();
+    EXPECT_NE(report.find("frames: 3"), std::string::npos);
+    EXPECT_NE(report.find("update ms: min 0.500 avg 2.167 max 4.000"), std::string::npos);
+    EXPECT_NE(report.find("draw calls: min 10 avg 12.0 max 14"), std::string::npos);
+    EXPECT_NE(engine::FrameStats().report().find("frames: 0"), std::string::npos);
+}
+
+// Records the hooks it is called through; the launch builds a red screen and runs the test's
+// extra set-up.
+class ProbeApp : public engine::Application {
+public:
+    void initGLContextAttrs() override { hooks.push_back("gl"); }
+    bool applicationDidFinishLaunching() override
+    {
+        hooks.push_back("launch");
+        auto scene = engine::Scene::create();
+        scene->addChild(engine::LayerColor::create(engine::Color4B(255, 0, 0, 255), 2000, 2000));
+        engine::Director::getInstance().runWithScene(scene);
+        if (onLaunch) onLaunch(*this);
+        return launchSucceeds;
+    }
+    void applicationDidEnterBackground() override { hooks.push_back("background"); }
+    void applicationWillEnterForeground() override { hooks.push_back("foreground"); }
+
+    std::vector<std::string> hooks;
+    std::function<void(ProbeApp&)> onLaunch;
+    bool launchSucceeds = true;
+};
+
+void pushEvent(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+
+SDL_Event keyEvent(Uint32 type, SDL_Keycode key, bool repeat = false)
+{
+    SDL_Event event{};
+    event.type = type;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.repeat = repeat ? 1 : 0;
+    event.key.keysym.sym = key;
+    return event;
+}
+
+SDL_Event fingerEvent(Uint32 type, SDL_FingerID finger, float x, float y)
+{
+    SDL_Event event{};
+    event.type = type;
+    event.tfinger.fingerId = finger;
+    event.tfinger.x = x;
+    event.tfinger.y = y;
+    return event;
+}
+
+SDL_Event plainEvent(Uint32 type)
+{
+    SDL_Event event{};
+    event.type = type;
+    return event;
+}
+
+struct Heard {
+    std::vector<std::string> keys;
+    std::vector<std::string> text;
+    std::vector<std::string> touches;
+};
+
+// Listens to everything the platform loop dispatches and writes it down as short strings.
+void listenTo(Heard& heard)
+{
+    auto& dispatcher = *engine::Director::getInstance().getEventDispatcher();
+    auto keys = engine::EventListenerKeyboard::create();
+    keys->onKeyPressed = [&](engine::KeyCode key, engine::Event*) { heard.keys.push_back("down " + std::to_string(int(key))); };
+    keys->onKeyReleased = [&](engine::KeyCode key, engine::Event*) { heard.keys.push_back("up " + std::to_string(int(key))); };
+    dispatcher.addEventListenerWithFixedPriority(keys, 1);
+    auto text = engine::EventListenerTextInput::create();
+    text->onTextInput = [&](const std::string& utf8) { heard.text.push_back(utf8); };
+    dispatcher.addEventListenerWithFixedPriority(text, 1);
+    auto touches = engine::EventListenerTouchAllAtOnce::create();
+    auto note = [&](const char* phase) {
+        return [&heard, phase](const std::vector<engine::Touch*>& list, engine::Event*) {
+            for (auto* t : list) {
+                char line[96];
+                std::snprintf(line, sizeof line, "%s %d %.0f,%.0f", phase, t->getId(), t->getLocation().x,
+                              t->getLocation().y);
+                heard.touches.push_back(line);
+            }
+        };
+    };
+    touches->onTouchesBegan = note("began");
+    touches->onTouchesMoved = note("moved");
+    touches->onTouchesEnded = note("ended");
+    touches->onTouchesCancelled = note("cancelled");
+    dispatcher.addEventListenerWithFixedPriority(touches, 1);
+}
+
+class ApplicationRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine::Director::getInstance().reset();
+        dir_ = fs::path(engine::FileUtils::getInstance().getWritablePath()) / "application_test" /
+               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override
+    {
+        engine::Director::getInstance().reset();
+        engine::setLogSink(nullptr);
+        fs::remove_all(dir_);
+    }
+
+    // Width, height and the centre pixel of a PNG, or nothing when it cannot be read.
+    struct Picture {
+        int width = 0, height = 0;
+        uint8_t r = 0, g = 0, b = 0;
+    };
+    static std::optional<Picture> readPng(const fs::path& path)
+    {
+        SDL_Surface* loaded = IMG_Load(path.c_str());
+        if (!loaded) return std::nullopt;
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        if (!rgba) return std::nullopt;
+        Picture picture{rgba->w, rgba->h};
+        const auto* pixel = static_cast<const uint8_t*>(rgba->pixels) + (rgba->h / 2) * rgba->pitch + (rgba->w / 2) * 4;
+        picture.r = pixel[0], picture.g = pixel[1], picture.b = pixel[2];
+        SDL_FreeSurface(rgba);
+        return picture;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(ApplicationRunTest, HeadlessRunsExactlyTheStepLimitAndSavesTheLastFrame)
+{
+    ProbeApp app;
+    bool silent = false, hadView = false, headless = false;
+    app.onLaunch = [&](ProbeApp& a) {
+        silent = dynamic_cast<engine::SilentAudioEngine*>(engine::AudioEngine::getInstance()) != nullptr;
+        hadView = a.hasView();
+        headless = a.isHeadless();
+        EXPECT_TRUE(a.createWindow("My Game", 960, 640)) << "a headless run keeps its surface";
+    };
+    engine::AppOptions options;
+    options.headless = true;
+    options.frameLimit = 7;
+    options.screenshotPath = (dir_ / "last.png").string();
+    const auto framesBefore = engine::Director::getInstance().getTotalFrames();
+
+    EXPECT_EQ(app.run(options), 0);
+    EXPECT_EQ(engine::Director::getInstance().getTotalFrames() - framesBefore, 7u);
+    EXPECT_EQ(app.hooks, (std::vector<std::string>{"gl", "launch"}));
+    EXPECT_TRUE(silent && hadView && headless);
+    EXPECT_EQ(engine::Application::getInstance(), &app);
+    EXPECT_FALSE(app.hasView()) << "the surface goes with the run";
+
+    auto picture = readPng(options.screenshotPath);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, 960);
+    EXPECT_EQ(picture->height, 640);
+    EXPECT_EQ(picture->r, 255);
+    EXPECT_EQ(picture->g, 0);
+}
+
+TEST_F(ApplicationRunTest, AFailedLaunchEndsTheRunWithAnError)
+{
+    ProbeApp app;
+    app.launchSucceeds = false;
+    engine::AppOptions options;
+    options.headless = true;
+    options.frameLimit = 3;
+    options.screenshotPath = (dir_ / "never.png").string();
+    engine::setLogQuiet(true);
+    EXPECT_NE(app.run(options), 0);
+    engine::setLogQuiet(false);
+    EXPECT_EQ(engine::Director::getInstance().getTotalFrames(), 0u);
+    EXPECT_FALSE(fs::exists(options.screenshotPath));
+}
+
+TEST_F(ApplicationRunTest, StatsAreReportedAtExit)
+{
+    ProbeApp app;
+    engine::AppOptions options;
+    options.headless = true;
+    options.frameLimit = 4;
+    options.stats = true;
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(app.run(options), 0);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("frames: 4"), std::string::npos) << out;
+    EXPECT_NE(out.find("draw calls: min 1 avg 1.0 max 1"), std::string::npos) << out;
+    EXPECT_NE(out.find("texture switches:"), std::string::npos) << out;
+}
+
+TEST_F(ApplicationRunTest, KeysTextFingersAndLifeCycleReachTheGame)
+{
+    ProbeApp app;
+    Heard heard;
+    app.onLaunch = [&](ProbeApp&) {
+        listenTo(heard);
+        pushEvent(keyEvent(SDL_KEYDOWN, SDLK_LEFT));
+        pushEvent(keyEvent(SDL_KEYDOWN, SDLK_LEFT, true)); // auto-repeat
+        pushEvent(keyEvent(SDL_KEYDOWN, SDLK_a));          // a second holder of the same key
+        pushEvent(keyEvent(SDL_KEYUP, SDLK_LEFT));
+        pushEvent(keyEvent(SDL_KEYUP, SDLK_a));
+        pushEvent(keyEvent(SDL_KEYDOWN, SDLK_SPACE));
+        pushEvent(keyEvent(SDL_KEYUP, SDLK_q)); // no game key
+        SDL_Event text{};
+        text.type = SDL_TEXTINPUT;
+        std::snprintf(text.text.text, sizeof text.text.text, "%s", "N\xc3\xb6");
+        pushEvent(text);
+        pushEvent(fingerEvent(SDL_FINGERDOWN, 501, 0.25f, 0.25f));
+        pushEvent(fingerEvent(SDL_FINGERDOWN, 502, 0.5f, 1.0f));
+        pushEvent(fingerEvent(SDL_FINGERMOTION, 501, 0.5f, 0.5f));
+        pushEvent(fingerEvent(SDL_FINGERUP, 501, 0.5f, 0.5f));
+        pushEvent(fingerEvent(SDL_FINGERDOWN, 503, 0.0f, 0.0f)); // takes the freed id
+        pushEvent(plainEvent(SDL_APP_WILLENTERBACKGROUND));
+        pushEvent(plainEvent(SDL_APP_WILLENTERBACKGROUND));
+        pushEvent(plainEvent(SDL_APP_DIDENTERFOREGROUND));
+    };
+    engine::AppOptions options;
+    options.headless = true;
+    options.frameLimit = 3;
+    EXPECT_EQ(app.run(options), 0);
+
+    EXPECT_EQ(heard.keys, (std::vector<std::string>{"down 23", "up 23", "down 56"}));
+    EXPECT_EQ(heard.text, (std::vector<std::string>{"N\xc3\xb6"}));
+    EXPECT_EQ(heard.touches, (std::vector<std::string>{
+                                 "began 1 240,480", "began 2 480,0", "moved 1 480,320", "ended 1 480,320",
+                                 "began 1 0,640",
+                                 // going to the background lifts every finger
+                                 "cancelled 1 0,640", "cancelled 2 480,0"}));
+    EXPECT_EQ(app.hooks, (std::vector<std::string>{"gl", "launch", "background", "foreground"}));
+}
+
+TEST_F(ApplicationRunTest, AWindowTakesTheMouseAsTouchZeroAndFollowsFocus)
+{
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (!driver || std::string(driver) != "dummy") GTEST_SKIP() << "needs SDL's dummy video driver";
+    ProbeApp app;
+    Heard heard;
+    bool created = false;
+    engine::Size visible;
+    app.onLaunch = [&](ProbeApp& a) {
+        created = !a.hasView() && a.createWindow("My Game", 960, 640) && a.hasView();
+        visible = engine::Director::getInstance().getVisibleSize();
+        listenTo(heard);
+        SDL_Window* window = SDL_GL_GetCurrentWindow() ? SDL_GL_GetCurrentWindow() : SDL_GetWindowFromID(1);
+        Uint32 windowId = window ? SDL_GetWindowID(window) : 1;
+        SDL_Event down{};
+        down.type = SDL_MOUSEBUTTONDOWN;
+        down.button.button = SDL_BUTTON_LEFT;
+        down.button.windowID = windowId;
+        down.button.x = 480;
+        down.button.y = 160;
+        pushEvent(down);
+        SDL_Event move{};
+        move.type = SDL_MOUSEMOTION;
+        move.motion.windowID = windowId;
+        move.motion.x = 96;
+        move.motion.y = 640;
+        pushEvent(move);
+        SDL_Event up = down;
+        up.type = SDL_MOUSEBUTTONUP;
+        pushEvent(up);
+        SDL_Event touchMouse = down; // what SDL makes up from a finger
+        touchMouse.button.which = SDL_TOUCH_MOUSEID;
+        pushEvent(touchMouse);
+        SDL_Event focus{};
+        focus.type = SDL_WINDOWEVENT;
+        focus.window.windowID = windowId;
+        focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+        pushEvent(focus);
+        focus.window.event = SDL_WINDOWEVENT_MINIMIZED;
+        pushEvent(focus);
+        focus.window.event = SDL_WINDOWEVENT_RESTORED;
+        pushEvent(focus);
+    };
+    engine::AppOptions options;
+    options.frameLimit = 2;
+    options.screenshotPath = (dir_ / "window.png").string();
+    EXPECT_EQ(app.run(options), 0);
+
+    EXPECT_TRUE(created);
+    EXPECT_FLOAT_EQ(visible.width, 960);
+    EXPECT_FLOAT_EQ(visible.height, 640);
+    EXPECT_EQ(heard.touches, (std::vector<std::string>{"began 0 480,480", "moved 0 96,0", "ended 0 480,480"}));
+    EXPECT_EQ(app.hooks, (std::vector<std::string>{"gl", "launch", "background", "foreground"}));
+    auto picture = readPng(options.screenshotPath);
+    ASSERT_TRUE(picture) << "read back from the window before it was shown";
+    EXPECT_EQ(picture->width, 960);
+    EXPECT_EQ(picture->r, 255);
+}
+
+TEST_F(ApplicationRunTest, WithoutADisplayAWindowedRunExplainsAndFails)
+{
+    std::string saved = std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";
+    setenv("SDL_VIDEODRIVER", "no-such-display", 1);
+    std::vector<std::string> lines;
+    engine::setLogSink([&](const std::string& line) { lines.push_back(line); });
+    engine::setLogQuiet(true);
+    ProbeApp app;
+    engine::AppOptions options;
+    options.frameLimit = 1;
+    int code = app.run(options);
+    engine::setLogQuiet(false);
+    if (saved.empty()) unsetenv("SDL_VIDEODRIVER");
+    else setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+
+    EXPECT_NE(code, 0);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("no display: run with --headless", 0), 0u) << lines.back();
+    EXPECT_EQ(app.hooks, (std::vector<std::string>{"gl"}));
+}
+
+} // namespace
