@@ -19,17 +19,15 @@ std::string decimal(int64_t value)
 }
 
 // Reads count entries with readEntry. The count comes from the buffer, so it is trusted only
-// while bytes remain: every entry the buffer cannot hold would land on the empty key with an
-// empty value, so one such entry stands for all of them.
-template <class ReadEntry, class StoreMissing>
-void readEntries(Data& data, int32_t count, ReadEntry readEntry, StoreMissing storeMissing)
+// while reading makes progress: once an entry consumes no byte, every later one would read the
+// same failed values from the same place (the empty key, 0 or ""), so the first stands for all.
+template <class ReadEntry>
+void readEntries(const Data& data, int32_t count, ReadEntry readEntry)
 {
     for (int32_t i = 0; i < count; ++i) {
-        if (data.getSize() == 0) {
-            storeMissing();
-            return;
-        }
+        int before = data.getReadPosition();
         readEntry();
+        if (data.getReadPosition() == before) return;
     }
 }
 
@@ -109,8 +107,7 @@ void Dictionary::loadFromData(Data* data)
         [&] {
             std::string key = data->readUTF();
             setIntegerForKey(key.c_str(), data->readInt32());
-        },
-        [&] { setIntegerForKey("", 0); });
+        });
     engine::log("data_int.size() = %d", count);
 
     count = data->readInt32();
@@ -120,8 +117,7 @@ void Dictionary::loadFromData(Data* data)
             std::string key = data->readUTF();
             // Only the low 32 bits are kept: a long is 32 bits wide in the game.
             setLongForKey(key.c_str(), static_cast<int32_t>(static_cast<uint64_t>(data->readLong64())));
-        },
-        [&] { setLongForKey("", 0); });
+        });
     engine::log("data_long.size() = %d", count);
 
     count = data->readInt32();
@@ -131,8 +127,7 @@ void Dictionary::loadFromData(Data* data)
             std::string key = data->readUTF();
             std::string value = data->readUTF();
             setStringForKey(key.c_str(), value.substr(0, value.find('\0')));
-        },
-        [&] { setStringForKey("", ""); });
+        });
     engine::log("data_str.size() = %d", count);
 }
 

@@ -192,13 +192,23 @@ TEST(DictionaryLoad, EntriesMissingFromACutBufferLandOnTheEmptyKey)
     }
 }
 
-TEST(DictionaryLoad, HugeCountsStopAtTheEndOfTheBuffer)
+TEST(DictionaryLoad, HugeCountsStopWhereTheBufferEnds)
 {
-    // Two billion announced entries in each table, none present: must end at once, not spin.
-    const Bytes bytes = {0, 0, 0, 1, 0x7F, 0xFF, 0xFF, 0xFF};
-    base::Dictionary dictionary = loaded(bytes);
-    EXPECT_EQ(dictionary.getIntegerCount(), 1u);
-    EXPECT_EQ(dictionary.getIntegerForKey("", -1), 0);
+    // Two billion announced entries, none present: loading must end at once, not spin.
+    const struct {
+        const char* what;
+        Bytes bytes;
+    } cases[] = {
+        {"nothing after the count", {0, 0, 0, 1, 0x7F, 0xFF, 0xFF, 0xFF}},
+        {"one stray byte after the count", {0, 0, 0, 1, 0x7F, 0xFF, 0xFF, 0xFF, 'x'}},
+        {"three stray bytes after the count", {0, 0, 0, 1, 0x7F, 0xFF, 0xFF, 0xFF, 0, 0, 7}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        base::Dictionary dictionary = loaded(c.bytes);
+        EXPECT_EQ(dictionary.getIntegerCount(), 1u);
+        EXPECT_EQ(dictionary.getIntegerForKey("", -1), 0);
+    }
 }
 
 TEST(DictionaryLoad, LogsTheTableSizes)
