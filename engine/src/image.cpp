@@ -50,12 +50,9 @@ bool Image::initWithImageData(const uint8_t* data, size_t size, const std::strin
         return false;
     }
     if (isTextureContainer(data, size)) {
-        std::string error;
-        auto decoded = decodeTextureContainer(data, size, getTextureContainerKey(), &error);
-        if (!decoded) {
-            log("Image: cannot decipher \"%s\": %s", label.c_str(), error.c_str());
-            return false;
-        }
+        // The decoder reports what is wrong itself; a second line would only repeat it.
+        auto decoded = decodeTextureContainer(data, size, getTextureContainerKey());
+        if (!decoded) return false;
         // The file's own flag and the game's declaration both mean the same thing: the packer
         // multiplied colour by alpha, which we keep undone in memory.
         if (decoded->premultiplied || isTextureContainerPremultiplied()) unpremultiplyAlpha(*decoded);
