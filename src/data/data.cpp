@@ -18,7 +18,7 @@ constexpr bool kLittleEndianHost = std::endian::native == std::endian::little;
 
 Data::Data() : Data(kDefaultCapacity) {}
 
-Data::Data(int capacity) { resetToEmpty(capacity); }
+Data::Data(int capacity) { resetToEmpty(capacity > 0 ? capacity : 0); }
 
 Data::Data(const void* bytes, int count)
 {
