@@ -1,0 +1,73 @@
+#include "app/app_delegate.h"
+
+#include "app/game_controler.h"
+#include "app/notification_manager.h"
+#include "app/resource_map_editor.h"
+#include "engine/audio_engine.h"
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/scene.h"
+#include "menus/title_card.h"
+
+namespace {
+constexpr float kDesignWidth = 960;
+constexpr float kDesignHeight = 640;
+} // namespace
+
+AppDelegate::AppDelegate() = default;
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::initGLContextAttrs() { setGLContextAttrs({8, 8, 8, 8, 24, 8}); }
+
+bool AppDelegate::applicationDidFinishLaunching()
+{
+    if (!hasView()) createWindow("My Game", static_cast<int>(kDesignWidth), static_cast<int>(kDesignHeight));
+
+    auto& director = engine::Director::getInstance();
+    director.setDesignResolutionSize(kDesignWidth, kDesignHeight);
+    director.setAnimationInterval(1.0f / 60);
+
+    ResourceMapEditor::loadDrimoSpriteFrameCache();
+    goLogin();
+    return true;
+}
+
+void AppDelegate::goLogin()
+{
+    auto& director = engine::Director::getInstance();
+    auto scene = engine::Scene::create();
+    if (engine::Scene* running = director.getRunningScene()) {
+        running->removeAllChildren();
+        director.replaceScene(scene);
+    } else {
+        director.runWithScene(scene);
+    }
+
+    auto controler = GameControler::create();
+    scene->addChild(controler);
+    GameControler::setGameControler(controler.get());
+
+    auto first = TitleCard::create();
+    controler->getUINode()->addChild(first);
+}
+
+void AppDelegate::applicationDidEnterBackground()
+{
+    if (!active_) return;
+    active_ = false;
+    engine::log("applicationDidEnterBackground");
+    engine::Director::getInstance().stopAnimation();
+    engine::AudioEngine::getInstance()->pauseBackgroundMusic();
+    if (NotificationManager::isHasInit())
+        NotificationManager::shareNotificationManager()->postNotification(NOTIFY_ENTER_BACKGROUND);
+}
+
+void AppDelegate::applicationWillEnterForeground()
+{
+    if (active_) return;
+    active_ = true;
+    engine::log("applicationWillEnterForeground");
+    engine::Director::getInstance().startAnimation();
+    if (GameControler* controler = GameControler::sharedGameControler()) controler->applicationWillEnterForeground();
+}

@@ -1,0 +1,37 @@
+#include "menus/title_card.h"
+
+#include "engine/director.h"
+#include "engine/label.h"
+#include "engine/layer_color.h"
+
+namespace {
+constexpr const char* kTitleFont = "fonts/TrajanPro-Bold.ttf";
+constexpr const char* kTextFont = "fonts/myriadprobold.ttf";
+} // namespace
+
+engine::RefPtr<TitleCard> TitleCard::create() { return engine::createWith<TitleCard>(); }
+
+bool TitleCard::init()
+{
+    const engine::Size size = engine::Director::getInstance().getVisibleSize();
+    setContentSize(size);
+
+    auto sky = engine::LayerGradient::create(engine::Color4B(0x0b, 0x1a, 0x3a, 255), engine::Color4B(0x23, 0x40, 0x7a, 255),
+                                             engine::Vec2(0, -1));
+    sky->setContentSize(size);
+    addChild(sky);
+
+    auto title = engine::Label::createWithTTF("NORRIK", kTitleFont, 96);
+    title->setAnchorPoint({0.5f, 0.5f});
+    title->setPosition(size.width * 0.5f, size.height * 0.58f);
+    title->setTextColor(engine::Color4B(0xff, 0xff, 0xff, 255));
+    title->enableOutline(engine::Color4B(0xd7, 0x26, 0x3d, 255), 4);
+    addChild(title);
+
+    auto subtitle = engine::Label::createWithTTF("A Christmas-night platformer", kTextFont, 28);
+    subtitle->setAnchorPoint({0.5f, 0.5f});
+    subtitle->setPosition(size.width * 0.5f, size.height * 0.42f);
+    subtitle->setTextColor(engine::Color4B(0xff, 0xd1, 0x66, 255));
+    addChild(subtitle);
+    return true;
+}
