@@ -3,12 +3,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
 
 #include "data/data.h"
 #include "data/dictionary.h"
+#include "data/token.h"
 #include "engine/file_utils.h"
 #include "engine/log.h"
 
@@ -21,9 +23,18 @@ const std::string& fuzzFolder()
         std::filesystem::create_directories(path);
         engine::FileUtils::getInstance().setWritablePath(path.string() + "/");
         engine::setLogQuiet(true);
+        std::atexit([] { std::filesystem::remove_all(engine::FileUtils::getInstance().getWritablePath()); });
         return path.string() + "/";
     }();
     return folder;
+}
+
+void writeFile(const std::string& path, const uint8_t* bytes, size_t size)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return;
+    std::fwrite(bytes, 1, size, file);
+    std::fclose(file);
 }
 
 } // namespace
@@ -37,13 +48,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     base::Dictionary dictionary;
     dictionary.loadFromData(&buffer);
 
-    FILE* file = std::fopen((folder + "input").c_str(), "wb");
-    if (!file) return 0;
-    std::fwrite(bytes, 1, size, file);
-    std::fclose(file);
-    base::Data loaded("input", true, 20141225, false);
+    // As found on disk (the token check almost always fails), and sealed with a valid token so
+    // that the damaged content gets past the check and into the dictionary.
+    writeFile(folder + "input", bytes, size);
+    base::Data loaded("input", true, base::token::kLevelFileSeed, false);
     loaded.readUTF();
     loaded.readLargeData();
-    dictionary.loadFile("input", 0);
+
+    base::Data sealed(bytes, static_cast<int>(size));
+    sealed.writeInt32(sealed.getsum(0));
+    writeFile(folder + "sealed", sealed.getRaw(), static_cast<size_t>(sealed.getLenght()));
+    dictionary.loadFile("sealed", 0);
     return 0;
 }
