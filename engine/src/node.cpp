@@ -319,8 +319,7 @@ void Node::onExit()
 void Node::cleanup()
 {
     stopAllActions();
-    unscheduleAllCallbacks();
-    unscheduleUpdate();
+    scheduler().unscheduleAllForTarget(this);
     Director::getInstance().getEventDispatcher()->removeEventListenersForTarget(this);
     std::vector<Node*> copy = children_;
     for (Node* child : copy) {

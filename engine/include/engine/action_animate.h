@@ -21,7 +21,7 @@ public:
     float getDelayPerUnit() const { return delayPerUnit_; }
     void setLoops(unsigned loops) { loops_ = loops; }
     unsigned getLoops() const { return loops_; }
-    // Put back the sprite's picture from before the animation when it ends or is stopped.
+    // Put back the sprite's picture from before the animation when the animation ends.
     void setRestoreOriginalFrame(bool restore) { restoreOriginalFrame_ = restore; }
     bool getRestoreOriginalFrame() const { return restoreOriginalFrame_; }
     float getDuration() const { return delayPerUnit_ * static_cast<float>(frames_.size() * loops_); }

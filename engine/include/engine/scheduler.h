@@ -45,6 +45,10 @@ public:
     {
         schedule(std::move(callback), target, interval, REPEAT_FOREVER, 0, paused, key);
     }
+    void scheduleOnce(Callback callback, void* target, float delay, bool paused, const std::string& key)
+    {
+        schedule(std::move(callback), target, 0, 0, delay, paused, key);
+    }
     void unschedule(const std::string& key, void* target);
     bool isScheduled(const std::string& key, void* target) const;
     // Removes the target's timed callbacks (not its update).
