@@ -1,0 +1,59 @@
+// What a busy level frame costs the renderer: many sprites cut from one atlas, drawn on the
+// off-screen surface, with and without a texture switch between neighbours.
+#include <benchmark/benchmark.h>
+
+#include "engine/render_backend.h"
+#include "engine/sprite.h"
+#include "engine/texture.h"
+
+namespace {
+
+using namespace engine;
+
+RefPtr<Texture2D> atlasOf(int side, uint8_t shade)
+{
+    RgbaImage image;
+    image.width = image.height = side;
+    image.rgba.assign(size_t(side) * side * 4, shade);
+    return Texture2D::create(std::move(image));
+}
+
+// A screenful of 32-point tiles from a 256 × 256 atlas, interleaved with a second texture every
+// `switchEvery` sprites (0: never).
+RefPtr<Node> levelScene(Texture2D* atlas, Texture2D* other, int count, int switchEvery)
+{
+    auto root = Node::create();
+    for (int i = 0; i < count; ++i) {
+        const bool fromOther = switchEvery > 0 && i % switchEvery == switchEvery - 1;
+        auto sprite = fromOther ? Sprite::createWithTexture(other)
+                                : Sprite::createWithTexture(atlas, Rect(float(i % 8) * 32, float(i / 8 % 8) * 32, 32, 32));
+        sprite->setPosition(float(i % 30) * 32 + 16, float(i / 30 % 20) * 32 + 16);
+        root->addChild(sprite);
+    }
+    return root;
+}
+
+void drawFrames(benchmark::State& state, int switchEvery)
+{
+    const int count = int(state.range(0));
+    auto atlas = atlasOf(256, 200);
+    auto other = atlasOf(32, 90);
+    auto scene = levelScene(atlas.get(), other.get(), count, switchEvery);
+    auto renderer = createOffscreenRenderer(480, 320);
+    renderer->setDesignSize(Size(960, 640));
+    for (auto _ : state) {
+        renderer->beginFrame();
+        scene->visit(*renderer, AffineTransform::identity());
+        renderer->endFrame();
+    }
+    state.counters["draw_calls"] = renderer->getStats().drawCalls;
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+void BM_AtlasSprites(benchmark::State& state) { drawFrames(state, 0); }
+void BM_AtlasSpritesWithTextureSwitches(benchmark::State& state) { drawFrames(state, 10); }
+
+BENCHMARK(BM_AtlasSprites)->Arg(100)->Arg(600)->Arg(2000);
+BENCHMARK(BM_AtlasSpritesWithTextureSwitches)->Arg(600);
+
+} // namespace
