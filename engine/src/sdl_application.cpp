@@ -70,6 +70,17 @@ struct Controller {
     int stick = 0; // direction of the left stick, -1, 0 or 1
 };
 
+// Without a display SDL quietly falls back to a driver that draws nowhere; that only counts as a
+// display when it was asked for by name (tests do).
+bool hasDisplay()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || SDL_GetNumVideoDisplays() < 1) return false;
+    if (SDL_strcasecmp(driver, "offscreen") != 0 && SDL_strcasecmp(driver, "dummy") != 0) return true;
+    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+    return requested && SDL_strcasecmp(requested, driver) == 0;
+}
+
 KeyCode stickKey(int direction) { return direction < 0 ? KeyCode::KEY_LEFT_ARROW : KeyCode::KEY_RIGHT_ARROW; }
 
 } // namespace
@@ -123,6 +134,11 @@ struct Application::Loop {
             return false;
         }
         sdlStarted = true;
+        if (!hasDisplay()) {
+            log("no display: run with --headless to play without a window (SDL fell back to its %s driver)",
+                SDL_GetCurrentVideoDriver());
+            return false;
+        }
         if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) log("Application: no game controllers: %s", SDL_GetError());
         auto audio = createMixerAudioEngine();
         AudioEngine::install(audio ? std::move(audio) : std::make_unique<SilentAudioEngine>());

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "engine/application.h"
 #include "engine/audio_silent_backend.h"
@@ -358,25 +359,72 @@ TEST_F(ApplicationRunTest, AWindowTakesTheMouseAsTouchZeroAndFollowsFocus)
     EXPECT_EQ(picture->r, 255);
 }
 
+// Sets environment variables for one scope and puts the old values back.
+class ScopedEnvironment {
+public:
+    void set(const char* name, const char* value)
+    {
+        const char* old = std::getenv(name);
+        saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~ScopedEnvironment()
+    {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
+            else unsetenv(it->first.c_str());
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// The video driver SDL settles on in the current environment, or empty when none starts.
+std::string chosenVideoDriver()
+{
+    if (SDL_VideoInit(nullptr) != 0) return {};
+    std::string driver = SDL_GetCurrentVideoDriver();
+    SDL_VideoQuit();
+    return driver;
+}
+
 TEST_F(ApplicationRunTest, WithoutADisplayAWindowedRunExplainsAndFails)
 {
-    std::string saved = std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";
-    setenv("SDL_VIDEODRIVER", "no-such-display", 1);
-    std::vector<std::string> lines;
-    engine::setLogSink([&](const std::string& line) { lines.push_back(line); });
-    engine::setLogQuiet(true);
-    ProbeApp app;
-    engine::AppOptions options;
-    options.frameLimit = 1;
-    int code = app.run(options);
-    engine::setLogQuiet(false);
-    if (saved.empty()) unsetenv("SDL_VIDEODRIVER");
-    else setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    struct Case {
+        const char* name;
+        const char* videoDriver; // nullptr: let SDL pick
+    } cases[] = {
+        {"an unknown driver", "no-such-display"},
+        {"no X or Wayland display", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnvironment environment;
+        environment.set("SDL_VIDEODRIVER", c.videoDriver);
+        environment.set("DISPLAY", nullptr);
+        environment.set("WAYLAND_DISPLAY", nullptr);
+        if (!c.videoDriver) {
+            std::string fallback = chosenVideoDriver();
+            if (!fallback.empty() && fallback != "offscreen" && fallback != "dummy")
+                GTEST_SKIP() << "this machine has a real display driver: " << fallback;
+        }
+        std::vector<std::string> lines;
+        engine::setLogSink([&](const std::string& line) { lines.push_back(line); });
+        engine::setLogQuiet(true);
+        ProbeApp app;
+        engine::AppOptions options;
+        options.frameLimit = 1;
+        int code = app.run(options);
+        engine::setLogQuiet(false);
+        engine::setLogSink(nullptr);
 
-    EXPECT_NE(code, 0);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back().rfind("no display: run with --headless", 0), 0u) << lines.back();
-    EXPECT_EQ(app.hooks, (std::vector<std::string>{"gl"}));
+        EXPECT_NE(code, 0);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().rfind("no display: run with --headless", 0), 0u) << lines.back();
+        EXPECT_EQ(app.hooks, (std::vector<std::string>{"gl"}));
+    }
 }
 
 } // namespace
