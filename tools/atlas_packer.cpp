@@ -121,7 +121,10 @@ std::optional<Picture> loadPicture(const std::filesystem::path& path, const std:
         return std::nullopt;
     }
     Picture picture;
-    picture.frameName = path.lexically_normal().lexically_relative(root.lexically_normal()).generic_string();
+    std::error_code ignored;
+    const auto absolutePath = std::filesystem::absolute(path, ignored).lexically_normal();
+    const auto absoluteRoot = std::filesystem::absolute(root, ignored).lexically_normal();
+    picture.frameName = absolutePath.lexically_relative(absoluteRoot).generic_string();
     picture.width = rgba->w;
     picture.height = rgba->h;
     picture.rgba.resize(static_cast<size_t>(rgba->w) * rgba->h * 4);
@@ -130,7 +133,7 @@ std::optional<Picture> loadPicture(const std::filesystem::path& path, const std:
         std::copy_n(row, static_cast<size_t>(rgba->w) * 4, picture.rgba.begin() + static_cast<size_t>(y) * rgba->w * 4);
     }
     SDL_FreeSurface(rgba);
-    if (picture.frameName.empty() || picture.frameName.rfind("..", 0) == 0) {
+    if (picture.frameName.empty() || picture.frameName == "." || picture.frameName.rfind("..", 0) == 0) {
         std::fprintf(stderr, "atlas_packer: %s is not below the root folder\n", path.string().c_str());
         return std::nullopt;
     }
