@@ -141,7 +141,13 @@ void ActionManager::pauseTarget(Node* target)
 
 void ActionManager::resumeTarget(Node* target)
 {
-    if (Element* element = find(target)) element->paused = false;
+    Element* element = find(target);
+    if (!element || !element->paused) return;
+    element->paused = false;
+    // Resumed in the middle of a step (a node added by a call-function action), the actions
+    // wait for the next step like new ones, whichever side of the walk the target is on.
+    if (updating_)
+        for (Entry& e : element->actions) e.fresh = true;
 }
 
 void ActionManager::update(float dt)

@@ -126,6 +126,22 @@ TEST_F(ActionsTest, ActionStartedDuringAStepFirstMovesInTheNextStep)
     EXPECT_NEAR(other->getPositionX(), 1, 1e-3f);
 }
 
+TEST_F(ActionsTest, NodeAddedDuringAStepStartsItsWaitingActionsInTheNextStep)
+{
+    for (bool waitingNodeFirst : {true, false}) {
+        auto waiting = Node::create();
+        Node* adder = nullptr;
+        if (!waitingNodeFirst) adder = addNode();
+        waiting->runAction(MoveBy::create(1, {60, 0}));
+        if (waitingNodeFirst) adder = addNode();
+        adder->runAction(CallFunc::create([this, waiting] { scene_->addChild(waiting); }));
+        steps(1);
+        EXPECT_EQ(waiting->getPositionX(), 0) << "waiting node first " << waitingNodeFirst;
+        steps(1);
+        EXPECT_NEAR(waiting->getPositionX(), 1, 1e-3f) << "waiting node first " << waitingNodeFirst;
+    }
+}
+
 struct EndStateCase {
     const char* label;
     std::function<RefPtr<FiniteTimeAction>()> make;
