@@ -1,6 +1,7 @@
 #include "app/app_delegate.h"
 
 #include "app/game_controler.h"
+#include "app/native_adapter.h"
 #include "app/notification_manager.h"
 #include "app/resource_map_editor.h"
 #include "engine/audio_engine.h"
@@ -28,6 +29,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     director.setDesignResolutionSize(kDesignWidth, kDesignHeight);
     director.setAnimationInterval(1.0f / 60);
 
+    NativeAdapter::sharedNativeAdapter();
     ResourceMapEditor::loadDrimoSpriteFrameCache();
     goLogin();
     return true;
