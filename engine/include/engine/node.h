@@ -145,7 +145,8 @@ public:
     size_t getNumberOfRunningActions() const;
 
     // --- schedules ----------------------------------------------------------------------
-    // update(dt) every step; lower priority values run first.
+    // Schedules, like actions, made while the node is not running wait until it enters the
+    // running scene. update(dt) runs every step; lower priority values run first.
     void scheduleUpdate() { scheduleUpdateWithPriority(0); }
     void scheduleUpdateWithPriority(int priority);
     void unscheduleUpdate();
@@ -162,6 +163,7 @@ public:
     void unscheduleAllCallbacks();
 
     // Pauses/resumes this node's actions, schedules and event listeners (not its children's).
+    // An explicit pause outlasts leaving and re-entering the scene; only resume() lifts it.
     void pause();
     void resume();
     bool isPaused() const { return paused_; }
