@@ -106,7 +106,7 @@ struct Application::Loop {
         for (auto& [id, controller] : controllers) SDL_GameControllerClose(controller.handle);
         // Network and audio threads end before SDL goes away.
         HttpClient::install(nullptr);
-        AudioEngine::install(nullptr);
+        if (!options.headless) AudioEngine::install(nullptr);
         renderer.reset();
         if (window) SDL_DestroyWindow(window);
         if (sdlStarted) SDL_Quit();
@@ -126,7 +126,9 @@ struct Application::Loop {
             if (!renderer) return false;
             Director::getInstance().setFrameSize(static_cast<float>(options.windowWidth),
                                                  static_cast<float>(options.windowHeight));
-            AudioEngine::install(std::make_unique<SilentAudioEngine>());
+            // A recorder installed by a test stays; real output goes.
+            if (!dynamic_cast<SilentAudioEngine*>(AudioEngine::getInstance()))
+                AudioEngine::install(std::make_unique<SilentAudioEngine>());
             return true;
         }
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {

@@ -200,10 +200,14 @@ protected:
 
 TEST_F(ApplicationRunTest, HeadlessRunsExactlyTheStepLimitAndSavesTheLastFrame)
 {
+    auto owned = std::make_unique<engine::SilentAudioEngine>();
+    auto* recorder = owned.get();
+    engine::AudioEngine::install(std::move(owned));
     ProbeApp app;
     bool silent = false, hadView = false, headless = false;
     app.onLaunch = [&](ProbeApp& a) {
-        silent = dynamic_cast<engine::SilentAudioEngine*>(engine::AudioEngine::getInstance()) != nullptr;
+        silent = engine::AudioEngine::getInstance() == recorder;
+        engine::AudioEngine::getInstance()->playEffect("sound/effect/appear.mp3");
         hadView = a.hasView();
         headless = a.isHeadless();
         EXPECT_TRUE(a.createWindow("My Game", 960, 640)) << "a headless run keeps its surface";
@@ -218,6 +222,8 @@ TEST_F(ApplicationRunTest, HeadlessRunsExactlyTheStepLimitAndSavesTheLastFrame)
     EXPECT_EQ(engine::Director::getInstance().getTotalFrames() - framesBefore, 7u);
     EXPECT_EQ(app.hooks, (std::vector<std::string>{"gl", "launch"}));
     EXPECT_TRUE(silent && hadView && headless);
+    EXPECT_EQ(recorder->callsOf("playEffect").size(), 1u) << "the test's recorder heard the launch";
+    engine::AudioEngine::install(nullptr);
     EXPECT_EQ(engine::Application::getInstance(), &app);
     EXPECT_FALSE(app.hasView()) << "the surface goes with the run";
 

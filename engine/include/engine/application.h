@@ -60,7 +60,9 @@ public:
     virtual void applicationDidEnterBackground() {}
     virtual void applicationWillEnterForeground() {}
 
-    // Returns the process exit code.
+    // Returns the process exit code. A headless run keeps a silent audio backend already
+    // installed (a test's recorder); when run() returns, the HTTP client has been shut down and a
+    // windowed run's audio output closed, both back to their defaults.
     int run(const AppOptions& options);
 
     static void setGLContextAttrs(const GLContextAttrs& attrs);
