@@ -4,12 +4,12 @@
 // Each frame is named by its PNG's path below --root ("ResourceCommon/back_noti.png"). The list
 // file names one PNG per line. The key's four 32-bit parts may be decimal or 0x-hex.
 #include "atlas_layout.h"
+#include "atlas_page.h"
 
 #include "engine/texture_container.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <tinyxml2.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -31,13 +31,6 @@ struct Options {
     std::filesystem::path plistPath;
     std::filesystem::path texturePath;
     std::vector<std::filesystem::path> inputs;
-};
-
-struct Picture {
-    std::string frameName;
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba; // straight alpha, rows top to bottom
 };
 
 bool parseKey(const std::string& text, engine::TextureKey& key)
@@ -107,7 +100,7 @@ std::optional<Options> parseOptions(int argc, char** argv)
     return options;
 }
 
-std::optional<Picture> loadPicture(const std::filesystem::path& path, const std::filesystem::path& root)
+std::optional<atlas::Picture> loadPicture(const std::filesystem::path& path, const std::filesystem::path& root)
 {
     SDL_Surface* loaded = IMG_Load(path.string().c_str());
     if (!loaded) {
@@ -120,7 +113,7 @@ std::optional<Picture> loadPicture(const std::filesystem::path& path, const std:
         std::fprintf(stderr, "atlas_packer: cannot convert %s: %s\n", path.string().c_str(), SDL_GetError());
         return std::nullopt;
     }
-    Picture picture;
+    atlas::Picture picture;
     std::error_code ignored;
     const auto absolutePath = std::filesystem::absolute(path, ignored).lexically_normal();
     const auto absoluteRoot = std::filesystem::absolute(root, ignored).lexically_normal();
@@ -140,98 +133,6 @@ std::optional<Picture> loadPicture(const std::filesystem::path& path, const std:
     return picture;
 }
 
-// The renderer undoes this on load; storing premultiplied pixels keeps the soft edges of the art
-// from turning dark when the page is filtered.
-void premultiply(std::vector<uint8_t>& rgba)
-{
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
-        const unsigned alpha = rgba[i + 3];
-        for (size_t c = 0; c < 3; ++c) rgba[i + c] = static_cast<uint8_t>((rgba[i + c] * alpha + 127) / 255);
-    }
-}
-
-engine::RgbaImage composePage(const std::vector<Picture>& pictures, const atlas::PageLayout& layout)
-{
-    engine::RgbaImage page;
-    page.width = layout.width;
-    page.height = layout.height;
-    page.premultiplied = true;
-    page.rgba.assign(static_cast<size_t>(layout.width) * layout.height * 4, 0);
-    for (size_t i = 0; i < pictures.size(); ++i) {
-        const Picture& picture = pictures[i];
-        const atlas::Placement& at = layout.placements[i];
-        for (int y = 0; y < picture.height; ++y) {
-            const auto source = picture.rgba.begin() + static_cast<std::ptrdiff_t>(y) * picture.width * 4;
-            const auto target =
-                page.rgba.begin() + (static_cast<std::ptrdiff_t>(at.y + y) * layout.width + at.x) * 4;
-            std::copy_n(source, picture.width * 4, target);
-        }
-    }
-    premultiply(page.rgba);
-    return page;
-}
-
-std::string pair(int a, int b) { return "{" + std::to_string(a) + "," + std::to_string(b) + "}"; }
-
-void keyValue(tinyxml2::XMLPrinter& printer, const char* key, const std::string& value)
-{
-    printer.OpenElement("key");
-    printer.PushText(key);
-    printer.CloseElement();
-    printer.OpenElement("string");
-    printer.PushText(value.c_str());
-    printer.CloseElement();
-}
-
-std::string frameList(const std::vector<Picture>& pictures, const atlas::PageLayout& layout,
-                      const std::string& textureName)
-{
-    tinyxml2::XMLPrinter printer;
-    printer.PushDeclaration("xml version=\"1.0\" encoding=\"UTF-8\"");
-    printer.OpenElement("plist");
-    printer.PushAttribute("version", "1.0");
-    printer.OpenElement("dict");
-    printer.OpenElement("key");
-    printer.PushText("frames");
-    printer.CloseElement();
-    printer.OpenElement("dict");
-    for (size_t i = 0; i < pictures.size(); ++i) {
-        const Picture& picture = pictures[i];
-        const atlas::Placement& at = layout.placements[i];
-        printer.OpenElement("key");
-        printer.PushText(picture.frameName.c_str());
-        printer.CloseElement();
-        printer.OpenElement("dict");
-        keyValue(printer, "frame", "{" + pair(at.x, at.y) + "," + pair(picture.width, picture.height) + "}");
-        keyValue(printer, "offset", "{0,0}");
-        printer.OpenElement("key");
-        printer.PushText("rotated");
-        printer.CloseElement();
-        printer.OpenElement("false");
-        printer.CloseElement();
-        keyValue(printer, "sourceColorRect", "{{0,0}," + pair(picture.width, picture.height) + "}");
-        keyValue(printer, "sourceSize", pair(picture.width, picture.height));
-        printer.CloseElement();
-    }
-    printer.CloseElement();
-    printer.OpenElement("key");
-    printer.PushText("metadata");
-    printer.CloseElement();
-    printer.OpenElement("dict");
-    printer.OpenElement("key");
-    printer.PushText("format");
-    printer.CloseElement();
-    printer.OpenElement("integer");
-    printer.PushText(2);
-    printer.CloseElement();
-    keyValue(printer, "size", pair(layout.width, layout.height));
-    keyValue(printer, "textureFileName", textureName);
-    printer.CloseElement();
-    printer.CloseElement();
-    printer.CloseElement();
-    return printer.CStr();
-}
-
 bool writeFile(const std::filesystem::path& path, const void* data, size_t size)
 {
     std::error_code ignored;
@@ -248,12 +149,12 @@ bool writeFile(const std::filesystem::path& path, const void* data, size_t size)
 
 int run(const Options& options)
 {
-    std::vector<Picture> pictures;
+    std::vector<atlas::Picture> pictures;
     std::vector<atlas::ItemSize> sizes;
     for (const auto& input : options.inputs) {
         auto picture = loadPicture(input, options.root);
         if (!picture) return 1;
-        for (const Picture& earlier : pictures) {
+        for (const atlas::Picture& earlier : pictures) {
             if (earlier.frameName == picture->frameName) {
                 std::fprintf(stderr, "atlas_packer: frame %s given twice\n", picture->frameName.c_str());
                 return 1;
@@ -267,9 +168,9 @@ int run(const Options& options)
         std::fprintf(stderr, "atlas_packer: the pictures do not fit on one 4096 x 4096 page\n");
         return 1;
     }
-    const auto container = engine::encodeTextureContainer(composePage(pictures, *layout), options.key);
+    const auto container = engine::encodeTextureContainer(atlas::composePage(pictures, *layout), options.key);
     if (container.empty()) return 1;
-    const std::string plist = frameList(pictures, *layout, options.texturePath.filename().string());
+    const std::string plist = atlas::frameList(pictures, *layout, options.texturePath.filename().string());
     if (!writeFile(options.texturePath, container.data(), container.size()) ||
         !writeFile(options.plistPath, plist.data(), plist.size()))
         return 1;
