@@ -278,6 +278,30 @@ TEST(RenderBackend, RefusesAnEmptySurface)
     EXPECT_EQ(log.lines.size(), 2u);
 }
 
+TEST(RenderBackend, AWindowShowsWhatTheOffscreenSurfaceShows)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("render test", 0, 0, 64, 32, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    auto texture = Texture2D::create(solidImage(2, 2, {200, 100, 50, 128}));
+    std::vector<RgbaImage> pictures;
+    for (bool onWindow : {true, false}) {
+        auto renderer = onWindow ? createWindowRenderer(window) : createOffscreenRenderer(64, 32);
+        ASSERT_TRUE(renderer);
+        renderer->setDesignSize(Size(960, 480));
+        renderer->setClearColor({20, 40, 80, 255});
+        renderer->beginFrame();
+        drawQuad(*renderer, texture, Rect(0, 0, 480, 480));
+        drawQuad(*renderer, texture, Rect(480, 0, 480, 480), {255, 255, 255, 255}, BlendFunc::MULTIPLY);
+        pictures.push_back(renderer->readPixels());
+        renderer->endFrame();
+    }
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    ASSERT_EQ(pictures[0].width, 64);
+    for (int x : {10, 50}) EXPECT_TRUE(near(pixelAt(pictures[0], x, 16), pixelAt(pictures[1], x, 16))) << x;
+}
+
 TEST(Texture2D, RefusesPixelsThatDoNotMatchTheSize)
 {
     LogCapture log;
