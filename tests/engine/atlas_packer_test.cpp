@@ -140,7 +140,9 @@ TEST(AtlasPage, CopiesEveryPictureToItsPlacementAndLeavesPaddingClear)
         }
     }
     for (size_t p = 0; p < covered.size(); ++p) {
-        if (!covered[p]) EXPECT_EQ(page.rgba[p * 4 + 3], 0) << "padding pixel " << p;
+        if (!covered[p]) {
+            EXPECT_EQ(page.rgba[p * 4 + 3], 0) << "padding pixel " << p;
+        }
     }
 }
 
