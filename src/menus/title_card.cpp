@@ -3,6 +3,8 @@
 #include "engine/director.h"
 #include "engine/label.h"
 #include "engine/layer_color.h"
+#include "engine/particle_system.h"
+#include "engine/sprite.h"
 
 namespace {
 constexpr const char* kTitleFont = "fonts/TrajanPro-Bold.ttf";
@@ -20,6 +22,27 @@ bool TitleCard::init()
                                              engine::Vec2(0, -1));
     sky->setContentSize(size);
     addChild(sky);
+
+    // Three hill bands, far to near, each repeated across the width; the far ones stand higher.
+    const struct {
+        const char* file;
+        float bottom;
+    } hills[] = {{"common_back/rozuv_loop_03.png", 110}, {"common_back/rozuv_loop_02.png", 50}, {"common_back/rozuv_loop_01.png", 0}};
+    for (const auto& hill : hills) {
+        for (float x = 0; x < size.width;) {
+            auto band = engine::Sprite::create(hill.file);
+            const float width = band->getContentSize().width;
+            if (width <= 0) break;
+            band->setAnchorPoint({0, 0});
+            band->setPosition(x, hill.bottom);
+            addChild(band);
+            x += width;
+        }
+    }
+
+    if (auto snow = engine::ParticleSystem::create("particle/snow.plist")) {
+        addChild(snow);
+    }
 
     auto title = engine::Label::createWithTTF("NORRIK", kTitleFont, 96);
     title->setAnchorPoint({0.5f, 0.5f});
