@@ -106,6 +106,9 @@ void Node::detachChild(Node* child, bool cleanup)
     if (it == children_.end()) return;
     children_.erase(it);
     child->parent_ = nullptr;
+    // Out of the tree, the node shows its own opacity and colour again.
+    child->updateDisplayedOpacity(255);
+    child->updateDisplayedColor(Color3B::WHITE);
     child->release();
     onChildrenChanged();
 }

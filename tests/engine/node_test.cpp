@@ -239,6 +239,12 @@ TEST_F(NodeTest, OpacityAndColourCascadeOnlyThroughCascadingParents)
     child->setColor({128, 255, 255});
     EXPECT_EQ(child->getDisplayedColor(), (Color3B{128, 0, 128}));
     EXPECT_EQ(child->getColor(), (Color3B{128, 255, 255}));
+
+    root->setCascadeOpacityEnabled(true);
+    RefPtr<Node> keep = RefPtr<Node>::share(child.get());
+    root->removeChild(child);
+    EXPECT_EQ(child->getDisplayedOpacity(), 128) << "a removed node forgets its old parent's fade";
+    EXPECT_EQ(child->getDisplayedColor(), (Color3B{128, 255, 255}));
 }
 
 TEST_F(NodeTest, EnterAndExitReachTheWholeSubtree)
