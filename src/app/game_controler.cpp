@@ -36,6 +36,14 @@ std::string formatNotice(const char* format, va_list args)
     return buffer.get();
 }
 
+engine::RefPtr<engine::Label> makeNoticeLabel(const std::string& text)
+{
+    auto label = engine::Label::createWithTTF(text, kNoticeFont, kNoticeFontSize, engine::Size(0, 0),
+                                              engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
+    label->setAnchorPoint({0.5f, 0.5f});
+    return label;
+}
+
 } // namespace
 
 engine::RefPtr<GameControler> GameControler::create() { return engine::createWith<GameControler>(); }
@@ -137,6 +145,12 @@ void GameControler::checkRunOnNotification()
     notificationNode_->addChild(next);
 }
 
+engine::Vec2 GameControler::noticePosition() const
+{
+    const engine::Size layer = notificationNode_->getContentSize();
+    return {layer.width * 0.5f, layer.height - 30};
+}
+
 void GameControler::pushLogError(const char* format, ...)
 {
     va_list args;
@@ -145,11 +159,8 @@ void GameControler::pushLogError(const char* format, ...)
     va_end(args);
     engine::log("%s", text.c_str());
 
-    const engine::Size layer = notificationNode_->getContentSize();
-    auto label = engine::Label::createWithTTF(text, kNoticeFont, kNoticeFontSize, engine::Size(0, 0),
-                                              engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
-    label->setAnchorPoint({0.5f, 0.5f});
-    label->setPosition(layer.width * 0.5f, layer.height - 30);
+    auto label = makeNoticeLabel(text);
+    label->setPosition(noticePosition());
     label->enableOutline(engine::Color4B(0, 0, 0, 255), 2);
     label->setAdditionalKerning(-4);
     label->setColor(engine::Color3B{255, 77, 30});
@@ -172,14 +183,11 @@ void GameControler::pushLog(const char* format, ...)
     va_end(args);
     engine::log("%s", text.c_str());
 
-    const engine::Size layer = notificationNode_->getContentSize();
     auto container = engine::Node::create();
-    container->setPosition(layer.width * 0.5f, layer.height - 30);
+    container->setPosition(noticePosition());
     container->setCascadeOpacityEnabled(true);
 
-    auto label = engine::Label::createWithTTF(text, kNoticeFont, kNoticeFontSize, engine::Size(0, 0),
-                                              engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
-    label->setAnchorPoint({0.5f, 0.5f});
+    auto label = makeNoticeLabel(text);
     label->setPosition(0, -4);
     label->setColor(engine::Color3B::WHITE);
 

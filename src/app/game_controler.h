@@ -103,7 +103,7 @@ public:
 
 private:
     engine::Node* makeLayer();
-    void queueNotice(engine::Node* notice, engine::Action* action);
+    engine::Vec2 noticePosition() const;
 
     ProtectedString userRegister_;
     base::Dictionary* dataUser_ = nullptr;
