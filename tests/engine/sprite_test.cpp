@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/actions_instant.h"
 #include "engine/image.h"
 #include "engine/sprite.h"
 #include "engine/sprite_batch_node.h"
@@ -70,6 +71,19 @@ TEST_F(SpriteTest, FlipsMirrorThePictureInsideItsBox)
         const Color4B seen[4] = {pixelAt(image, 1, 1), pixelAt(image, 6, 1), pixelAt(image, 1, 6), pixelAt(image, 6, 6)};
         for (int i = 0; i < 4; ++i) EXPECT_TRUE(near(seen[i], c.expected[i])) << "quarter " << i;
     }
+}
+
+TEST_F(SpriteTest, FlipActionsReachTheSprite)
+{
+    auto sprite = Sprite::createWithTexture(Texture2D::create(quarters()).get());
+    auto flipX = FlipX::create(true);
+    flipX->startWithTarget(sprite.get());
+    flipX->update(1);
+    auto flipY = FlipY::create(true);
+    flipY->startWithTarget(sprite.get());
+    flipY->update(1);
+    EXPECT_TRUE(sprite->isFlippedX());
+    EXPECT_TRUE(sprite->isFlippedY());
 }
 
 TEST_F(SpriteTest, IsCentredOnItsPositionWithTheTextureSize)

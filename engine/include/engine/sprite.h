@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/blend.h"
+#include "engine/flippable.h"
 #include "engine/node.h"
 #include "engine/sprite_frame.h"
 
@@ -20,7 +21,7 @@ enum class PictureLookup { FILE_FIRST, FRAME_FIRST };
 // is reported by the texture cache instead.
 RefPtr<SpriteFrame> findPicture(const std::string& name, PictureLookup order);
 
-class Sprite : public Node, public BlendProtocol {
+class Sprite : public Node, public BlendProtocol, public Flippable {
 public:
     static RefPtr<Sprite> create();
     // The file, or else the sprite frame of that name.
@@ -58,8 +59,8 @@ public:
     const Vec2& getOffsetPosition() const { return offset_; }
 
     // Mirror the picture inside the content box, around its vertical or horizontal middle line.
-    void setFlippedX(bool flipped) { flippedX_ = flipped; }
-    void setFlippedY(bool flipped) { flippedY_ = flipped; }
+    void setFlippedX(bool flipped) override { flippedX_ = flipped; }
+    void setFlippedY(bool flipped) override { flippedY_ = flipped; }
     bool isFlippedX() const { return flippedX_; }
     bool isFlippedY() const { return flippedY_; }
 
