@@ -5,14 +5,32 @@
 #include <functional>
 
 #include "engine/node.h"
+#include "engine/sprite.h"
+#include "platformer/animation_drimo.h"
 
 class Character : public engine::Node {
 public:
     static constexpr int kGroundFrames = 6;
     static constexpr int kDeathFrames = 70;
 
-    // Sets the box; the session uses 26 x 53 points.
+    Character();
+    ~Character() override;
+
+    // Sets the box and builds the poses; the session uses 26 x 53 points.
     bool initWith(const engine::Size& box);
+    // Chooses this frame's pose from the held directions.
+    void disPlayAnimation(bool left, bool right);
+    void playSoundRun();
+    void pauseSoundRun();
+    void playSoundStick();
+    void pauseSoundStick();
+    void pauseSounds()
+    {
+        pauseSoundRun();
+        pauseSoundStick();
+    }
+    // A dust puff behind the boots, or on the wall side while sliding.
+    void updateKhoi(bool wallSlide);
 
     void jump(float speed);
     void stand();
@@ -48,5 +66,20 @@ public:
     float trailDistance = 0;
 
 private:
+    engine::RefPtr<engine::Sprite> createS(const char* name);
+    engine::RefPtr<AnimationDrimo> makeAnimation(const char* pattern, int first, int last);
+    void hideAll();
+
     std::function<void()> onDeath_;
+    engine::Node* holder_ = nullptr;
+    engine::RefPtr<AnimationDrimo> standAni_;
+    engine::RefPtr<AnimationDrimo> runAni_;
+    engine::RefPtr<AnimationDrimo> jumpAni_;
+    engine::RefPtr<AnimationDrimo> climbAni_;
+    engine::Sprite* stillRun_ = nullptr;
+    engine::Sprite* fail_ = nullptr;
+    unsigned runSound_ = 0;
+    bool runPlaying_ = false;
+    unsigned stickSound_ = 0;
+    bool stickPlaying_ = false;
 };

@@ -5,6 +5,7 @@
 
 #include "data/token.h"
 #include "engine/log.h"
+#include "engine/sprite_batch_node.h"
 #include "platformer/level_reader.h"
 #include "platformer/map_dialog.h"
 
@@ -28,7 +29,8 @@ bool MapData::initWith(const int& countX, const int& countY, const int& sizeTile
         return false;
     }
     if (!tileBatch_) {
-        auto batch = engine::Node::create();
+        // Only play draws tiles; the editor side (and the level compiler) needs no texture.
+        engine::NodePtr batch = drawDebug_ ? engine::Node::create() : engine::NodePtr(engine::SpriteBatchNode::create(kTileTexture));
         tileBatch_ = batch.get();
         addChild(batch);
     }

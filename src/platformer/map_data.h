@@ -21,6 +21,7 @@ public:
     static constexpr int kMaxCells = 1 << 20;
     static constexpr int kMaxSizeTile = 1024;
     static constexpr const char* kQuickSaveName = "mapdata_quick";
+    static constexpr const char* kTileTexture = "spriteframecache/rozuv_1.pvr.ccz";
 
     // An empty grid of countX x countY tiles of sizeTile points. False on sizes out of bounds.
     bool initWith(const int& countX, const int& countY, const int& sizeTile);

@@ -1,0 +1,33 @@
+#pragma once
+// The modal message boxes of the level session ("Failed", "Game Over", "Quit Game", ...): a
+// title, a text and up to two buttons. A button first takes the dialog away, then runs its
+// action. The presenter can be replaced (the headless runner answers dialogs itself).
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/node.h"
+
+enum DrimoButtonPlace { kDrimoButtonLeft = 1, kDrimoButtonRight = 2, kDrimoButtonCenter = 3 };
+
+struct DrimoDialogButton {
+    std::string label;
+    DrimoButtonPlace place = kDrimoButtonCenter;
+    int colour = 2;
+    std::function<void()> onPress;
+};
+
+struct DrimoDialog {
+    std::string title;
+    std::string text;
+    float textScale = 0.45f;
+    int textSize = 28;
+    std::vector<DrimoDialogButton> buttons;
+};
+
+using DrimoDialogPresenter = std::function<void(engine::Node* parent, const DrimoDialog& dialog)>;
+
+// An empty presenter restores the on-screen one.
+void setDrimoDialogPresenter(DrimoDialogPresenter presenter);
+// Adds the dialog to parent at its centre, blocking the touches behind it.
+void showDrimoDialog(engine::Node* parent, const DrimoDialog& dialog);

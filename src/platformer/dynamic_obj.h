@@ -1,0 +1,59 @@
+#pragma once
+// The base of every live level object. A placed object near the camera is taken out of the map,
+// becomes one of these, runs every frame, and goes back into the map as a placed object when it
+// has drifted out of range (or is dropped once it is finished).
+#include <cstdint>
+#include <string>
+
+#include "data/data.h"
+#include "engine/node.h"
+#include "platformer/tide_obj_data.h"
+
+class DrimoMain;
+class TileObj_InMap;
+
+class DynamicObj : public engine::Node {
+public:
+    // Once, right after creation and placement.
+    virtual bool initWith(TileObj_InMap* placed, DrimoMain* session) = 0;
+    // Every frame before the hero update.
+    virtual void updateBegin(DrimoMain* session) = 0;
+    // Inside the hero update, after its speeds are decided and before it moves.
+    virtual void updateBeforeCharMove(DrimoMain*) {}
+    // Every frame after the camera, until the removed flag is set.
+    virtual void updateEnd(DrimoMain* session) = 0;
+    // The state kept in the map while the object is put back (keep-status flag).
+    virtual void saveStatus(base::Data* data) = 0;
+    virtual void loadStatus(base::Data* data) = 0;
+    // Just before the object leaves the scene.
+    virtual void willBeRemove(DrimoMain*) {}
+
+    void setDataBegin(const TideObjData& entry, int tileX, int tileY);
+    const TideObjData& getData() const { return data_; }
+    TideObjData& getData() { return data_; }
+    int getTileX() const { return tileX_; }
+    int getTileY() const { return tileY_; }
+
+    // The anchor box (anchor cell, catalogue size) and the current box (position, content
+    // size) against a rectangle; touching edges meet.
+    bool beginIntersectsCamera(const engine::Rect& rect, int sizeTile) const;
+    bool currentIntersectsCamera(const engine::Rect& rect, int sizeTile) const;
+
+    std::string codeText;
+    std::string linkMap;
+    int linkTileX = 0;
+    int linkTileY = 0;
+    bool removed = false;
+    bool returnWhenRemoved = false;
+    bool keepStatus = false;
+    bool keepPosition = false;
+    bool stayActive = false;
+    uint8_t classFlag = 0;
+
+private:
+    TideObjData data_;
+    int tileX_ = 0;
+    int tileY_ = 0;
+};
+
+using DynamicObjPtr = engine::RefPtr<DynamicObj>;

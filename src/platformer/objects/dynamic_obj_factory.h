@@ -1,0 +1,30 @@
+#pragma once
+// From a placed object's type key to the class of its live object. Keys without a class (the
+// "start", and the kinds whose classes are not in the game yet) are taken out of the map and
+// dropped without a live object.
+#include <functional>
+#include <map>
+#include <string>
+
+#include "platformer/dynamic_obj.h"
+
+class DrimoMain;
+class TileObj_InMap;
+
+class DynamicObjFactory {
+public:
+    // Builds the live object and applies its key's tweaks; null drops the placed object.
+    using Creator = std::function<DynamicObjPtr(const TileObj_InMap& placed, DrimoMain& session)>;
+
+    static DynamicObjFactory& shared();
+
+    DynamicObjPtr create(const TileObj_InMap& placed, DrimoMain& session) const;
+    bool hasKey(const std::string& key) const { return creators_.count(key) != 0; }
+    // For a class that lives outside the table (tests, tools); replaces an existing key.
+    void registerKey(const std::string& key, Creator creator) { creators_[key] = std::move(creator); }
+    void unregisterKey(const std::string& key) { creators_.erase(key); }
+
+private:
+    DynamicObjFactory();
+    std::map<std::string, Creator> creators_;
+};
