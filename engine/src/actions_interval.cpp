@@ -78,7 +78,7 @@ RefPtr<JumpBy> JumpBy::create(float duration, const Vec2& delta, float height, i
     action->setDuration(duration);
     action->delta_ = delta;
     action->height_ = height;
-    action->jumps_ = std::max(1, jumps);
+    action->jumps_ = std::max(0, jumps);
     return action;
 }
 

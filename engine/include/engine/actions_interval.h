@@ -37,7 +37,7 @@ private:
     Vec2 end_;
 };
 
-// `jumps` hops of the given height while moving by `delta`.
+// `jumps` hops of the given height while moving by `delta` (0 hops: a plain move).
 class JumpBy : public ActionInterval {
 public:
     static RefPtr<JumpBy> create(float duration, const Vec2& delta, float height, int jumps);
