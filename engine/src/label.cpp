@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/renderer.h"
+#include "engine/render_backend.h"
 #include "font_cache.h"
 #include "text_layout.h"
 #include "text_raster.h"
@@ -31,6 +31,18 @@ float alignmentFactor(TextVAlignment alignment)
     case TextVAlignment::BOTTOM: return 1.0f;
     }
     return 0.0f;
+}
+
+// Pixels per design unit of what the renderer draws on, in quarter steps so that resizing a
+// window by a few pixels does not paint every label again.
+float pixelScaleOf(const Renderer& renderer)
+{
+    const auto* backend = dynamic_cast<const RenderBackend*>(&renderer);
+    if (!backend) return 1.0f;
+    const float design = backend->getDesignSize().height;
+    if (design <= 0) return 1.0f;
+    const float scale = std::round(backend->getPixelSize().height / design * 4.0f) / 4.0f;
+    return std::clamp(scale, 0.5f, 4.0f);
 }
 
 } // namespace
@@ -78,10 +90,9 @@ void Label::enableOutline(const Color4B& color, int width)
 {
     style_.outlineColor = color;
     outlineWidth_ = std::max(0, width);
-    outlineFont_ = outlineWidth_ > 0 && font_
-                       ? FontCache::getInstance().getFont(fontFile_, pixelSizeOf(fontSize_), outlineWidth_)
-                       : nullptr;
-    if (!outlineFont_) outlineWidth_ = 0;
+    const bool opened = outlineWidth_ > 0 && font_ &&
+                        FontCache::getInstance().getFont(fontFile_, pixelSizeOf(fontSize_), outlineWidth_);
+    if (!opened) outlineWidth_ = 0;
     relayout();
 }
 
@@ -98,7 +109,6 @@ void Label::disableEffect()
     style_.glow = false;
     margin_ = 0;
     outlineWidth_ = 0;
-    outlineFont_ = nullptr;
     relayout();
 }
 
@@ -188,19 +198,30 @@ Texture2D* Label::getTexture()
         texture_.reset();
         return nullptr;
     }
+    const int designPixels = pixelSizeOf(fontSize_);
+    const int pixelSize = pixelSizeOf(fontSize_ * pictureScale_);
+    const int outlinePixels = outlineWidth_ > 0 ? std::max(1, int(std::lround(outlineWidth_ * pictureScale_))) : 0;
+    auto& fonts = FontCache::getInstance();
+    TTF_Font* fillFont = pixelSize == designPixels ? font_ : fonts.getFont(fontFile_, pixelSize, 0);
+    TTF_Font* outlineFont = outlinePixels > 0 ? fonts.getFont(fontFile_, pixelSize, outlinePixels) : nullptr;
+    if (!fillFont) {
+        texture_.reset();
+        return nullptr;
+    }
     TextBox box;
-    box.width = int(std::ceil(content.width));
-    box.height = int(std::ceil(content.height));
+    box.width = std::ceil(content.width);
+    box.height = std::ceil(content.height);
     box.hFactor = alignmentFactor(hAlignment_);
     box.vFactor = alignmentFactor(vAlignment_);
     box.margin = margin_;
+    box.scale = pictureScale_;
     TextStyle style;
     style.fillColor = style_.fillColor;
-    style.outlineWidth = outlineWidth_;
+    style.outlineWidth = outlineFont ? outlinePixels : 0;
     style.outlineColor = style_.outlineColor;
-    style.glowRadius = style_.glow ? glowRadiusForSize(pixelSizeOf(fontSize_)) : 0;
+    style.glowRadius = style_.glow ? int(std::lround(glowRadiusForSize(designPixels) * pictureScale_)) : 0;
     style.glowColor = style_.glowColor;
-    RgbaImage picture = rasterizeText(font_, outlineFont_, layOut(), box, style);
+    RgbaImage picture = rasterizeText(fillFont, outlineFont, layOut(), box, style);
     if (!texture_) texture_ = Texture2D::create(std::move(picture));
     else if (!texture_->updatePixels(std::move(picture))) texture_.reset();
     return texture_.get();
@@ -208,10 +229,15 @@ Texture2D* Label::getTexture()
 
 void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld)
 {
+    if (float scale = pixelScaleOf(renderer); scale != pictureScale_) {
+        pictureScale_ = scale;
+        pictureStale_ = true;
+    }
     Texture2D* texture = getTexture();
     if (!texture) return;
     const float left = -float(margin_), bottom = -float(margin_);
-    const float right = left + float(texture->getWidth()), top = bottom + float(texture->getHeight());
+    const float right = left + float(texture->getWidth()) / pictureScale_;
+    const float top = bottom + float(texture->getHeight()) / pictureScale_;
     const Color3B& tint = getDisplayedColor();
     const Color4B color(tint.r, tint.g, tint.b, getDisplayedOpacity());
     const Vertex vertices[4] = {

@@ -133,11 +133,15 @@ RgbaImage rasterizeText(TTF_Font* fillFont, TTF_Font* outlineFont, const TextLay
                         const TextStyle& style)
 {
     RgbaImage image;
-    image.width = box.width + 2 * box.margin;
-    image.height = box.height + 2 * box.margin;
+    const float scale = box.scale;
+    image.width = int(std::ceil((box.width + 2.0f * float(box.margin)) * scale));
+    image.height = int(std::ceil((box.height + 2.0f * float(box.margin)) * scale));
     if (image.width <= 0 || image.height <= 0) return image;
+    auto pixels = [scale](float designUnits) { return int(std::lround(designUnits * scale)); };
 
+    // The layout's outline is in design units, the style's in pixels of this picture.
     const int outline = outlineFont ? style.outlineWidth : 0;
+    const float layoutOutline = outline / scale;
     CoveragePlane fill(image.width, image.height);
     CoveragePlane outlined(outlineFont ? image.width : 0, outlineFont ? image.height : 0);
     std::map<char32_t, GlyphMask> fillMasks, outlineMasks;
@@ -147,15 +151,15 @@ RgbaImage rasterizeText(TTF_Font* fillFont, TTF_Font* outlineFont, const TextLay
         return it->second;
     };
 
-    const int blockHeight = layout.height() + 2 * outline;
-    const int blockTop = box.margin + int(std::floor((box.height - blockHeight) * box.vFactor));
+    const float blockHeight = float(layout.height()) + 2 * layoutOutline;
+    const float blockTop = float(box.margin) + std::floor((box.height - blockHeight) * box.vFactor);
     for (size_t row = 0; row < layout.lines.size(); ++row) {
         const TextLine& line = layout.lines[row];
-        const int lineLeft = box.margin + int(std::floor((box.width - (line.width + 2 * outline)) * box.hFactor));
-        const int top = blockTop + outline + int(row) * layout.lineHeight;
+        const float lineLeft = float(box.margin) + std::floor((box.width - (float(line.width) + 2 * layoutOutline)) * box.hFactor);
+        const int top = pixels(blockTop + float(row) * float(layout.lineHeight)) + outline;
         for (const PlacedGlyph& glyph : line.glyphs) {
             if (glyph.codepoint == U' ') continue;
-            const int left = lineLeft + outline + glyph.penX - glyphXStart(fillFont, glyph.codepoint);
+            const int left = pixels(lineLeft + float(glyph.penX)) + outline - glyphXStart(fillFont, glyph.codepoint);
             fill.stamp(maskOf(fillMasks, fillFont, glyph.codepoint), left, top);
             // The outlined face draws every letter grown by the outline on each side.
             if (outlineFont) outlined.stamp(maskOf(outlineMasks, outlineFont, glyph.codepoint), left - outline, top - outline);

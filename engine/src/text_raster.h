@@ -9,27 +9,32 @@
 
 namespace engine {
 
+// Widths are in picture pixels.
 struct TextStyle {
     Color4B fillColor;
-    int outlineWidth = 0; // pixels of outline around every letter; 0 = none
+    int outlineWidth = 0; // outline around every letter; 0 = none
     Color4B outlineColor{0, 0, 0, 255};
     int glowRadius = 0; // pixels a soft halo reaches beyond the letters; 0 = no glow
     Color4B glowColor{0, 0, 0, 255};
 };
 
+// Sizes are in design units; scale is the number of picture pixels per unit, so that text drawn on
+// a large screen gets glyphs of its own size instead of a stretched small picture.
 struct TextBox {
-    int width = 0;  // the label's content size in pixels
-    int height = 0;
+    float width = 0; // the label's content size
+    float height = 0;
     float hFactor = 0; // 0 left, 0.5 centre, 1 right: where each line sits in the width
     float vFactor = 0; // 0 top, 0.5 centre, 1 bottom: where the block of lines sits
     int margin = 0;    // transparent border around the content, room for the glow (2 glow radii)
+    float scale = 1;
 };
 
 // How far a glow reaches beyond the letters of a face of this pixel size.
 int glowRadiusForSize(int pixelSize);
 
-// outlineFont is the same face with the outline set (null without outline). The picture is
-// (width + 2 margin) x (height + 2 margin); whatever falls outside is cut off.
+// The layout is in design units; fillFont is the face at the layout's size times the scale, and
+// outlineFont the same with the outline set (null without outline). The picture is
+// ceil((width + 2 margin) * scale) pixels wide, likewise high; whatever falls outside is cut off.
 RgbaImage rasterizeText(TTF_Font* fillFont, TTF_Font* outlineFont, const TextLayout& layout, const TextBox& box,
                         const TextStyle& style);
 

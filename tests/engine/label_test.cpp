@@ -6,6 +6,7 @@
 #include "engine/file_utils.h"
 #include "engine/label.h"
 #include "engine/log.h"
+#include "engine/render_backend.h"
 #include "recording_renderer.h"
 
 namespace {
@@ -255,6 +256,32 @@ TEST_F(LabelTest, DrawsOneQuadTintedByItsDisplayedColourAndOpacity)
     EXPECT_EQ(draw.vertices[0].position, engine::Vec2(100, 50));
     EXPECT_EQ(draw.vertices[2].position,
               engine::Vec2(100 + label->getContentSize().width, 50 + label->getContentSize().height));
+}
+
+TEST_F(LabelTest, PaintsAtThePixelDensityOfTheScreenItIsDrawnOn)
+{
+    auto label = make("Refresh stage", 32);
+    label->setAnchorPoint(engine::Vec2(0, 0));
+    label->setPosition(10, 10);
+    const Ink designInk = inkOf(label->getTexture()->getPixels());
+    const int designWidth = label->getTexture()->getWidth();
+
+    auto screen = engine::createOffscreenRenderer(1920, 1280);
+    ASSERT_NE(screen, nullptr);
+    screen->setDesignSize(Size(960, 640));
+    screen->setClearColor(Color4B(0, 0, 0, 0));
+    screen->beginFrame();
+    label->visit(*screen, engine::AffineTransform::identity());
+    const engine::RgbaImage frame = screen->readPixels();
+    screen->endFrame();
+
+    EXPECT_FLOAT_EQ(label->getPictureScale(), 2);
+    EXPECT_NEAR(label->getTexture()->getWidth(), 2 * designWidth, 2);
+    // Twice the pixels, the same size in design units: the letters span twice as many screen pixels.
+    const Ink screenInk = inkOf(frame);
+    ASSERT_FALSE(screenInk.empty());
+    EXPECT_NEAR(screenInk.right - screenInk.left, 2 * (designInk.right - designInk.left), 6);
+    EXPECT_NEAR(screenInk.left, 2 * (10 + designInk.left), 4);
 }
 
 TEST(LabelWithoutFont, StaysAnEmptyNodeAndLogsOnce)

@@ -73,6 +73,9 @@ public:
     // nothing to show. It extends beyond the content size by getPictureMargin on every side.
     Texture2D* getTexture();
     float getPictureMargin() const { return float(margin_); }
+    // Picture pixels per design unit: the pixel density of the screen the label was last drawn on,
+    // so that text stays sharp in a large window. 1 until then.
+    float getPictureScale() const { return pictureScale_; }
 
     void setBlendFunc(const BlendFunc& blend) override { blend_ = blend; }
     const BlendFunc& getBlendFunc() const override { return blend_; }
@@ -96,7 +99,6 @@ private:
     std::string fontFile_;
     float fontSize_ = 0;
     _TTF_Font* font_ = nullptr;
-    _TTF_Font* outlineFont_ = nullptr;
     Style style_;
     int outlineWidth_ = 0;
     float additionalKerning_ = 0;
@@ -110,6 +112,7 @@ private:
     int numLines_ = 0;
     int lineHeight_ = 0;
     int margin_ = 0;
+    float pictureScale_ = 1;
     bool pictureStale_ = true;
     Texture2DPtr texture_;
 };
