@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "engine/layer_color.h"
 #include "engine/log.h"
 #include "engine/scene.h"
+#include "engine/scheduler.h"
 
 namespace {
 
@@ -363,6 +365,65 @@ TEST_F(ApplicationRunTest, AWindowTakesTheMouseAsTouchZeroAndFollowsFocus)
     ASSERT_TRUE(picture) << "read back from the window before it was shown";
     EXPECT_EQ(picture->width, 960);
     EXPECT_EQ(picture->r, 255);
+}
+
+TEST_F(ApplicationRunTest, AGameControllerDrivesTheSameKeysAsTheKeyboard)
+{
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (!driver || std::string(driver) != "dummy") GTEST_SKIP() << "needs SDL's dummy video driver";
+    ProbeApp app;
+    Heard heard;
+    int deviceIndex = -1;
+    SDL_Joystick* joystick = nullptr;
+    int step = 0;
+    // One change every fifth step: a frame runs at most four steps, so every change is polled
+    // on its own.
+    auto script = [&](float) {
+        if (++step % 5 != 0 || !joystick) return;
+        switch (step / 5) {
+        case 1: SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 1); break;
+        case 2: SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX, -32767); break;
+        case 3: SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0); break;
+        case 4: SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX, 0); break;
+        case 5: SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX, 32767); break;
+        case 6: SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, 1); break;
+        case 7:
+            SDL_JoystickClose(joystick);
+            joystick = nullptr;
+            SDL_JoystickDetachVirtual(deviceIndex); // unplugged with A and the stick still held
+            break;
+        }
+    };
+    app.onLaunch = [&](ProbeApp& a) {
+        ASSERT_TRUE(a.createWindow("My Game", 960, 640));
+        listenTo(heard);
+        // The dummy window never gets the focus that SDL otherwise wants before it reports a pad.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        SDL_VirtualJoystickDesc pad{};
+        pad.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        pad.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        pad.naxes = SDL_CONTROLLER_AXIS_MAX;
+        pad.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        pad.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
+        pad.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
+        pad.name = "test pad";
+        deviceIndex = SDL_JoystickAttachVirtualEx(&pad);
+        ASSERT_GE(deviceIndex, 0) << SDL_GetError();
+        joystick = SDL_JoystickOpen(deviceIndex);
+        ASSERT_NE(joystick, nullptr) << SDL_GetError();
+        engine::Director::getInstance().getScheduler()->scheduleUpdate(&heard, 0, false, script);
+    };
+    engine::AppOptions options;
+    options.frameLimit = 45;
+    EXPECT_EQ(app.run(options), 0);
+
+    ASSERT_EQ(heard.keys.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(heard.keys.begin(), heard.keys.begin() + 4),
+              (std::vector<std::string>{"down 23", "up 23", "down 24", "down 56"}));
+    // Unplugging lets go of both, in whichever order SDL reports it.
+    std::vector<std::string> released(heard.keys.begin() + 4, heard.keys.end());
+    std::sort(released.begin(), released.end());
+    EXPECT_EQ(released, (std::vector<std::string>{"up 24", "up 56"}));
 }
 
 // Sets environment variables for one scope and puts the old values back.
