@@ -8,11 +8,11 @@ namespace engine {
 RefPtr<RenderTexture> RenderTexture::create(int width, int height)
 {
     auto target = makeRef<RenderTexture>();
-    if (!target->init(width, height)) return nullptr;
+    if (!target->initWithWidthAndHeight(width, height)) return nullptr;
     return target;
 }
 
-bool RenderTexture::init(int width, int height)
+bool RenderTexture::initWithWidthAndHeight(int width, int height)
 {
     if (!Node::init()) return false;
     target_ = createOffscreenRenderer(width, height);

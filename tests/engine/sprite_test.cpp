@@ -359,14 +359,14 @@ TEST_F(SpriteTest, TextureCacheSharesOneTexturePerFile)
     auto& cache = TextureCache::getInstance();
     auto byName = cache.addImage("shared.png");
     ASSERT_TRUE(byName);
-    EXPECT_EQ(cache.addImage(assets.path() + "shared.png"), byName.get()) << "name and path are one entry";
-    EXPECT_EQ(cache.getTextureForKey("shared.png"), byName.get());
+    EXPECT_EQ(cache.addImage(assets.path() + "shared.png").get(), byName.get()) << "name and path are one entry";
+    EXPECT_EQ(cache.getTextureForKey("shared.png").get(), byName.get());
     cache.removeTextureForKey("shared.png");
     EXPECT_EQ(cache.getTextureForKey("shared.png"), nullptr);
-    EXPECT_NE(cache.addImage("shared.png"), byName.get()) << "loaded again after removal";
+    EXPECT_NE(cache.addImage("shared.png").get(), byName.get()) << "loaded again after removal";
 
     auto made = cache.addImage(solidImage(1, 1, RED), "made in memory");
-    EXPECT_EQ(cache.getTextureForKey("made in memory"), made.get());
+    EXPECT_EQ(cache.getTextureForKey("made in memory").get(), made.get());
     cache.removeTexture(made.get());
     EXPECT_EQ(cache.getTextureForKey("made in memory"), nullptr);
 }

@@ -20,7 +20,7 @@ class RenderTexture : public Node {
 public:
     // Null (after one log line) for a size the off-screen surface cannot take.
     static RefPtr<RenderTexture> create(int width, int height);
-    bool init(int width, int height);
+    bool initWithWidthAndHeight(int width, int height);
 
     // Starts drawing on top of what the picture holds; draw through the returned renderer.
     Renderer& begin();
