@@ -448,6 +448,7 @@ GLContextAttrs Application::getGLContextAttrs() { return contextAttrs; }
 
 bool Application::hasView() const { return loop_ && loop_->renderer; }
 RenderBackend* Application::getRenderer() const { return loop_ ? loop_->renderer.get() : nullptr; }
+SDL_Window* Application::getWindow() const { return loop_ ? loop_->window : nullptr; }
 bool Application::isHeadless() const { return loop_ && loop_->options.headless; }
 
 bool Application::createWindow(const std::string& title, int width, int height)

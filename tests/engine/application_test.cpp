@@ -320,8 +320,7 @@ TEST_F(ApplicationRunTest, AWindowTakesTheMouseAsTouchZeroAndFollowsFocus)
         created = !a.hasView() && a.createWindow("My Game", 960, 640) && a.hasView();
         visible = engine::Director::getInstance().getVisibleSize();
         listenTo(heard);
-        SDL_Window* window = SDL_GL_GetCurrentWindow() ? SDL_GL_GetCurrentWindow() : SDL_GetWindowFromID(1);
-        Uint32 windowId = window ? SDL_GetWindowID(window) : 1;
+        Uint32 windowId = SDL_GetWindowID(a.getWindow());
         SDL_Event down{};
         down.type = SDL_MOUSEBUTTONDOWN;
         down.button.button = SDL_BUTTON_LEFT;
@@ -365,6 +364,41 @@ TEST_F(ApplicationRunTest, AWindowTakesTheMouseAsTouchZeroAndFollowsFocus)
     ASSERT_TRUE(picture) << "read back from the window before it was shown";
     EXPECT_EQ(picture->width, 960);
     EXPECT_EQ(picture->r, 255);
+}
+
+TEST_F(ApplicationRunTest, AResizedWindowWidensTheVisibleAreaAndRescalesTheMouse)
+{
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (!driver || std::string(driver) != "dummy") GTEST_SKIP() << "needs SDL's dummy video driver";
+    ProbeApp app;
+    Heard heard;
+    app.onLaunch = [&](ProbeApp& a) {
+        ASSERT_TRUE(a.createWindow("My Game", 960, 640));
+        listenTo(heard);
+        SDL_SetWindowSize(a.getWindow(), 1440, 720);
+        SDL_Event resized{};
+        resized.type = SDL_WINDOWEVENT;
+        resized.window.windowID = SDL_GetWindowID(a.getWindow());
+        resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+        resized.window.data1 = 1440;
+        resized.window.data2 = 720;
+        pushEvent(resized);
+        SDL_Event down{};
+        down.type = SDL_MOUSEBUTTONDOWN;
+        down.button.button = SDL_BUTTON_LEFT;
+        down.button.windowID = resized.window.windowID;
+        down.button.x = 1440;
+        down.button.y = 0;
+        pushEvent(down);
+    };
+    engine::AppOptions options;
+    options.frameLimit = 2;
+    EXPECT_EQ(app.run(options), 0);
+
+    // Fixed height: 640 design units tall, as wide as the window's shape allows.
+    EXPECT_FLOAT_EQ(engine::Director::getInstance().getVisibleSize().width, 1280);
+    EXPECT_FLOAT_EQ(engine::Director::getInstance().getVisibleSize().height, 640);
+    EXPECT_EQ(heard.touches, (std::vector<std::string>{"began 0 1280,640"}));
 }
 
 TEST_F(ApplicationRunTest, AGameControllerDrivesTheSameKeysAsTheKeyboard)

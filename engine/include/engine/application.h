@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+struct SDL_Window;
+
 namespace engine {
 
 class RenderBackend;
@@ -74,6 +76,8 @@ public:
     // in a headless run or when a window exists. False (and one log line) on failure.
     bool createWindow(const std::string& title, int width, int height);
     RenderBackend* getRenderer() const;
+    // The window, null in a headless run or before createWindow.
+    SDL_Window* getWindow() const;
     bool isHeadless() const;
 
 private:
