@@ -115,6 +115,37 @@ TEST_F(ActionsTest, InstantActionsRunAtTheirBoundaryOnTheSameStep)
     EXPECT_FALSE(node->isVisible());
 }
 
+struct CallStepsCase {
+    const char* label;
+    std::function<RefPtr<Action>(RefPtr<CallFunc>)> wrap;
+    int steps;
+    std::vector<int> callSteps;
+};
+
+TEST_F(ActionsTest, CallsInsideRepeatsLandOnExactSteps)
+{
+    const CallStepsCase cases[] = {
+        {"repeat a call then a wait", [](RefPtr<CallFunc> call) {
+             return Repeat::create(Sequence::create({call, DelayTime::create(0.1f)}), 3);
+         }, 30, {1, 6, 12}},
+        {"forever a wait then a call", [](RefPtr<CallFunc> call) {
+             return RepeatForever::create(Sequence::create({DelayTime::create(0.5f), call}));
+         }, 120, {30, 60, 90, 120}},
+        {"spawn runs its instant at once", [](RefPtr<CallFunc> call) {
+             return Spawn::create({DelayTime::create(0.2f), call});
+         }, 20, {1}},
+    };
+    for (const CallStepsCase& c : cases) {
+        Node* node = addNode();
+        std::vector<int> calls;
+        int step = 0;
+        node->runAction(c.wrap(CallFunc::create([&] { calls.push_back(step); })));
+        for (step = 1; step <= c.steps; ++step) Director::getInstance().step();
+        EXPECT_EQ(calls, c.callSteps) << c.label;
+        node->stopAllActions();
+    }
+}
+
 TEST_F(ActionsTest, ActionStartedDuringAStepFirstMovesInTheNextStep)
 {
     Node* node = addNode();
