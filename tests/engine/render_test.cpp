@@ -88,6 +88,8 @@ TEST(RenderBackend, ScalesDesignUnitsToPixelsWithYUp)
     renderer->beginFrame();
     drawQuad(*renderer, nullptr, Rect(0, 0, 240, 160), {255, 0, 0, 255});
     renderer->endFrame();
+    const Renderer& plain = *renderer;
+    EXPECT_EQ(plain.getPixelSize(), Size(96, 64)) << "the density is known through the plain interface";
     const RgbaImage image = renderer->readPixels();
     ASSERT_EQ(image.width, 96);
     ASSERT_EQ(image.height, 64);

@@ -14,8 +14,7 @@ namespace engine {
 
 class RenderBackend : public Renderer {
 public:
-    // Size of the drawing surface in pixels.
-    virtual Size getPixelSize() const = 0;
+    Size getPixelSize() const override = 0;
     // Flushes what is pending and clears the whole surface (clip ignored).
     virtual void clear(const Color4B& color) = 0;
     // The picture drawn so far, straight alpha, top row first; empty on failure. For a window,

@@ -46,6 +46,9 @@ public:
     // The design-unit area that fills the renderer's pixels.
     virtual void setDesignSize(const Size& size) = 0;
     virtual Size getDesignSize() const = 0;
+    // Size of the drawing surface in pixels; one pixel per design unit unless the renderer knows
+    // better. Pictures painted for the screen (text) use it to match the pixel density.
+    virtual Size getPixelSize() const { return getDesignSize(); }
     virtual void setClearColor(const Color4B& color) = 0;
     virtual void setClearsOnBegin(bool clears) = 0;
 };
