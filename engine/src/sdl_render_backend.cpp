@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/image.h"
 #include "engine/log.h"
 #include "engine/render_backend.h"
 #include "engine/texture.h"
@@ -209,12 +210,7 @@ public:
             log("Renderer: reading the pixels failed: %s", SDL_GetError());
             return {};
         }
-        for (size_t i = 0; i < image.rgba.size(); i += 4) {
-            const unsigned a = image.rgba[i + 3];
-            if (a == 255) continue;
-            for (size_t c = 0; c < 3; ++c)
-                image.rgba[i + c] = a == 0 ? 0 : uint8_t(std::min(255u, (image.rgba[i + c] * 255u + a / 2) / a));
-        }
+        unpremultiplyAlpha(image);
         return image;
     }
 
