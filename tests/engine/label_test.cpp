@@ -172,6 +172,16 @@ TEST_F(LabelTest, AdditionalKerningGoesBetweenEveryPairOfLetters)
     }
 }
 
+TEST_F(LabelTest, MultiByteLettersCountAsOneLetterEach)
+{
+    // Spacing goes between letters, not bytes: three two-byte letters have two gaps.
+    auto tight = make("\xc3\xa9\xc3\xa9\xc3\xa9");
+    auto spaced = make("\xc3\xa9\xc3\xa9\xc3\xa9");
+    spaced->setAdditionalKerning(10);
+    EXPECT_FLOAT_EQ(spaced->getContentSize().width - tight->getContentSize().width, 20);
+    EXPECT_EQ(spaced->getStringNumLines(), 1);
+}
+
 TEST_F(LabelTest, OutlineSurroundsTheLettersInItsColour)
 {
     auto plain = make("GO", 32);

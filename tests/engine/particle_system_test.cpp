@@ -170,6 +170,50 @@ TEST_F(ParticleSystemTest, MissingFileGivesNullAndOneLogLine)
     EXPECT_NE(lines[0].find("particle/no-such-effect.plist"), std::string::npos);
 }
 
+TEST_F(ParticleSystemTest, AMissingPictureFallsBackToSoftDotsWithOneLogLine)
+{
+    ParticleDescription d = still();
+    d.textureFileName = "particle/no-such-picture.png";
+    std::vector<std::string> lines;
+    engine::setLogSink([&lines](const std::string& line) { lines.push_back(line); });
+    engine::setLogQuiet(true);
+    auto system = ParticleSystem::createWithDescription(d);
+    engine::setLogQuiet(false);
+    engine::setLogSink(nullptr);
+    ASSERT_NE(system, nullptr);
+    ASSERT_NE(system->getTexture(), nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("particle/no-such-picture.png"), std::string::npos);
+
+    // The dot is round: opaque in the middle, clear in the corners.
+    const auto& dot = system->getTexture()->getPixels();
+    auto alphaAt = [&dot](int x, int y) { return dot.rgba[(size_t(y) * size_t(dot.width) + size_t(x)) * 4 + 3]; };
+    EXPECT_GT(alphaAt(dot.width / 2, dot.height / 2), 200);
+    EXPECT_EQ(alphaAt(0, 0), 0);
+}
+
+TEST_F(ParticleSystemTest, AnEmbeddedPictureIsDecodedFromTheFile)
+{
+    // A 1x1 opaque red PNG, gzip-compressed and base64-encoded as particle editors store it.
+    const std::string plist =
+        "<plist><dict><key>maxParticles</key><integer>1</integer>"
+        "<key>textureFileName</key><string>test/embedded-red.png</string>"
+        "<key>textureImageData</key><string>"
+        "H4sIAAAAAAACA+sM8HPn5ZLiYmBg4PX0cAkC0owgzMEGJOVFj3SCJVwcQziuJ/84f+CDPAMrA+P/ojlB6UAJBk9XP5d1TglNAImMuJ9GAAAA"
+        "</string></dict></plist>";
+    auto description = engine::parseParticleDescription(plist);
+    ASSERT_TRUE(description);
+    std::vector<std::string> lines;
+    engine::setLogSink([&lines](const std::string& line) { lines.push_back(line); });
+    auto system = ParticleSystem::createWithDescription(*description);
+    engine::setLogSink(nullptr);
+    EXPECT_TRUE(lines.empty());
+    ASSERT_NE(system->getTexture(), nullptr);
+    const auto& pixels = system->getTexture()->getPixels();
+    ASSERT_EQ(pixels.width, 1);
+    EXPECT_EQ(pixels.rgba, (std::vector<uint8_t>{255, 0, 0, 255}));
+}
+
 TEST_F(ParticleSystemTest, EmitsAtItsRateUpToItsTotalThroughTheScheduler)
 {
     struct Case {
