@@ -3,16 +3,21 @@
 #include <vector>
 
 #include "app/app_delegate.h"
+#include "platformer/headless_runner.h"
 
 int main(int argc, char** argv)
 {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     for (const std::string& a : arguments) {
         if (a == "--help" || a == "-h") {
-            std::printf("usage: norrik [--headless] [--frames N] [--screenshot FILE] [--stats] [--size WxH]\n");
+            std::printf("usage: norrik [--headless] [--frames N] [--screenshot FILE] [--stats] [--size WxH]\n"
+                        "       norrik --level MAP [--start-cell X,Y] [--input SCRIPT] [--frames N]\n"
+                        "              [--trace FILE] [--screenshot FILE]\n");
             return 0;
         }
     }
+    const int levelRun = runHeadlessLevel(argc, argv);
+    if (levelRun >= 0) return levelRun;
     auto options = engine::parseAppOptions(arguments);
     if (!options) return 2;
     options->title = "My Game";
