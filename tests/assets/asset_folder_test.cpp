@@ -4,7 +4,12 @@
 
 #include "engine/texture_container.h"
 
+#include <SDL.h>
+#include <SDL_mixer.h>
 #include <tinyxml2.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include <cstdio>
 #include <cstdlib>
@@ -160,6 +165,48 @@ TEST_F(AssetFolder, EverySoundIsAnMp3WithContent)
         EXPECT_TRUE(mpeg || id3) << name;
         EXPECT_GT(bytes->size(), 2000u) << name;
     }
+}
+
+// Decoded through the game's own audio library, as the game hears them.
+TEST(AssetSounds, EffectsAreShortMusicLoopsAreLongAndPeaksSitNearMinus3dB)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 1, 1024) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        GTEST_SKIP() << "no audio output to decode with: " << Mix_GetError();
+    }
+    int frequency = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    Mix_QuerySpec(&frequency, &format, &channels);
+
+    const struct {
+        const char* folder;
+        double shortest, longest;
+    } kinds[] = {{"sound/effect", 0.05, 1.0}, {"sound/back", 15.0, 30.0}};
+    int checked = 0;
+    for (const auto& kind : kinds) {
+        for (const auto& entry : std::filesystem::directory_iterator(assetDir() / kind.folder)) {
+            Mix_Chunk* chunk = Mix_LoadWAV(entry.path().string().c_str());
+            ASSERT_NE(chunk, nullptr) << entry.path() << ": " << Mix_GetError();
+            const double seconds = double(chunk->alen) / (frequency * channels * (SDL_AUDIO_BITSIZE(format) / 8));
+            EXPECT_GE(seconds, kind.shortest) << entry.path();
+            EXPECT_LE(seconds, kind.longest) << entry.path();
+            if (format == AUDIO_S16SYS) {
+                const auto* samples = reinterpret_cast<const Sint16*>(chunk->abuf);
+                int peak = 0;
+                for (Uint32 i = 0; i < chunk->alen / 2; ++i) peak = std::max(peak, std::abs(int(samples[i])));
+                const double decibels = 20.0 * std::log10(peak / 32768.0);
+                EXPECT_GT(decibels, -4.5) << entry.path();
+                EXPECT_LT(decibels, -2.0) << entry.path();
+            }
+            Mix_FreeChunk(chunk);
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 31);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 TEST_F(AssetFolder, TheThreeFontNamesAreTrueTypeFonts)
