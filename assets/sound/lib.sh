@@ -71,6 +71,14 @@ thud() {
         remix 1v0.9,2v0.35 lowpass 400 fade l 0.002 "$3" "$3" vol "$4" pad "$2"
 }
 
+# hum FROM_HZ TO_HZ START LENGTH GAIN: a round sung "oh": a gliding buzz shaped by the two
+# resonances of that vowel, for the jolly laugh and the worried call.
+hum() {
+    next_part
+    sox -r $RATE -c 1 -n "$part" synth "$4" sawtooth "$1:$2" lowpass 1400 equalizer 500 1.2q +14 equalizer 880 1.5q +9 \
+        highpass 120 tremolo 5.5 15 fade h 0.03 "$4" "$(ratio "$4" 0.5)" vol "$5" pad "$3"
+}
+
 # mix OUT [LENGTH [REVERB]]: sums every part made so far into OUT. With a LENGTH the result is
 # exactly that long; without one its silent tail is cut. REVERB (0..100) adds a small warm room.
 mix() {
