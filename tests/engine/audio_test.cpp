@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <cmath>
@@ -134,6 +135,9 @@ protected:
         engine::setLogSink([this](const std::string& line) { logLines_.push_back(line); });
         audio_ = engine::createMixerAudioEngine();
         if (!audio_) GTEST_SKIP() << "no audio device, not even SDL's dummy driver";
+        // SDL_mixer marks a paused channel with the tick count, which is still 0 during the first
+        // millisecond after the audio starts; a pause then would not stick.
+        SDL_Delay(2);
     }
     void TearDown() override
     {
