@@ -16,3 +16,12 @@ DynamicObjPtr DynamicObjFactory::create(const TileObj_InMap& placed, DrimoMain& 
     auto it = creators_.find(placed.getData().key);
     return it == creators_.end() ? nullptr : it->second(placed, session);
 }
+
+DynamicObjFactory::Creator DynamicObjFactory::registerKey(const std::string& key, Creator creator)
+{
+    Creator previous;
+    if (auto it = creators_.find(key); it != creators_.end()) previous = std::move(it->second);
+    if (creator) creators_[key] = std::move(creator);
+    else creators_.erase(key);
+    return previous;
+}

@@ -20,9 +20,9 @@ public:
 
     DynamicObjPtr create(const TileObj_InMap& placed, DrimoMain& session) const;
     bool hasKey(const std::string& key) const { return creators_.count(key) != 0; }
-    // For a class that lives outside the table (tests, tools); replaces an existing key.
-    void registerKey(const std::string& key, Creator creator) { creators_[key] = std::move(creator); }
-    void unregisterKey(const std::string& key) { creators_.erase(key); }
+    // For a class that lives outside the table (tests, tools). Returns the creator it replaces
+    // (empty when the key was free); registering an empty creator frees the key.
+    Creator registerKey(const std::string& key, Creator creator);
 
 private:
     DynamicObjFactory();

@@ -1,0 +1,100 @@
+#pragma once
+// A running scene, a writable directory of its own and level files built in code, for the tests
+// that play level sessions.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../data/test_support.h"
+#include "engine/director.h"
+#include "engine/scene.h"
+#include "platformer/drimo_dialog.h"
+#include "platformer/drimo_main.h"
+
+namespace session_test {
+
+// Rows as text, the first string the top row: '#' ground, 'c' coin, 'S' sticky wall, '.' empty.
+struct Level {
+    std::vector<std::string> rows;
+    std::vector<std::pair<std::string, std::pair<int, int>>> objects; // key at (column, row)
+};
+
+class SessionTest : public test_support::WritableDirTest {
+protected:
+    void SetUp() override
+    {
+        WritableDirTest::SetUp();
+        engine::setLogQuiet(true);
+        auto& director = engine::Director::getInstance();
+        director.reset();
+        scene_ = engine::Scene::create();
+        director.runWithScene(scene_);
+        root_ = engine::Node::create();
+        root_->setContentSize(engine::Size(960, 640));
+        scene_->addChild(root_);
+        setDrimoDialogPresenter([this](engine::Node*, const DrimoDialog& d) { dialogs_.push_back(d); });
+    }
+    void TearDown() override
+    {
+        setDrimoDialogPresenter(nullptr);
+        engine::Director::getInstance().reset();
+        root_.reset();
+        scene_.reset();
+        engine::setLogQuiet(false);
+        WritableDirTest::TearDown();
+    }
+
+    void save(const std::string& name, const Level& level)
+    {
+        auto catalogue = ObjCatalogue::load();
+        auto map = engine::makeRef<MapData>();
+        const int countY = static_cast<int>(level.rows.size());
+        const int countX = static_cast<int>(level.rows[0].size());
+        map->initWith(countX, countY, 40);
+        map->setNameFile(name);
+        for (int r = 0; r < countY; ++r)
+            for (int x = 0; x < countX; ++x) {
+                char c = level.rows[static_cast<size_t>(countY - 1 - r)][static_cast<size_t>(x)];
+                map->setTileIdData(x, r, c == '#' ? 0 : c == 'c' ? 6 : c == 'S' ? 3 : -1);
+            }
+        for (const auto& [key, cell] : level.objects) map->addTileObj(cell.first, cell.second, *catalogue.find(key));
+        map->saveData(name);
+    }
+
+    // Opens a session of a saved level under the root, as the round map does.
+    DrimoMain* open(const std::string& name, int startX = -1, int startY = -1)
+    {
+        auto session = engine::makeRef<DrimoMain>();
+        session->onLoaded = [this](DrimoMain* s) { root_->addChild(s); };
+        session->onReplaced = [this](DrimoMain* old, DrimoMain* fresh) { replaced_.emplace_back(old, fresh); };
+        session->onClosed = [this](DrimoMain*) { ++closed_; };
+        session->onFinished = [this](DrimoMain*) { ++finished_; };
+        session->onSaved = [this](DrimoMain*) { ++saved_; };
+        EXPECT_TRUE(session->initWith(nullptr, engine::Size(960, 640), name, startX, startY, ""));
+        return session.get();
+    }
+
+    // The session now under the root (a restart replaces it).
+    DrimoMain* current() const
+    {
+        for (engine::Node* child : root_->getChildren())
+            if (auto* s = dynamic_cast<DrimoMain*>(child)) return s;
+        return nullptr;
+    }
+
+    void step(int frames = 1)
+    {
+        for (int i = 0; i < frames; ++i) engine::Director::getInstance().step();
+    }
+
+    engine::RefPtr<engine::Scene> scene_;
+    engine::RefPtr<engine::Node> root_;
+    std::vector<DrimoDialog> dialogs_;
+    std::vector<std::pair<DrimoMain*, DrimoMain*>> replaced_;
+    int closed_ = 0;
+    int finished_ = 0;
+    int saved_ = 0;
+};
+
+} // namespace session_test
