@@ -63,6 +63,8 @@ public:
         }
     }
 
+    bool isOrphaned() const override { return owner_.expired(); }
+
     SDL_Texture* straight = nullptr;
     SDL_Texture* premultiplied = nullptr;
     uint32_t premultipliedVersion = 0;

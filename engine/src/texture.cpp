@@ -57,6 +57,7 @@ void Texture2D::setBackendTexture(uint64_t rendererId, std::unique_ptr<BackendTe
         if (copy) it->second = std::move(copy);
         else backendCopies_.erase(it);
     } else if (copy) {
+        std::erase_if(backendCopies_, [](const auto& entry) { return entry.second->isOrphaned(); });
         backendCopies_.emplace_back(rendererId, std::move(copy));
     }
 }

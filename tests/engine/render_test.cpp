@@ -318,6 +318,26 @@ TEST(Texture2D, RefusesPixelsThatDoNotMatchTheSize)
     EXPECT_EQ(texture->getWidth(), 2);
 }
 
+struct FakeDeviceCopy : BackendTexture {
+    explicit FakeDeviceCopy(const bool* rendererGone) : rendererGone_(rendererGone) {}
+    bool isOrphaned() const override { return *rendererGone_; }
+    const bool* rendererGone_;
+};
+
+TEST(Texture2D, DropsDeviceCopiesOfDeadRenderersWhenANewOneComes)
+{
+    auto texture = Texture2D::create(solidImage(1, 1, {1, 2, 3, 4}));
+    bool firstGone = false, secondGone = false;
+    texture->setBackendTexture(1, std::make_unique<FakeDeviceCopy>(&firstGone));
+    texture->setBackendTexture(2, std::make_unique<FakeDeviceCopy>(&secondGone));
+    firstGone = true;
+    EXPECT_NE(texture->getBackendTexture(1), nullptr) << "kept until a new copy is added";
+    texture->setBackendTexture(3, std::make_unique<FakeDeviceCopy>(&secondGone));
+    EXPECT_EQ(texture->getBackendTexture(1), nullptr);
+    EXPECT_NE(texture->getBackendTexture(2), nullptr);
+    EXPECT_NE(texture->getBackendTexture(3), nullptr);
+}
+
 TEST(RenderTexture, DrawsATreeIntoItsPictureAndKeepsItUntilCleared)
 {
     auto target = RenderTexture::create(8, 4);

@@ -16,6 +16,9 @@ namespace engine {
 class BackendTexture {
 public:
     virtual ~BackendTexture() = default;
+    // True once its renderer is gone; such copies are dropped when another one is added, so a
+    // texture drawn into many short-lived render textures does not collect them.
+    virtual bool isOrphaned() const = 0;
     uint32_t uploadedVersion = 0;
 };
 
