@@ -1,0 +1,10 @@
+#include "ui/node_visibility.h"
+
+#include "engine/node.h"
+
+bool isVisibleWithAncestors(const engine::Node* node)
+{
+    for (; node != nullptr; node = node->getParent())
+        if (!node->isVisible()) return false;
+    return true;
+}
