@@ -19,7 +19,7 @@ struct Vertex {
 
 struct RenderStats {
     int drawCalls = 0;       // batches sent to the device
-    int textureSwitches = 0; // batches whose texture differs from the batch before
+    int textureSwitches = 0; // batches whose texture differs from the batch before (the first counts)
     int triangles = 0;
 };
 
