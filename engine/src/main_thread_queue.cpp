@@ -6,11 +6,16 @@
 namespace engine {
 namespace {
 
-std::mutex queueMutex;
+// Never destroyed: a network thread may still hand over an answer while the process exits.
+std::mutex& queueMutex()
+{
+    static auto* m = new std::mutex;
+    return *m;
+}
 std::vector<std::function<void()>>& queue()
 {
-    static std::vector<std::function<void()>> q;
-    return q;
+    static auto* q = new std::vector<std::function<void()>>;
+    return *q;
 }
 
 } // namespace
@@ -18,7 +23,7 @@ std::vector<std::function<void()>>& queue()
 void runOnMainThread(std::function<void()> work)
 {
     if (!work) return;
-    std::lock_guard<std::mutex> lock(queueMutex);
+    std::lock_guard<std::mutex> lock(queueMutex());
     queue().push_back(std::move(work));
 }
 
@@ -26,7 +31,7 @@ void drainMainThreadQueue()
 {
     std::vector<std::function<void()>> batch;
     {
-        std::lock_guard<std::mutex> lock(queueMutex);
+        std::lock_guard<std::mutex> lock(queueMutex());
         batch.swap(queue());
     }
     for (auto& work : batch) work();
