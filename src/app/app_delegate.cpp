@@ -4,6 +4,7 @@
 #include "app/native_adapter.h"
 #include "app/notification_manager.h"
 #include "app/resource_map_editor.h"
+#include "app/sound_effect_helper.h"
 #include "engine/audio_engine.h"
 #include "engine/director.h"
 #include "engine/log.h"
@@ -31,6 +32,7 @@ bool AppDelegate::applicationDidFinishLaunching()
 
     NativeAdapter::sharedNativeAdapter();
     ResourceMapEditor::loadDrimoSpriteFrameCache();
+    SoundEffectHelper::shareSoundEffectHelper();
     goLogin();
     return true;
 }

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/sound_effect_helper.h"
 #include "app/utilities.h"
 #include "data/dictionary.h"
 #include "engine/actions_instant.h"
 #include "engine/actions_interval.h"
-#include "engine/audio_engine.h"
 #include "engine/director.h"
 #include "engine/http_client.h"
 #include "engine/label.h"
@@ -296,12 +296,12 @@ void GameControler::applicationWillEnterForeground()
         return;
     }
     NotificationManager::shareNotificationManager()->postNotification(NOTIFY_ENTER_FOREGROUND);
-    engine::AudioEngine::getInstance()->resumeBackgroundMusic();
+    SoundEffectHelper::shareSoundEffectHelper()->resumeBackgroundMusic();
 }
 
 void GameControler::versionCheckFinished()
 {
     versionChecking_ = false;
     NotificationManager::shareNotificationManager()->postNotification(NOTIFY_ENTER_FOREGROUND);
-    engine::AudioEngine::getInstance()->resumeBackgroundMusic();
+    SoundEffectHelper::shareSoundEffectHelper()->resumeBackgroundMusic();
 }
