@@ -22,6 +22,7 @@ void miniJump() { play("sound/effect/drip.mp3"); }
 void appear() { play("sound/effect/appear.mp3"); }
 void notification() { play("sound/effect/notification.mp3"); }
 void unlockMap() { play("sound/effect/unlocked_map.mp3"); }
+void itemSave() { play("sound/effect/p2_tree_lights.mp3"); }
 
 void heroDeath()
 {

@@ -11,5 +11,6 @@ void appear();
 void notification();
 void heroDeath();
 void unlockMap();
+void itemSave();
 
 } // namespace drimo_sounds

@@ -1,5 +1,9 @@
 #include "platformer/objects/dynamic_obj_factory.h"
 
+#include "platformer/drimo_main.h"
+#include "platformer/objects/end_drimo.h"
+#include "platformer/objects/image_drimo.h"
+#include "platformer/objects/save_obj_drimo.h"
 #include "platformer/tile_obj_in_map.h"
 
 DynamicObjFactory& DynamicObjFactory::shared()
@@ -9,7 +13,25 @@ DynamicObjFactory& DynamicObjFactory::shared()
 }
 
 // Each level-object class adds its keys and tweaks here as it joins the game.
-DynamicObjFactory::DynamicObjFactory() = default;
+DynamicObjFactory::DynamicObjFactory()
+{
+    creators_["save"] = [](const TileObj_InMap& placed, DrimoMain& session) -> DynamicObjPtr {
+        auto save = engine::makeRef<SaveObjDrimo>();
+        save->setActive(placed.getTileX() == session.getSaveX() && placed.getTileY() == session.getSaveY());
+        return save;
+    };
+    creators_["end"] = [](const TileObj_InMap& placed, DrimoMain& session) -> DynamicObjPtr {
+        if (placed.getLinkMap().empty()) return nullptr;
+        auto end = engine::makeRef<EndDrimo>();
+        end->setMode(session.getSessionMode());
+        bool elsewhere = placed.getLinkTileX() != placed.getTileX() || placed.getLinkTileY() != placed.getTileY();
+        end->classFlag = elsewhere && placed.getLinkMap() == session.getMap()->getNameFile() ? 1 : 0;
+        return end;
+    };
+    for (const char* key : {"image_pipe", "image_house_top_1", "image_house_top_2", "image_house_top_3", "image_tree_1",
+                            "image_tree_2"})
+        creators_[key] = [](const TileObj_InMap&, DrimoMain&) -> DynamicObjPtr { return engine::makeRef<ImageDrimo>(); };
+}
 
 DynamicObjPtr DynamicObjFactory::create(const TileObj_InMap& placed, DrimoMain& session) const
 {

@@ -1,0 +1,6 @@
+#include "platformer/objects/object_picture.h"
+
+engine::RefPtr<engine::Sprite> createObjectPicture(const TideObjData& entry)
+{
+    return entry.isSpriteFrame ? engine::Sprite::createWithSpriteFrameName(entry.pic) : engine::Sprite::create(entry.pic);
+}

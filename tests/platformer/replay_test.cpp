@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/director.h"
+#include "engine/file_utils.h"
+#include "engine/log.h"
+#include "engine/scene.h"
+#include "platformer/headless_runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every tests/platformer/replays/<Level>.txt must play <Level> from its start to its exit.
+std::vector<fs::path> replays()
+{
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(fs::path(__FILE__).parent_path() / "replays"))
+        if (entry.path().extension() == ".txt") found.push_back(entry.path());
+    return found;
+}
+
+struct Replay {
+    HeadlessDriver::End end = HeadlessDriver::End::RUNNING;
+    std::string trace;
+};
+
+Replay play(const std::string& level, const std::string& scriptText, int frames)
+{
+    Replay run;
+    std::vector<ScriptCommand> script;
+    std::string error;
+    EXPECT_TRUE(parseInputScript(scriptText, script, error)) << error;
+    auto& director = engine::Director::getInstance();
+    director.reset();
+    auto scene = engine::Scene::create();
+    director.runWithScene(scene);
+    auto root = engine::Node::create();
+    root->setContentSize(director.getVisibleSize());
+    scene->addChild(root);
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&buffer, &size);
+    HeadlessOptions options;
+    options.level = level;
+    options.frames = frames;
+    auto driver = engine::makeRef<HeadlessDriver>();
+    if (driver->initWith(root.get(), options, script, out)) {
+        scene->addChild(driver);
+        while (driver->getEnd() == HeadlessDriver::End::RUNNING) director.step();
+    }
+    run.end = driver->getEnd();
+    std::fclose(out);
+    run.trace.assign(buffer, size);
+    std::free(buffer);
+    director.reset();
+    return run;
+}
+
+TEST(Replays, EveryReplayFinishesItsLevel)
+{
+    engine::setLogQuiet(true);
+    std::vector<fs::path> files = replays();
+    ASSERT_FALSE(files.empty());
+    for (const fs::path& file : files) {
+        auto text = engine::FileUtils::getInstance().getStringFromFile(file.string());
+        ASSERT_TRUE(text) << file;
+        Replay run = play(file.stem().string(), *text, 60 * 60);
+        EXPECT_EQ(run.end, HeadlessDriver::End::FINISHED) << file.stem() << "\n" << run.trace.substr(run.trace.size() > 2000 ? run.trace.size() - 2000 : 0);
+        EXPECT_NE(run.trace.find("\"event\":\"finished\""), std::string::npos);
+    }
+    engine::setLogQuiet(false);
+}
+
+TEST(Replays, IdleHeroRunsIntoTheFrameLimitWithOneLinePerFrame)
+{
+    engine::setLogQuiet(true);
+    Replay run = play("Main", "", 30);
+    engine::setLogQuiet(false);
+    EXPECT_EQ(run.end, HeadlessDriver::End::FRAME_LIMIT);
+    size_t frames = 0;
+    for (size_t at = run.trace.find("{\"frame\":"); at != std::string::npos; at = run.trace.find("{\"frame\":", at + 1)) ++frames;
+    EXPECT_EQ(frames, 30u);
+    EXPECT_NE(run.trace.find("{\"end\":\"frame_limit\",\"frame\":30}"), std::string::npos);
+}
+
+TEST(Replays, UnknownLevelReportsLoadFailure)
+{
+    engine::setLogQuiet(true);
+    Replay run = play("NoSuchLevel", "", 30);
+    engine::setLogQuiet(false);
+    EXPECT_EQ(run.end, HeadlessDriver::End::LOAD_FAILED);
+    EXPECT_NE(run.trace.find("load_failed"), std::string::npos);
+}
+
+struct ScriptCase {
+    const char* text;
+    bool ok;
+    size_t commands;
+};
+
+TEST(InputScript, LinesAreCommandsCommentsOrBlank)
+{
+    const ScriptCase cases[] = {
+        {"0 press right\n# a comment\n\n10 release right  # trailing\n", true, 2},
+        {"5 touch down 1 100 80\n9 touch up 1 100 80\n", true, 2},
+        {"20 press jump\n3 press left\n", true, 2},
+        {"x press right\n", false, 0},
+        {"4 press up\n", false, 0},
+        {"4 hold right\n", false, 0},
+        {"-1 press right\n", false, 0},
+        {"4 touch down 1 100\n", false, 0},
+    };
+    for (const ScriptCase& c : cases) {
+        std::vector<ScriptCommand> out;
+        std::string error;
+        EXPECT_EQ(parseInputScript(c.text, out, error), c.ok) << c.text;
+        if (c.ok) EXPECT_EQ(out.size(), c.commands) << c.text;
+        else EXPECT_NE(error.find("line "), std::string::npos) << c.text;
+    }
+    std::vector<ScriptCommand> sorted;
+    std::string error;
+    parseInputScript("20 press jump\n3 press left\n", sorted, error);
+    EXPECT_EQ(sorted[0].frame, 3) << "commands run in frame order";
+}
+
+} // namespace
