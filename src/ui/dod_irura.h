@@ -1,0 +1,67 @@
+#pragma once
+// The modal frame of every message box: a fixed background with a title, a text and one or two
+// buttons, over a blurred copy of the screen. While it is up, the other visible content of the
+// controller's UI layer is hidden and a swallowing listener keeps taps from anything below; when
+// the frame is destroyed that content comes back. Configuration calls return the frame, so a
+// dialog is built as one chain:
+//
+//     CaptureScreen::create([](engine::Texture2D* screen) {
+//         auto dialog = engine::makeRef<DodIrura>();
+//         dialog->initWith();
+//         dialog->setTile("LOAD DATA")->setCenterDirectorAddBack(screen, true)->setText(text, 0.38f, 22)
+//             ->createBt("OK", BT_CENTER, BT_COLOR_GREEN, [](DodIrura* d) { d->removeFromParent(); }, 0);
+//         GameControler::sharedGameControler()->getUINode()->addChild(dialog);
+//     });
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/event_listener.h"
+#include "engine/node.h"
+#include "engine/texture.h"
+
+namespace engine {
+class Label;
+}
+class VezIvuredUI;
+
+enum BT_TYPE : int32_t { BT_LEFT = 1, BT_RIGHT = 2, BT_CENTER = 3 };
+// Passed along by callers; the dialog buttons all look the same.
+enum BT_COLOR : int32_t { BT_COLOR_RED = 1, BT_COLOR_GREEN = 2, BT_COLOR_BLUE = 3 };
+
+class DodIrura : public engine::Node {
+public:
+    using Callback = std::function<void(DodIrura*)>;
+
+    ~DodIrura() override;
+
+    bool initWith();
+    DodIrura* setTile(const std::string& title);
+    DodIrura* setText(const std::string& text, float yFactor, float fontSize);
+    DodIrura* createLineRed() { return this; }
+    // autoClickSeconds >= 1 puts a countdown in the caption; the button presses itself at 0.
+    DodIrura* createBt(const std::string& text, BT_TYPE type, BT_COLOR color, Callback callback,
+                       int32_t autoClickSeconds);
+    DodIrura* setCenter();
+    // Centres the frame, puts the blurred screen behind it, hides the rest of the UI layer and,
+    // with blockTouches, swallows every touch that nothing above the frame claims.
+    DodIrura* setCenterDirectorAddBack(engine::Texture2D* screen, bool blockTouches);
+    DodIrura* createTouch();
+    // As createTouch; a tap that starts outside the panel also closes it.
+    DodIrura* createTouchTouchOutToRemove();
+
+    engine::Label* getTitleLabel() const { return title_; }
+    engine::Label* getTextLabel() const { return text_; }
+    const std::vector<VezIvuredUI*>& getButtons() const { return buttons_; }
+    size_t getHiddenNodeCount() const { return hiddenNodes_ ? hiddenNodes_->size() : 0; }
+
+private:
+    void makeListener(bool closeOnTapOutside);
+
+    std::unique_ptr<std::vector<engine::RefPtr<engine::Node>>> hiddenNodes_;
+    engine::RefPtr<engine::EventListenerTouchOneByOne> listener_;
+    bool beganOutside_ = false;
+    engine::Label* title_ = nullptr;
+    engine::Label* text_ = nullptr;
+    std::vector<VezIvuredUI*> buttons_;
+};
