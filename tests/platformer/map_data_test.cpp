@@ -421,4 +421,66 @@ TEST(TileRange, RectanglesAreFlooredAndClampedIntoTheGrid)
     }
 }
 
+// --- play pictures ---------------------------------------------------------------------------------
+
+class PlayPictures : public ::testing::Test {
+protected:
+    // Four columns, three rows (top row first): a two-high ground column, a lone sticky wall
+    // tile, a coin on the ground.
+    void SetUp() override
+    {
+        auto editor = editorMap(4, 3);
+        const char* rows[] = {"....", "#.S.", "#..c"};
+        for (int r = 0; r < 3; ++r)
+            for (int x = 0; x < 4; ++x) {
+                char c = rows[2 - r][x];
+                editor->setTileIdData(x, r, c == '#' ? 0 : c == 'S' ? 3 : c == 'c' ? 6 : -1);
+            }
+        map_ = playMap();
+        ASSERT_TRUE(map_->loadData2(saved(*editor).get(), map_test::catalogue()));
+    }
+    std::vector<float> trimHeights(int x, int y)
+    {
+        std::vector<float> ys;
+        for (engine::Node* child : map_->getTile(x, y).getPicture()->getChildren()) ys.push_back(child->getPositionY());
+        return ys;
+    }
+    engine::RefPtr<MapData> map_;
+};
+
+TEST_F(PlayPictures, GroundGetsSnowWhereTheSkyIsOpenAndAnUndersideWhereNothingIsBelow)
+{
+    EXPECT_EQ(trimHeights(0, 1), (std::vector<float>{42})) << "top trim at s + 2 only";
+    EXPECT_EQ(trimHeights(0, 0), (std::vector<float>{16})) << "the row below the map counts as open";
+    EXPECT_EQ(trimHeights(2, 1).size(), 4u) << "a lone sticky wall: top, underside, both side boards";
+    EXPECT_EQ(map_->getTile(3, 0).getPicture()->getChildrenCount(), 0u) << "a coin has no trims";
+    EXPECT_EQ(map_->getTile(1, 0).getPicture(), nullptr) << "empty tiles have no picture";
+}
+
+TEST_F(PlayPictures, DisplayTilesShowsOnlyTheTilesUnderTheRectangle)
+{
+    auto shown = [&](int x, int y) { return map_->getTile(x, y).getPicture()->isVisible(); };
+    EXPECT_FALSE(shown(0, 0)) << "hidden until displayed";
+    map_->displayTiles(engine::Vec2(-500, 0), engine::Size(100, 200));
+    EXPECT_TRUE(shown(0, 0));
+    EXPECT_TRUE(shown(0, 1));
+    EXPECT_FALSE(shown(2, 1));
+    map_->displayTiles(engine::Vec2(80, 0), engine::Size(80, 200));
+    EXPECT_FALSE(shown(0, 0)) << "left behind, hidden again";
+    EXPECT_TRUE(shown(2, 1));
+    EXPECT_TRUE(shown(3, 0));
+}
+
+TEST_F(PlayPictures, CollectedCoinAndBrokenBrickLoseTheirTile)
+{
+    map_->setTileIdData(3, 0, -1);
+    EXPECT_EQ(map_->getTileIdDataTrue(3, 0), -1);
+    EXPECT_EQ(map_->getTile(3, 0).getPicture(), nullptr);
+    map_->setTileIdData(1, 2, 5);
+    ASSERT_NE(map_->getTile(1, 2).getPicture(), nullptr);
+    EXPECT_EQ(map_->getTileIdData(1, 2), 5);
+    map_->setTileIdData(1, 2, -1);
+    EXPECT_EQ(map_->getTileIdData(1, 2), -1);
+}
+
 } // namespace
