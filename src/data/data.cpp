@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "data/file_store.h"
 #include "data/token.h"
@@ -13,6 +14,14 @@ namespace base {
 namespace {
 
 constexpr bool kLittleEndianHost = std::endian::native == std::endian::little;
+
+// A folder opens like a file but its end lies wherever the file system says (on some, near the
+// largest offset there is), so only a plain file may be sized and read.
+bool isPlainFile(FILE* file)
+{
+    struct stat info;
+    return ::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode);
+}
 
 } // namespace
 
@@ -242,6 +251,10 @@ std::optional<std::vector<unsigned char>> getFileData(const std::string& fileNam
     auto path = file_store::writablePathFor(fileName, "getFileData");
     if (!path) return std::nullopt;
     FILE* file = std::fopen(path->c_str(), openMode);
+    if (file && !isPlainFile(file)) {
+        std::fclose(file);
+        file = nullptr;
+    }
     if (!file) {
         engine::log("%s", ("Get data from file(" + *path + ") failed!").c_str());
         return std::nullopt;

@@ -214,7 +214,42 @@ TEST(DataAccess, OverlongUTFIsCutAtItsLimitSoThePrefixStaysTrue)
     EXPECT_EQ(data.getSize(), 0);
 }
 
+TEST(DataToken, KnownContentsKeepTheirTokens)
+{
+    // Every save on a player's phone, every level asset and the server's frames carry these
+    // tokens: a change to the checksum's constants would make all of them fail their check.
+    Bytes counting;
+    for (int round = 0; round < 2; ++round)
+        for (int byte = 0; byte < 256; ++byte) counting.push_back(static_cast<unsigned char>(byte));
+    const struct {
+        const char* what;
+        Bytes content;
+        int seed;
+        int token;
+    } cases[] = {
+        {"abc from seed 0", {'a', 'b', 'c'}, 0, 297},
+        {"bytes above 127 count as negative", counting, 0, 2796},
+        {"level seed, far outside the window", {0, 0, 0, 1}, 20141225, 17030108},
+        {"pulled back from above the window", Bytes(20, 0x7F), 1000000, 224858},
+        {"pulled back from below the window", Bytes(20, 0x80), -1000000, -224680},
+        {"nothing to sum", {}, 77, 77},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        base::Data data(c.content.data(), static_cast<int>(c.content.size()));
+        EXPECT_EQ(data.getsum(c.seed), c.token);
+    }
+}
+
 class DataFile : public test_support::WritableDirTest {};
+
+TEST_F(DataFile, TokenTrailerIsTheBigEndianChecksum)
+{
+    base::Data data;
+    data.writeBytes("abc", 3);
+    data.saveFile("sealed", true, 0);
+    EXPECT_EQ(readWhole("sealed"), std::string("abc\0\0\1\x29", 7));
+}
 
 TEST_F(DataFile, TokenRoundTripGivesBackTheContent)
 {
@@ -285,16 +320,23 @@ TEST_F(DataFile, TokenFailuresReadAsEmpty)
     }
 }
 
-TEST_F(DataFile, MissingFileGivesAUsableEmptyBuffer)
+TEST_F(DataFile, UnreadableFileGivesAUsableEmptyBuffer)
 {
-    test_support::LogLines log;
-    base::Data data("nothing-here", true, 1, false);
-    EXPECT_EQ(data.getLenght(), 0);
-    EXPECT_EQ(data.getCapacity(), 256);
-    EXPECT_TRUE(log.contains("Get data from file(" + pathOf("nothing-here").string() + ") failed!"));
-    EXPECT_TRUE(log.contains("loadFile[nothing-here] fail"));
-    data.writeInt32(5);
-    EXPECT_EQ(data.readInt32(), 5);
+    // A folder under a save's name (a map name from outside can be anything) must not be sized
+    // and read like a file.
+    std::filesystem::create_directory(pathOf("a-folder"));
+    for (const std::string name : {"nothing-here", "a-folder"}) {
+        SCOPED_TRACE(name);
+        test_support::LogLines log;
+        EXPECT_FALSE(base::getFileData(name, "rb", false));
+        base::Data data(name, true, 1, false);
+        EXPECT_EQ(data.getLenght(), 0);
+        EXPECT_EQ(data.getCapacity(), 256);
+        EXPECT_TRUE(log.contains("Get data from file(" + pathOf(name).string() + ") failed!"));
+        EXPECT_TRUE(log.contains("loadFile[" + name + "] fail"));
+        data.writeInt32(5);
+        EXPECT_EQ(data.readInt32(), 5);
+    }
 }
 
 TEST_F(DataFile, LoadsFromTheAssetFolders)
