@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/render_backend.h"
+#include "engine/renderer.h"
 #include "font_cache.h"
 #include "text_layout.h"
 #include "text_raster.h"
@@ -37,11 +37,9 @@ float alignmentFactor(TextVAlignment alignment)
 // window by a few pixels does not paint every label again.
 float pixelScaleOf(const Renderer& renderer)
 {
-    const auto* backend = dynamic_cast<const RenderBackend*>(&renderer);
-    if (!backend) return 1.0f;
-    const float design = backend->getDesignSize().height;
+    const float design = renderer.getDesignSize().height;
     if (design <= 0) return 1.0f;
-    const float scale = std::round(backend->getPixelSize().height / design * 4.0f) / 4.0f;
+    const float scale = std::round(renderer.getPixelSize().height / design * 4.0f) / 4.0f;
     return std::clamp(scale, 0.5f, 4.0f);
 }
 

@@ -55,6 +55,7 @@ public:
     const RenderStats& getStats() const override { return target_.getStats(); }
     void setDesignSize(const Size& size) override { target_.setDesignSize(size); }
     Size getDesignSize() const override { return target_.getDesignSize(); }
+    Size getPixelSize() const override { return target_.getPixelSize(); }
     void setClearColor(const Color4B& color) override { target_.setClearColor(color); }
     void setClearsOnBegin(bool clears) override { target_.setClearsOnBegin(clears); }
 
