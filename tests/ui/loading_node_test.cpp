@@ -1,0 +1,80 @@
+#include "ui/loading_node.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/sprite.h"
+#include "ui/vez_ivured_ui.h"
+#include "ui_controler_support.h"
+
+namespace {
+
+class BusyIndicatorTest : public ui_support::ControlerTest {
+protected:
+    void SetUp() override
+    {
+        ControlerTest::SetUp();
+        auto area = engine::Node::create();
+        area->setContentSize(engine::Size(200, 100));
+        button = VezIvuredUI::create();
+        button->initWithTwoPath(area.get(), nullptr);
+        button->setPosition(380, 270);
+        button->callbackClick = [this](VezIvured*) { ++clicks; };
+        uiLayer()->addChild(button);
+    }
+    void tapButton()
+    {
+        tap({480, 320});
+        steps(1);
+    }
+
+    engine::RefPtr<VezIvuredUI> button;
+    int clicks = 0;
+};
+
+TEST_F(BusyIndicatorTest, SwallowsTapsWhileShownAndLetsThemThroughOnceHidden)
+{
+    controler->increaseLoading();
+    tapButton();
+    EXPECT_EQ(clicks, 0);
+    controler->decreaseLoading();
+    tapButton();
+    EXPECT_EQ(clicks, 1) << "taps work again at once";
+    controler->increaseLoading();
+    tapButton();
+    EXPECT_EQ(clicks, 1);
+    controler->decreaseLoading();
+}
+
+TEST_F(BusyIndicatorTest, ShowingTwiceRestartsNothing)
+{
+    controler->increaseLoading();
+    LoadingNode* loading = controler->getLoadingNode();
+    ASSERT_NE(loading, nullptr);
+    ASSERT_NE(loading->getSpinner(), nullptr);
+    steps(30);
+    const uint8_t dimmed = loading->getOpacity();
+    const engine::Vec3 turned = loading->getSpinner()->getRotation3D();
+    EXPECT_GT(dimmed, 0);
+    EXPECT_LT(dimmed, 150);
+    loading->setVisible(true);
+    controler->increaseLoading();
+    EXPECT_EQ(loading->getOpacity(), dimmed) << "the fade is not started again";
+    steps(1);
+    EXPECT_GT(loading->getOpacity(), dimmed);
+    EXPECT_NE(loading->getSpinner()->getRotation3D(), turned);
+
+    controler->decreaseLoading();
+    controler->decreaseLoading();
+    EXPECT_FALSE(loading->isVisible());
+    const engine::Vec3 stopped = loading->getSpinner()->getRotation3D();
+    steps(20);
+    EXPECT_EQ(loading->getSpinner()->getRotation3D(), stopped) << "the hidden spinner rests";
+    steps(40);
+    controler->increaseLoading();
+    EXPECT_EQ(loading->getOpacity(), 0) << "showing again fades in from clear";
+    steps(70);
+    EXPECT_EQ(loading->getOpacity(), 150);
+    controler->decreaseLoading();
+}
+
+} // namespace
