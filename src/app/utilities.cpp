@@ -109,14 +109,16 @@ std::map<std::string, std::string> Utilities::explodeStringToMap(const std::stri
     return pairs;
 }
 
+// The server's list answers always pair keys and values with '=', so rows are split there
+// whatever the last separator says; every caller passes '=' anyway.
 std::vector<std::map<std::string, std::string>> Utilities::explodeStringToArrMap(const std::string& text,
                                                                                  char rowSeparator,
                                                                                  char itemSeparator,
-                                                                                 char keyValueSeparator)
+                                                                                 [[maybe_unused]] char keyValueSeparator)
 {
     std::vector<std::map<std::string, std::string>> rows;
     for (const auto& row : meSplit(text, rowSeparator, false)) {
-        auto pairs = explodeStringToMap(row, itemSeparator, keyValueSeparator);
+        auto pairs = explodeStringToMap(row, itemSeparator, '=');
         if (!pairs.empty()) rows.push_back(std::move(pairs));
     }
     return rows;

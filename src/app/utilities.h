@@ -38,7 +38,7 @@ public:
     // key=value pairs; pieces without exactly one separator are ignored; the first key wins.
     static std::map<std::string, std::string> explodeStringToMap(const std::string& text, char itemSeparator,
                                                                  char keyValueSeparator);
-    // One map per row; empty rows are skipped.
+    // One map per row, its pairs always split at '='; rows without a pair are skipped.
     static std::vector<std::map<std::string, std::string>> explodeStringToArrMap(const std::string& text,
                                                                                  char rowSeparator,
                                                                                  char itemSeparator,

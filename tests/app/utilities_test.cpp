@@ -70,6 +70,10 @@ TEST(UtilitiesSplit, ListAnswersBecomeOneMapPerRow)
     auto skipped = Utilities::explodeStringToArrMap("**junk*id=3", '*', '&', '=');
     ASSERT_EQ(skipped.size(), 1u) << "rows without a pair are skipped";
     EXPECT_EQ(skipped[0].at("id"), "3");
+
+    auto colon = Utilities::explodeStringToArrMap("id:1&t=20*id:2", '*', '&', ':');
+    ASSERT_EQ(colon.size(), 1u) << "rows pair their keys at '=' whatever the last separator";
+    EXPECT_EQ(colon[0], (Pairs{{"t", "20"}}));
 }
 
 TEST(UtilitiesNumbers, IntegerParsingQuirks)
