@@ -1,25 +1,27 @@
 #include "app/native_adapter.h"
 
-#include <cstdio>
-
-namespace {
-
-std::string formatted(const char* format, long value)
-{
-    char text[24];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
-} // namespace
+#include "app/utilities.h"
 
 NativeAdapter* NativeAdapter::sharedNativeAdapter()
 {
-    static NativeAdapter* adapter = createOnBridge(NativeBridge::sharedNativeBridge()).detach();
+    // Kept before the first request goes out: the platform may answer at once, and whatever
+    // hears that answer may already ask for the adapter.
+    static NativeAdapter* adapter = nullptr;
+    if (!adapter) {
+        adapter = createRegistered(NativeBridge::sharedNativeBridge()).detach();
+        adapter->request_get_device_id();
+    }
     return adapter;
 }
 
 engine::RefPtr<NativeAdapter> NativeAdapter::createOnBridge(NativeBridge* bridge)
+{
+    auto adapter = createRegistered(bridge);
+    adapter->request_get_device_id();
+    return adapter;
+}
+
+engine::RefPtr<NativeAdapter> NativeAdapter::createRegistered(NativeBridge* bridge)
 {
     auto adapter = engine::makeRef<NativeAdapter>(bridge);
     adapter->init();
@@ -28,7 +30,6 @@ engine::RefPtr<NativeAdapter> NativeAdapter::createOnBridge(NativeBridge* bridge
                            adapter->respond_get_device_id(target, parameters);
                        },
                        adapter.get());
-    adapter->request_get_device_id();
     return adapter;
 }
 
@@ -47,12 +48,15 @@ void NativeAdapter::respond_get_device_id(engine::Ref*, const BridgeParameters* 
 
 void NativeAdapter::submit_score(int round, long time)
 {
-    BridgeParameters parameters = {{"round", formatted("%ld", round)}, {"time", formatted("%ld", time)}};
+    auto* utilities = Utilities::shareUtilities();
+    BridgeParameters parameters;
+    parameters["round"] = utilities->itoa(round);
+    parameters["time"] = utilities->ltoa(time);
     bridge_->sendMessage("submit_score", &parameters);
 }
 
 void NativeAdapter::open_leaderboard(int round)
 {
-    BridgeParameters parameters = {{"round", formatted("%ld", round)}};
+    BridgeParameters parameters = {{"round", Utilities::shareUtilities()->itoa(round)}};
     bridge_->sendMessage("open_leaderboard", &parameters);
 }

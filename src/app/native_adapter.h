@@ -28,6 +28,9 @@ public:
     const std::string& getDeviceId() const { return deviceId_; }
 
 private:
+    // Made, initialised and listening for the device id, but not yet asking for it.
+    static engine::RefPtr<NativeAdapter> createRegistered(NativeBridge* bridge);
+
     NativeBridge* bridge_;
     std::string deviceId_ = kUnknownDeviceId;
 };

@@ -117,6 +117,22 @@ TEST_F(NativeAdapterTest, ADestroyedAdapterNoLongerHearsAnswers)
     EXPECT_EQ(calls, 1) << "only the adapter's own group goes with it";
 }
 
+TEST(NativeAdapterShared, AnAnswerToTheFirstRequestAlreadyFindsTheAdapter)
+{
+    // The desktop platform answers inside the request, so whatever hears the device id may ask
+    // for the adapter before its first creation has returned.
+    NativeBridge* bridge = NativeBridge::sharedNativeBridge();
+    NativeAdapter* heard = nullptr;
+    bridge->addHandler("Test", "respond_get_device_id",
+                       [&](engine::Ref*, const BridgeParameters*) { heard = NativeAdapter::sharedNativeAdapter(); },
+                       nullptr);
+    NativeAdapter* adapter = NativeAdapter::sharedNativeAdapter();
+    adapter->request_get_device_id(); // an earlier test in this process may have made it already
+    bridge->removeHandlersOfGroup("Test");
+    EXPECT_EQ(heard, adapter);
+    EXPECT_NE(adapter->getDeviceId(), "unknow");
+}
+
 TEST(NativeBridgeText, RoundTripsParametersWithAwkwardCharacters)
 {
     BridgeParameters parameters = {{"quote", "say \"hi\""}, {"unicode", "gi\xE1\xBB\x9D"}, {"empty", ""}};
