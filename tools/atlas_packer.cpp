@@ -1,5 +1,5 @@
 // Packs the game's PNG pictures into one enciphered atlas page and its frame list.
-//   atlas_packer --key K0,K1,K2,K3 --root DIR --plist OUT.plist --texture OUT.pvr.ccz
+//   atlas_packer (--key K0,K1,K2,K3 | --key-file FILE) --root DIR --plist OUT.plist --texture OUT.pvr.ccz
 //                [--list FILE] [PNG ...]
 // Each frame is named by its PNG's path below --root ("ResourceCommon/back_noti.png"). The list
 // file names one PNG per line. The key's four 32-bit parts may be decimal or 0x-hex.
@@ -73,6 +73,15 @@ std::optional<Options> parseOptions(int argc, char** argv)
                 return std::nullopt;
             }
             options.hasKey = true;
+        } else if (arg == "--key-file" && hasValue) {
+            std::ifstream in(argv[++i]);
+            std::string text;
+            if (!std::getline(in, text) || !parseKey(text, options.key)) {
+                std::fprintf(stderr, "atlas_packer: the key file %s must hold four 32-bit numbers separated by commas\n",
+                             argv[i]);
+                return std::nullopt;
+            }
+            options.hasKey = true;
         } else if (arg == "--root" && hasValue) {
             options.root = argv[++i];
         } else if (arg == "--plist" && hasValue) {
@@ -93,7 +102,7 @@ std::optional<Options> parseOptions(int argc, char** argv)
     }
     if (!options.hasKey || options.root.empty() || options.plistPath.empty() || options.texturePath.empty() ||
         options.inputs.empty()) {
-        std::fprintf(stderr, "usage: atlas_packer --key K0,K1,K2,K3 --root DIR --plist OUT --texture OUT "
+        std::fprintf(stderr, "usage: atlas_packer (--key K0,K1,K2,K3 | --key-file FILE) --root DIR --plist OUT --texture OUT "
                              "[--list FILE] [PNG ...]\n");
         return std::nullopt;
     }
