@@ -8,6 +8,7 @@
 #include "engine/actions_instant.h"
 #include "engine/actions_interval.h"
 #include "engine/audio_engine.h"
+#include "platformer/drimo_sounds.h"
 
 namespace {
 
@@ -182,7 +183,7 @@ void Character::updateKhoi(bool wallSlide)
 void Character::playSoundRun()
 {
     auto* audio = engine::AudioEngine::getInstance();
-    if (!audio || runPlaying_) return;
+    if (!audio || runPlaying_ || !drimo_sounds::effectsEnabled()) return;
     if (runSound_) audio->resumeEffect(runSound_);
     else runSound_ = audio->playEffect(kRunSound, true);
     runPlaying_ = true;
@@ -199,7 +200,7 @@ void Character::pauseSoundRun()
 void Character::playSoundStick()
 {
     auto* audio = engine::AudioEngine::getInstance();
-    if (!audio || stickPlaying_) return;
+    if (!audio || stickPlaying_ || !drimo_sounds::effectsEnabled()) return;
     if (stickSound_) audio->resumeEffect(stickSound_);
     else stickSound_ = audio->playEffect(kStickSound, true);
     stickPlaying_ = true;

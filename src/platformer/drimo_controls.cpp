@@ -10,6 +10,7 @@
 #include "platformer/drimo_dialog.h"
 #include "platformer/drimo_main.h"
 #include "platformer/drimo_sounds.h"
+#include "ui/vez_ivured_ui.h"
 
 namespace {
 
@@ -142,18 +143,26 @@ void DrimoMain::buildControls()
 void DrimoMain::buildBackAndRestart()
 {
     const engine::Size area = getContentSize();
+    auto makeButton = [](const char* normal, const char* pressed) {
+        auto button = VezIvuredUI::create();
+        button->initWithTwoPath(frame(normal).get(), frame(pressed).get());
+        button->setAnchorPoint(engine::Vec2(0, 1));
+        return button;
+    };
     float restartX = 6;
     if (lastScreen_) {
-        auto back = frame("buttons_back.png");
-        back->setAnchorPoint(engine::Vec2(0, 1));
+        auto back = makeButton("buttons_back.png", "buttons_back_selected.png");
         back->setPosition(12, area.height - 6);
+        back->marginRight = 0;
+        back->callbackClick = [this](VezIvured*) { confirmQuit(); };
         addChild(back, -2);
         backButton_ = back.get();
         restartX = back->getBoundingBox().getMaxX() + 6;
     }
-    auto restart = frame("buttons_restart.png");
-    restart->setAnchorPoint(engine::Vec2(0, 1));
+    auto restart = makeButton("buttons_restart.png", "buttons_restart_selected.png");
     restart->setPosition(restartX, area.height - 6);
+    if (backButton_) restart->marginLeft = 0;
+    restart->callbackClick = [this](VezIvured*) { confirmReturnToSave(); };
     restart->setVisible(false);
     restart->setOpacity(0);
     restart->setCascadeOpacityEnabled(true);
@@ -238,8 +247,9 @@ void DrimoMain::refreshLivesLabel()
 
 void DrimoMain::visibleAllBt()
 {
-    for (engine::Node* n : {static_cast<engine::Node*>(leftButton_), static_cast<engine::Node*>(rightButton_),
-                            static_cast<engine::Node*>(jumpButton_), backButton_, restartButton_})
+    const std::initializer_list<engine::Node*> buttons = {leftButton_, rightButton_, jumpButton_, backButton_,
+                                                          restartButton_};
+    for (engine::Node* n : buttons)
         if (n) n->setVisible(false);
 }
 
@@ -269,12 +279,6 @@ void DrimoMain::onTouchesEnded(const std::vector<engine::Touch*>& touches)
             input_.jumpTouch = HeroInput::kNoTouch;
             setJumpMarkerShown(false);
         }
-        engine::Vec2 p = convertToNodeSpace(t->getLocation());
-        auto hits = [&](engine::Node* button) {
-            return button && button->isVisible() && button->getBoundingBox().containsPoint(p);
-        };
-        if (hits(backButton_)) confirmQuit();
-        else if (hits(restartButton_)) confirmReturnToSave();
         std::erase_if(touches_, [t](const engine::RefPtr<engine::Touch>& held) { return held.get() == t; });
     }
     checkBt();
@@ -319,8 +323,8 @@ void DrimoMain::confirmQuit()
 {
     increasePause();
     showDrimoDialog(this, {"Quit Game", "Current Life and Coin will be lose", 0.45f, 28,
-                           {{"NO", kDrimoButtonLeft, 2, [this] { decreasePause(); }},
-                            {"YES", kDrimoButtonRight, 2, [this] {
+                           {{"NO", BT_LEFT, BT_COLOR_GREEN, [this] { decreasePause(); }},
+                            {"YES", BT_RIGHT, BT_COLOR_GREEN, [this] {
                                  decreasePause();
                                  clickBack();
                              }}}});
@@ -330,14 +334,14 @@ void DrimoMain::confirmReturnToSave()
 {
     increasePause();
     showDrimoDialog(this, {"Return to last Save Point", "Will you be lost one life for this action?", 0.45f, 28,
-                           {{"NO", kDrimoButtonLeft, 2, [this] { decreasePause(); }},
-                            {"YES", kDrimoButtonRight, 2, [this] {
+                           {{"NO", BT_LEFT, BT_COLOR_GREEN, [this] { decreasePause(); }},
+                            {"YES", BT_RIGHT, BT_COLOR_GREEN, [this] {
                                  decreasePause();
                                  if (lives <= 0) {
                                      increasePause();
                                      showDrimoDialog(this, {"Can't return to last Save Point",
                                                             "Sorry, you are not have life\nfor this action", 0.45f, 28,
-                                                            {{"OK", kDrimoButtonCenter, 2, [this] { decreasePause(); }}}});
+                                                            {{"OK", BT_CENTER, BT_COLOR_GREEN, [this] { decreasePause(); }}}});
                                  } else {
                                      restart();
                                  }

@@ -7,13 +7,12 @@
 #include <vector>
 
 #include "engine/node.h"
-
-enum DrimoButtonPlace { kDrimoButtonLeft = 1, kDrimoButtonRight = 2, kDrimoButtonCenter = 3 };
+#include "ui/dod_irura.h"
 
 struct DrimoDialogButton {
     std::string label;
-    DrimoButtonPlace place = kDrimoButtonCenter;
-    int colour = 2;
+    BT_TYPE place = BT_CENTER;
+    BT_COLOR colour = BT_COLOR_GREEN;
     std::function<void()> onPress;
 };
 

@@ -139,6 +139,7 @@ void DrimoMain::openLoadedSession()
         button->runAction(engine::Sequence::create({engine::DelayTime::create(0.5f), engine::FadeIn::create(1)}));
     registerListener();
     scheduleUpdate();
+    if (!musicPath_.empty()) drimo_sounds::playMusic(musicPath_);
     drimo_sounds::appear();
 }
 
@@ -364,6 +365,7 @@ void DrimoMain::saveCharAt(const std::string& mapName, int x, int y)
     saveMap_ = mapName;
     saveX_ = x;
     saveY_ = y;
+    musicPath_ = drimo_sounds::currentMusic();
     if (onSaved) onSaved(this);
 }
 
@@ -470,11 +472,11 @@ void DrimoMain::restart()
         char text[64];
         std::snprintf(text, sizeof text, "Norrik x %d", lives.getValue());
         showDrimoDialog(this, {"Failed", text, 0.45f, 32,
-                               {{"Retry", kDrimoButtonCenter, 2, [this] { restart(saveMap_, saveX_, saveY_); }}}});
+                               {{"Retry", BT_CENTER, BT_COLOR_GREEN, [this] { restart(saveMap_, saveX_, saveY_); }}}});
         return;
     }
     showDrimoDialog(this, {"Game Over", "Good Games, Well Played\nTry again in other time", 0.45f, 28,
-                           {{"Back", kDrimoButtonCenter, 2, [this] { clickBack(); }}}});
+                           {{"Back", BT_CENTER, BT_COLOR_GREEN, [this] { clickBack(); }}}});
 }
 
 void DrimoMain::restart(const std::string& mapName, int x, int y)

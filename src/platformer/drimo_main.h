@@ -24,6 +24,8 @@
 #include "platformer/scrolling_back_drimo.h"
 #include "platformer/tile_dynamic_wait.h"
 
+class VezIvuredUI;
+
 class DrimoMain : public engine::Node, public NotificationListener, public HeroWorld {
 public:
     using SessionCallback = std::function<void(DrimoMain* session)>;
@@ -101,6 +103,8 @@ public:
     engine::Sprite* getLeftMarker() const { return leftMarker_; }
     engine::Sprite* getRightMarker() const { return rightMarker_; }
     engine::Node* getCameraNode() const { return cameraNode_; }
+    VezIvuredUI* getBackButton() const { return backButton_; }
+    VezIvuredUI* getRestartButton() const { return restartButton_; }
     engine::Rect getCameraRect() const;
     const std::vector<DynamicObjPtr>& getLiveObjects() const { return liveObjects_; }
     void addTileRestorer(int id, int column, int row);
@@ -114,7 +118,6 @@ public:
     const std::string& getMusicPath() const { return musicPath_; }
     void setMusicPath(const std::string& path) { musicPath_ = path; }
     HeroInput& getInput() { return input_; }
-    int getJumpTouchAge() const { return jumpTouchAge_; }
 
     ProtectedLong frameCounter;
     ProtectedInt coins;
@@ -177,8 +180,8 @@ private:
     engine::Sprite* rightMarker_ = nullptr;
     engine::Sprite* jumpButton_ = nullptr;
     engine::Sprite* jumpMarker_ = nullptr;
-    engine::Node* backButton_ = nullptr;
-    engine::Node* restartButton_ = nullptr;
+    VezIvuredUI* backButton_ = nullptr;
+    VezIvuredUI* restartButton_ = nullptr;
     std::vector<engine::RefPtr<engine::Touch>> touches_;
     engine::Label* timerLabel_ = nullptr;
     engine::Label* coinLabel_ = nullptr;

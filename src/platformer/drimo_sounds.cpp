@@ -1,34 +1,25 @@
 #include "platformer/drimo_sounds.h"
 
-#include <cstdio>
-
-#include "app/utilities.h"
-#include "engine/audio_engine.h"
+#include "app/sound_effect_helper.h"
 
 namespace drimo_sounds {
 namespace {
 
-void play(const char* path)
-{
-    if (auto* audio = engine::AudioEngine::getInstance()) audio->playEffect(path);
-}
+SoundEffectHelper* sounds() { return SoundEffectHelper::shareSoundEffectHelper(); }
 
 } // namespace
 
-void hitWall() { play("sound/effect/p1_gling2.mp3"); }
-void coin() { play("sound/effect/coin_pickup_1.mp3"); }
-void jump() { play("sound/effect/drip.mp3"); }
-void miniJump() { play("sound/effect/drip.mp3"); }
-void appear() { play("sound/effect/appear.mp3"); }
-void notification() { play("sound/effect/notification.mp3"); }
-void unlockMap() { play("sound/effect/unlocked_map.mp3"); }
-void itemSave() { play("sound/effect/p2_tree_lights.mp3"); }
-
-void heroDeath()
-{
-    char path[64];
-    std::snprintf(path, sizeof path, "sound/effect/norrik_dead0%d.mp3", 1 + Utilities::random() % 2);
-    play(path);
-}
+void hitWall() { sounds()->playhit_wall(); }
+void coin() { sounds()->playcoin(); }
+void jump() { sounds()->playminijump(); }
+void miniJump() { sounds()->playminijump(); }
+void appear() { sounds()->playappear(); }
+void notification() { sounds()->playnotification(); }
+void heroDeath() { sounds()->playsanta_death(); }
+void unlockMap() { sounds()->playunlock_map(); }
+void itemSave() { sounds()->playitem_save(); }
+bool effectsEnabled() { return sounds()->isEnableEffect(); }
+std::string currentMusic() { return sounds()->getPathBackgroundCurrent(); }
+void playMusic(const std::string& path) { sounds()->playMusicBackGround(path); }
 
 } // namespace drimo_sounds

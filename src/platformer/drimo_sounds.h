@@ -1,6 +1,8 @@
 #pragma once
-// The sound effects of the platformer, in one place so the level code names what happened
-// rather than which file plays.
+// The sounds of the platformer, in one place so the level code names what happened rather than
+// which file plays.
+#include <string>
+
 namespace drimo_sounds {
 
 void hitWall();
@@ -12,5 +14,9 @@ void notification();
 void heroDeath();
 void unlockMap();
 void itemSave();
+// The hero's own looping sounds play only while effects are switched on.
+bool effectsEnabled();
+std::string currentMusic();
+void playMusic(const std::string& path);
 
 } // namespace drimo_sounds

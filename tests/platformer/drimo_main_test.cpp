@@ -2,6 +2,7 @@
 
 #include "drimo_session_support.h"
 #include "platformer/objects/dynamic_obj_factory.h"
+#include "ui/vez_ivured_ui.h"
 
 namespace {
 
@@ -268,6 +269,79 @@ TEST_F(SessionTest, BrickUnderTheHeadBreaksAndPlainGroundDoesNot)
     EXPECT_EQ(s->getMap()->getTileIdDataTrue(3, 4), -1);
     s->setEmptyTile(2, 4);
     EXPECT_EQ(s->getMap()->getTileIdDataTrue(2, 4), 0);
+}
+
+TEST_F(SessionTest, WithoutALastScreenThereIsNoBackButtonAndRestartSitsAtTheEdge)
+{
+    save("flat", kFlat);
+    DrimoMain* alone = open("flat");
+    EXPECT_EQ(alone->getBackButton(), nullptr);
+    ASSERT_NE(alone->getRestartButton(), nullptr);
+    EXPECT_EQ(alone->getRestartButton()->getPositionX(), 6);
+    alone->removeFromParent();
+
+    auto screen = engine::Node::create();
+    root_->addChild(screen);
+    auto session = engine::makeRef<DrimoMain>();
+    session->onLoaded = [this](DrimoMain* s) { root_->addChild(s); };
+    ASSERT_TRUE(session->initWith(screen.get(), engine::Size(960, 640), "flat", -1, -1, ""));
+    ASSERT_NE(session->getBackButton(), nullptr);
+    EXPECT_FALSE(screen->isVisible()) << "the screen behind is hidden while the session runs";
+    EXPECT_EQ(session->getRestartButton()->getPositionX(), session->getBackButton()->getBoundingBox().getMaxX() + 6);
+}
+
+struct ConfirmCase {
+    const char* what;
+    int lives;
+    size_t answer; // index of the pressed button
+    std::vector<std::string> titles;
+    int livesAfter;
+    int pauseAfter;
+};
+
+TEST_F(SessionTest, ReturnToSavePointCostsALifeOrSaysThereIsNone)
+{
+    save("flat", kFlat);
+    const ConfirmCase cases[] = {
+        {"NO changes nothing", 1, 0, {"Return to last Save Point"}, 1, 0},
+        {"YES with a life", 1, 1, {"Return to last Save Point", "Failed"}, 0, 0},
+        {"YES without a life", 0, 1, {"Return to last Save Point", "Can't return to last Save Point"}, 0, 1},
+    };
+    for (const ConfirmCase& c : cases) {
+        dialogs_.clear();
+        DrimoMain* s = open("flat");
+        s->lives = c.lives;
+        step(40);
+        VezIvuredUI* restart = s->getRestartButton();
+        ASSERT_TRUE(restart->isVisible()) << "shown after half a second";
+        restart->callbackClick(restart);
+        EXPECT_EQ(s->getPauseCount(), 1) << c.what;
+        dialogs_.at(0).buttons.at(c.answer).onPress();
+        std::vector<std::string> titles;
+        for (const DrimoDialog& d : dialogs_) titles.push_back(d.title);
+        EXPECT_EQ(titles, c.titles) << c.what;
+        EXPECT_EQ(s->lives.getValue(), c.livesAfter) << c.what;
+        EXPECT_EQ(s->getPauseCount(), c.pauseAfter) << c.what;
+        s->removeFromParent();
+    }
+}
+
+TEST_F(SessionTest, QuitFromTheBackButtonClosesTheSession)
+{
+    save("flat", kFlat);
+    auto screen = engine::Node::create();
+    root_->addChild(screen);
+    auto session = engine::makeRef<DrimoMain>();
+    session->onLoaded = [this](DrimoMain* s) { root_->addChild(s); };
+    session->onClosed = [this](DrimoMain*) { ++closed_; };
+    ASSERT_TRUE(session->initWith(screen.get(), engine::Size(960, 640), "flat", -1, -1, ""));
+    session->getBackButton()->callbackClick(session->getBackButton());
+    ASSERT_EQ(dialogs_.size(), 1u);
+    EXPECT_EQ(dialogs_[0].title, "Quit Game");
+    EXPECT_EQ(session->getPauseCount(), 1);
+    dialogs_[0].buttons.at(1).onPress();
+    EXPECT_EQ(closed_, 1);
+    EXPECT_EQ(session->getParent(), nullptr);
 }
 
 // --- live objects ---------------------------------------------------------------------------------
