@@ -228,6 +228,20 @@ TEST(DictionaryLoad, LogsTheTableSizes)
 
 class DictionaryFile : public test_support::WritableDirTest {};
 
+TEST_F(DictionaryFile, SaveLogsItsStepsAndTheSealedSize)
+{
+    base::Dictionary progress;
+    progress.setIntegerForKey("a", 5);
+    test_support::LogLines log;
+    progress.saveFile("offline", 1);
+    const std::vector<std::string> expected = {
+        "BeginSave", "data_int.size() = 1", "data_long.size() = 0", "data_str.size() = 0",
+        "saveFile[offline] 27 byte", // the 23 bytes of the layout and the token
+    };
+    EXPECT_EQ(log.lines(), expected);
+    EXPECT_EQ(readWhole("offline").size(), 27u);
+}
+
 TEST_F(DictionaryFile, SavedProgressComesBackOnlyWithTheSameSeed)
 {
     base::Dictionary progress;
