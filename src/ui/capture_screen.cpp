@@ -3,6 +3,7 @@
 #include <climits>
 #include <vector>
 
+#include "engine/application.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -23,9 +24,10 @@ public:
     {
         if (waiting_.empty()) return;
         engine::RefPtr<engine::Texture2D> texture;
-        if (auto* backend = dynamic_cast<engine::RenderBackend*>(&renderer)) {
-            texture = engine::Texture2D::create(backend->readPixels());
-        }
+        // The application's loop draws through a thin wrapper around its backend.
+        engine::RenderBackend* backend = dynamic_cast<engine::RenderBackend*>(&renderer);
+        if (!backend && engine::Application::getInstance()) backend = engine::Application::getInstance()->getRenderer();
+        if (backend) texture = engine::Texture2D::create(backend->readPixels());
         if (!texture) engine::log("CaptureScreen: the frame could not be read");
         std::vector<engine::RefPtr<CaptureScreen>> done;
         done.swap(waiting_);
