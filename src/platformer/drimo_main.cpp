@@ -92,7 +92,6 @@ bool DrimoMain::loadData(base::Data* data, const std::string& mapName)
         dispatcher->addEventListenerWithSceneGraphPriority(touches, this);
         dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
     }
-    listeners_ = {touches, keys};
 
     buildControls();
     buildBackAndRestart();

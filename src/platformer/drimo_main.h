@@ -188,5 +188,4 @@ private:
     engine::Label* livesLabel_ = nullptr;
     ScrollingBackDrimo* farBack_ = nullptr;
     ScrollingBackDrimo* nearBack_ = nullptr;
-    std::vector<engine::RefPtr<engine::Ref>> listeners_;
 };
