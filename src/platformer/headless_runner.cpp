@@ -240,6 +240,7 @@ public:
 
     bool applicationDidFinishLaunching() override
     {
+        if (!hasView()) createWindow("Norrik", 960, 640);
         auto& director = engine::Director::getInstance();
         director.setDesignResolutionSize(960, 640);
         ResourceMapEditor::loadDrimoSpriteFrameCache();
@@ -249,7 +250,9 @@ public:
         scene->addChild(controler);
         GameControler::setGameControler(controler.get());
         auto driver = engine::makeRef<HeadlessDriver>();
-        driver->onEnd = [](HeadlessDriver::End) {
+        // The frame limit is the application's own; other ends stop it early.
+        driver->onEnd = [](HeadlessDriver::End end) {
+            if (end == HeadlessDriver::End::FRAME_LIMIT) return;
             SDL_Event quit{};
             quit.type = SDL_QUIT;
             SDL_PushEvent(&quit);
@@ -296,7 +299,11 @@ int runHeadlessLevel(int argc, char** argv)
         else if (a == "--frames") ok = ok && (options.frames = std::atoi(value.c_str())) > 0;
         else if (a == "--trace") options.tracePath = value;
         else if (a == "--screenshot") options.screenshotPath = value;
-        else ok = false;
+        else if (a == "--window") {
+            // Played by hand in a window: keyboard and mouse reach the session as in the game.
+            app.headless = false;
+            continue;
+        } else ok = false;
         if (!ok) {
             std::fprintf(stderr, "norrik --level: bad argument '%s'\n", a.c_str());
             return 2;
@@ -319,7 +326,7 @@ int runHeadlessLevel(int argc, char** argv)
         std::fprintf(stderr, "norrik --level: cannot write %s\n", options.tracePath.c_str());
         return 2;
     }
-    app.frameLimit = options.frames + 1;
+    app.frameLimit = options.frames;
     app.screenshotPath = options.screenshotPath;
     int code;
     {

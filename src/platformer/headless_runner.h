@@ -3,8 +3,9 @@
 // event, for tests, replays and anyone checking the movement.
 //
 //   norrik --level <file or map name> [--start-cell x,y] [--input script.txt] [--frames N]
-//          [--trace out.jsonl] [--screenshot out.png]
+//          [--trace out.jsonl] [--screenshot out.png] [--window]
 //
+// With --window the session plays in a window, taking the keyboard and mouse as well.
 // The input script holds one command per line, "<frame> press|release left|right|jump" or
 // "<frame> touch down|up <id> <x> <y>" (session coordinates); '#' starts a comment. Frames count
 // from 0, the first frame the session runs.
