@@ -14,6 +14,7 @@
 #include "engine/label.h"
 #include "engine/log.h"
 #include "engine/scale9_sprite.h"
+#include "services/ads_helper.h"
 #include "ui/loading_node.h"
 
 namespace {
@@ -64,6 +65,10 @@ bool GameControler::init()
     notificationNode_ = makeLayer();
 
     gameDefine_ = engine::makeRef<GameDefine>();
+
+    auto ads = AdsHelper::create();
+    hubNode_->addChild(ads);
+    adsHelper_ = ads.get();
     return true;
 }
 
@@ -286,6 +291,19 @@ void GameControler::setLuaLogic(engine::Ref* logic)
     if (logic == luaLogic_.get()) return;
     luaLogic_ = engine::RefPtr<engine::Ref>::share(logic);
 }
+
+void GameControler::httpRequest(engine::Node* node, HttpCallback callback, const std::string& url,
+                                const std::string& tag, const std::string& requestData, bool throughSocket, bool loading)
+{
+    HttpRequestManager::shareHttpRequestManager()->httpRequest(node, std::move(callback), url, tag, requestData,
+                                                               throughSocket, loading);
+}
+
+void GameControler::setEnableAds(bool enable) { adsHelper_->setEnableAds(enable); }
+
+void GameControler::showAds() { adsHelper_->showAds(); }
+
+void GameControler::hideAds() { adsHelper_->hideAds(); }
 
 void GameControler::applicationWillEnterForeground()
 {

@@ -10,6 +10,7 @@
 #include "app/notification_manager.h"
 #include "data/protected_value.h"
 #include "engine/node.h"
+#include "net/http_request.h"
 
 namespace base {
 class Dictionary;
@@ -17,6 +18,7 @@ class Dictionary;
 namespace engine {
 class Action;
 }
+class AdsHelper;
 class LoadingNode;
 
 // Handed to the controller by nothing in the game yet; kept because scripted game definitions
@@ -96,6 +98,16 @@ public:
     engine::Ref* getLuaLogic() const { return luaLogic_; }
     void setLuaLogic(engine::Ref* logic);
 
+    // --- game server over HTTP (direct, or tunnelled through the socket) -------------------
+    void httpRequest(engine::Node* node, HttpCallback callback, const std::string& url, const std::string& tag,
+                     const std::string& requestData, bool throughSocket, bool loading);
+
+    // --- banner ads -----------------------------------------------------------------------
+    void setEnableAds(bool enable);
+    void showAds();
+    void hideAds();
+    AdsHelper* getAdsHelper() const { return adsHelper_; }
+
     void applicationWillEnterForeground();
     bool isVersionChecking() const { return versionChecking_; }
     // The version check calls this when it ends without a dialog.
@@ -119,6 +131,7 @@ private:
     int64_t timePlayed_ = 0;
     bool willSave_ = false;
     bool versionChecking_ = false;
+    AdsHelper* adsHelper_ = nullptr;
     engine::RefPtr<GameDefine> gameDefine_;
     engine::RefPtr<engine::Ref> luaLogic_;
     ServerHooks serverHooks_;

@@ -12,6 +12,7 @@
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/scene.h"
+#include "services/ads_helper.h"
 #include "ui/loading_node.h"
 
 namespace {
@@ -67,6 +68,14 @@ TEST_F(GameControlerTest, LayersAreStackedUiHubNotification)
     EXPECT_EQ(children[2], controler->getNotificationNode());
     EXPECT_EQ(controler->getContentSize(), engine::Director::getInstance().getVisibleSize());
     EXPECT_EQ(GameControler::sharedGameControler(), controler.get());
+}
+
+TEST_F(GameControlerTest, TheAdControllerLivesOnTheHubLayer)
+{
+    ASSERT_NE(controler->getAdsHelper(), nullptr);
+    EXPECT_EQ(controler->getAdsHelper()->getParent(), controler->getHubNode());
+    controler->setEnableAds(true);
+    EXPECT_TRUE(controler->getAdsHelper()->isEnableAds());
 }
 
 TEST_F(GameControlerTest, LoadingCounterShowsHidesAndClamps)
