@@ -76,6 +76,18 @@ TEST(Replays, EveryReplayFinishesItsLevel)
     engine::setLogQuiet(false);
 }
 
+TEST(Replays, EveryLevelSourceHasAReplay)
+{
+    const fs::path levels = fs::path(__FILE__).parent_path().parent_path().parent_path() / "levels";
+    std::vector<std::string> missing;
+    for (const auto& entry : fs::directory_iterator(levels)) {
+        if (entry.path().extension() != ".tmx") continue;
+        fs::path replay = fs::path(__FILE__).parent_path() / "replays" / (entry.path().stem().string() + ".txt");
+        if (!fs::exists(replay)) missing.push_back(entry.path().stem().string());
+    }
+    EXPECT_TRUE(missing.empty()) << "levels nobody has shown to be finishable: " << ::testing::PrintToString(missing);
+}
+
 TEST(Replays, IdleHeroRunsIntoTheFrameLimitWithOneLinePerFrame)
 {
     engine::setLogQuiet(true);
