@@ -92,7 +92,7 @@ bool EditBox::initWithSizeAndBackgroundSprite(const Size& size, Scale9Sprite* ba
     line->setContentSize(size);
     addChild(line, 1);
     line_ = line.get();
-    auto caret = LayerColor::create(Color4B(60, 60, 60, 255), kCaretWidth, 1);
+    auto caret = LayerColor::create(Color4B(fontColor_, 255), kCaretWidth, 1);
     line_->addChild(caret, 2);
     caret_ = caret.get();
     registerListeners();
@@ -175,6 +175,7 @@ void EditBox::setFontColor(const Color3B& color)
 {
     fontColor_ = color;
     if (textLabel_) textLabel_->setColor(color);
+    caret_->setColor(color);
 }
 
 void EditBox::setPlaceholderFont(const std::string& fontFile, float fontSize)

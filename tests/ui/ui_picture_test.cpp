@@ -9,6 +9,8 @@
 #include "ui/capture_screen.h"
 #include "ui/dod_irura.h"
 #include "ui/loading_node.h"
+#include "ui/text_box_ex.h"
+#include "ui/vez_ivured_ui.h"
 #include "ui_controler_support.h"
 
 namespace {
@@ -106,6 +108,52 @@ TEST_F(UiPictureTest, BusyIndicatorOverAScreen)
     const engine::Color4B centre = pixelAt(busy, 480, 320);
     EXPECT_NE(centre, pixelAt(before, 480, 320)) << "the spinner shows in the middle";
     controler->decreaseLoading();
+}
+
+TEST_F(UiPictureTest, TextBoxesAndButtonLooks)
+{
+    auto back = engine::LayerColor::create({230, 236, 244, 255}, 960, 640);
+    uiLayer()->addChild(back);
+    auto name = TextBoxEx::create(engine::Size(360, 56));
+    name->setPosition(480, 480);
+    name->setPlaceHolder("User name");
+    uiLayer()->addChild(name);
+    auto password = TextBoxEx::create(engine::Size(360, 56));
+    password->setPosition(480, 390);
+    password->setInputFlag(engine::EditBox::InputFlag::PASSWORD);
+    password->setText("secret");
+    uiLayer()->addChild(password);
+    auto typed = TextBoxEx::create(engine::Size(360, 56));
+    typed->setPosition(480, 300);
+    uiLayer()->addChild(typed);
+
+    auto glow = VezIvuredUI::create();
+    glow->initWithOneSprite("dialog_bt_01.png");
+    glow->addText("PLAY", 24, engine::Color3B::WHITE, 0);
+    glow->setAnchorPoint({0.5f, 0.5f});
+    glow->setPosition(330, 160);
+    uiLayer()->addChild(glow);
+    auto lit = VezIvuredUI::create();
+    lit->initWithLightFromSpriteFrame("dialog_bt_01.png");
+    lit->addText("LIT", 24, engine::Color3B::WHITE, 2);
+    lit->setAnchorPoint({0.5f, 0.5f});
+    lit->setPosition(630, 160);
+    uiLayer()->addChild(lit);
+    drawFrame();
+    down(0, {330, 160});
+    down(1, {630, 160}); // a second finger presses nothing
+    typed->openKeyboard();
+    input().handleTextInput("Norrik the snow runner of the north");
+    for (int i = 0; i < 30; ++i) drawFrame();
+    const engine::RgbaImage shown = drawFrame();
+    save("text_boxes_and_buttons.png");
+    up(0, {330, 160});
+    up(1, {630, 160});
+
+    EXPECT_NE(pixelAt(shown, 480, 480), pixelAt(shown, 900, 600)) << "the box background shows";
+    EXPECT_TRUE(typed->isEditing());
+    EXPECT_EQ(password->getDisplayedText().size(), 6u * 3u);
+    EXPECT_NE(pixelAt(shown, 330 - 100, 160), pixelAt(shown, 900, 100)) << "the glow shows around the held button";
 }
 
 } // namespace

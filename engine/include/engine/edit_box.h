@@ -2,7 +2,8 @@
 // A single-line text field drawn by the engine itself, on the platform's text input: a tap on the
 // box gives it the keyboard (and takes it from any other box), typed text is appended at the end,
 // Backspace removes the last character, Return ends editing, and a tap elsewhere ends it too.
-// Text shows once a font is set (setFont, setPlaceholderFont).
+// Text shows once a font is set (setFont, setPlaceholderFont); it is white unless set, for the
+// dark fields of the game, and the caret takes the text's colour.
 // While editing a caret blinks after the text and the box keeps the keys to itself. An empty box
 // shows its placeholder; a password box shows one dot per character.
 #include <string>
@@ -85,7 +86,7 @@ private:
     EditBoxDelegate* delegate_ = nullptr;
     Scale9Sprite* background_ = nullptr;
     Node* line_ = nullptr;
-    Color3B fontColor_ = Color3B::BLACK;
+    Color3B fontColor_ = Color3B::WHITE;
     Color3B placeholderColor_{160, 160, 160};
     Label* textLabel_ = nullptr;
     Label* placeholderLabel_ = nullptr;
