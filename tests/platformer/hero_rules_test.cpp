@@ -26,6 +26,21 @@ struct Snap {
     int ground;
 };
 
+// Also keeps the speed x that the live objects see just before the hero moves.
+class WatchedWorld : public FakeHeroWorld {
+public:
+    WatchedWorld(std::vector<std::string> rows, const Character& hero) : FakeHeroWorld(std::move(rows)), hero_(hero) {}
+    void beforeCharMove() override
+    {
+        FakeHeroWorld::beforeCharMove();
+        speedXBeforeMove = hero_.speedX;
+    }
+    float speedXBeforeMove = 0;
+
+private:
+    const Character& hero_;
+};
+
 // One of the per-frame areas that objects mark before the hero moves.
 enum class Area { None, Slow, Slip, Jump };
 
@@ -37,8 +52,8 @@ protected:
 
     void build(std::vector<std::string> rows, float x, float y, bool standing = true)
     {
-        world_ = std::make_unique<FakeHeroWorld>(std::move(rows));
         hero_ = engine::makeRef<Character>();
+        world_ = std::make_unique<WatchedWorld>(std::move(rows), *hero_);
         hero_->initWith(engine::Size(kW, kH));
         hero_->setPosition(x, y);
         if (standing) hero_->stand();
@@ -73,7 +88,7 @@ protected:
         }
     }
 
-    std::unique_ptr<FakeHeroWorld> world_;
+    std::unique_ptr<WatchedWorld> world_;
     engine::RefPtr<Character> hero_;
     HeroInput input_;
 };
@@ -133,21 +148,23 @@ TEST_F(HeroRules, TilesThatBlockTheWayAndTilesThatDoNot)
 {
     struct Case {
         char tile;
-        float x;
-        int wallFrame;
+        float x;       // after running right at 5 from x = 100 for 12 frames towards column 4
+        int wallFrame; // the frame of the last sticky contact
+        float landsAt; // dropped from y = 100 onto column 4 of row 1
     };
-    // Running right at 5 from x = 100 towards column 4 (x 160..200) for 12 frames.
     const Case cases[] = {
-        {'c', 160, 0},    // a coin is walked through
-        {'8', 160, 0},    // so is the invisible empty tile
-        {'7', 133, 0},    // the invisible solid one stops like ground
-        {'B', 133, 0},    // a brick is solid from the side
-        {'S', 133, 112},  // a sticky wall stops and marks the frame of contact
+        {'c', 160, 0, 40},   // a coin is walked and fallen through
+        {'8', 160, 0, 40},   // so is the invisible empty tile
+        {'7', 133, 0, 80},   // the invisible solid one stops like ground
+        {'B', 133, 0, 80},   // a brick is solid from the side and from above
+        {'S', 133, 112, 80}, // a sticky wall stops and marks the frame of contact
+        {'#', 133, 0, 80},
     };
     for (const Case& c : cases) {
         std::string row = "..........";
         row[4] = c.tile;
-        build({"..........", "..........", row, "##########"}, 100, 40);
+        const std::vector<std::string> rows = {"..........", "..........", row, "##########"};
+        build(rows, 100, 40);
         hero_->speedX = 5;
         input_.right = true;
         for (int i = 0; i < 12; ++i) frame();
@@ -155,6 +172,11 @@ TEST_F(HeroRules, TilesThatBlockTheWayAndTilesThatDoNot)
         EXPECT_EQ(hero_->wallFrame, c.wallFrame) << c.tile;
         EXPECT_EQ(hero_->wallContact, 0) << c.tile << ": standing clears any wall contact";
         EXPECT_EQ(y(), 40) << c.tile;
+
+        build(rows, 165, 100, false);
+        for (int i = 0; i < 25; ++i) frame();
+        EXPECT_EQ(y(), c.landsAt) << c.tile;
+        EXPECT_EQ(hero_->groundCounter, 6) << c.tile;
     }
 }
 
@@ -420,18 +442,50 @@ TEST_F(HeroRules, KickAwayOnlyWithinSevenFramesOfTheStickyWall)
 
 TEST_F(HeroRules, PlainWallInTheAirGivesNoSlideAndTheReleasedHeroLeansOnIt)
 {
-    build({".......#..", ".......#..", ".......#..", ".......#..", ".......#..", ".......#..", "##########"}, 250,
-          200, false);
-    input_.right = true;
-    expectFrames({{0.3f, 251, 199.6f, -0.4f, 0}, {0.6f, 252, 198.8f, -0.8f, 0}, {0.9f, 253, 197.6f, -1.2f, 0},
-                  {0, 253, 196.0f, -1.6f, 0}},
-                 "pressing right");
-    EXPECT_EQ(hero_->pushDirection, 2);
-    input_.right = false;
-    expectFrames({{0, 253, 194.0f, -2.0f, 0}, {0, 253, 191.6f, -2.4f, 0}, {0, 253, 188.8f, -2.8f, 0}},
-                 "released");
-    EXPECT_EQ(hero_->pushDirection, 2) << "still leaning on the wall";
-    EXPECT_EQ(hero_->wallContact, 0);
+    struct Case {
+        const char* side;
+        std::vector<std::string> rows;
+        float startX;
+        bool holdLeft;
+        float xs[4];
+        float speedsX[4];
+        int push;
+    };
+    const std::vector<std::string> right = {".......#..", ".......#..", ".......#..", ".......#..",
+                                            ".......#..", ".......#..", "##########"};
+    const std::vector<std::string> left = {"..#.......", "..#.......", "..#.......", "..#.......",
+                                           "..#.......", "..#.......", "##########"};
+    const Case cases[] = {
+        {"right wall", right, 250, false, {251, 252, 253, 253}, {0.3f, 0.6f, 0.9f, 0}, 2},
+        {"left wall", left, 123, true, {122, 121, 120, 120}, {-0.3f, -0.6f, -0.9f, 0}, 1},
+    };
+    // A plain fall beside the wall: 0.4 more each frame.
+    const float pressedYs[] = {199.6f, 198.8f, 197.6f, 196.0f};
+    const float releasedYs[] = {194.0f, 191.6f, 188.8f};
+    for (const Case& c : cases) {
+        build(c.rows, c.startX, 200, false);
+        input_.left = c.holdLeft;
+        input_.right = !c.holdLeft;
+        for (int i = 0; i < 4; ++i) {
+            frame();
+            EXPECT_EQ(x(), c.xs[i]) << c.side << ", frame " << i + 1;
+            EXPECT_NEAR(hero_->speedX, c.speedsX[i], kTol) << c.side << ", frame " << i + 1;
+            EXPECT_NEAR(y(), pressedYs[i], kTol) << c.side << ", frame " << i + 1;
+        }
+        EXPECT_EQ(hero_->pushDirection, c.push) << c.side;
+        // Released: the stopped hero is nudged back into the wall each frame, so it stays on it.
+        input_.left = input_.right = false;
+        for (int i = 0; i < 3; ++i) {
+            frame();
+            EXPECT_EQ(world_->speedXBeforeMove, c.push == 2 ? 1.0f : -1.0f) << c.side << ", released frame " << i + 1;
+            EXPECT_EQ(x(), c.xs[3]) << c.side << ", released frame " << i + 1;
+            EXPECT_EQ(hero_->speedX, 0.0f) << c.side << ", released frame " << i + 1;
+            EXPECT_NEAR(y(), releasedYs[i], kTol) << c.side << ", released frame " << i + 1;
+        }
+        EXPECT_EQ(hero_->pushDirection, c.push) << c.side << ": still leaning on the wall";
+        EXPECT_EQ(hero_->wallContact, 0) << c.side;
+        EXPECT_EQ(hero_->groundCounter, 0) << c.side << ": no slide on a plain wall";
+    }
 }
 
 TEST_F(HeroRules, StickyWallSlideEndsStandingOnTheFloor)
