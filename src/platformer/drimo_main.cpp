@@ -14,6 +14,7 @@
 #include "engine/log.h"
 #include "platformer/drimo_dialog.h"
 #include "platformer/drimo_sounds.h"
+#include "platformer/map_dialog.h"
 #include "platformer/objects/dynamic_obj_factory.h"
 
 int DrimoMain::COUNT_BACK_GROUND = 0;
@@ -45,9 +46,15 @@ bool DrimoMain::initWith(engine::Node* lastScreen, const engine::Size& size, con
     mapOwner_ = mapOwner;
     setContentSize(size);
     if (!mapOwner_.empty()) {
-        // Maps of other players come from the game server, which this build does not reach.
+        // Maps of other players come from the game server, which this build does not reach: the
+        // answer is the one for a file that did not arrive.
         engine::log("DrimoMain: server map %s.%s is not available", mapOwner_.c_str(), mapName_.c_str());
-        if (onLoadFailed) onLoadFailed(this);
+        if (onLoadFailed) {
+            onLoadFailed(this);
+        } else {
+            removeFromParent();
+            showMapErrorDialog("RUN ERROR", "File not found.");
+        }
         return true;
     }
     engine::RefPtr<base::Data> data;
