@@ -556,6 +556,24 @@ TEST_F(HeroRules, NoHopInsideAnAreaOrWithinSevenFramesOfAStickyWall)
     }
 }
 
+TEST_F(HeroRules, PressingIntoAStickyWallPutsOffTheHopUntilSevenFramesAfterTheLastContact)
+{
+    // Every frame of pushing into the wall renews the contact frame; with both keys held the hero
+    // stops pushing, and the hop waits for frame 111 (> 103 + 7).
+    build({".......S..", ".......S..", "##########"}, 253, 40);
+    input_.right = true;
+    for (int i = 1; i <= 3; ++i) frame();
+    ASSERT_EQ(hero_->wallFrame, 103);
+    input_.left = true;
+    for (int f = 104; f <= 111; ++f) {
+        frame();
+        EXPECT_EQ(jumps(), f == 111 ? 1 : 0) << "frame " << f;
+        EXPECT_EQ(hero_->wallFrame, 103) << "frame " << f;
+    }
+    EXPECT_EQ(hero_->speedY, 3.0f);
+    EXPECT_FALSE(hero_->facingRight);
+}
+
 // --- the head ------------------------------------------------------------------------------------
 
 TEST_F(HeroRules, HeadBumpStopsTheRiseAndBreaksTheBrickThenTheHeroFalls)
