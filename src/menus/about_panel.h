@@ -1,0 +1,10 @@
+#pragma once
+// The credits panel of the start screen: the game's logo, who made it, over a blurred picture of
+// the screen. A tap outside the panel closes it.
+namespace engine {
+class Texture2D;
+}
+class DodIrura;
+
+// Builds the panel over the captured screen (null: no backdrop) on the controller's UI layer.
+DodIrura* showAboutPanel(engine::Texture2D* screen);

@@ -1,0 +1,236 @@
+#include "menus/ui_velk_fist.h"
+
+#include <algorithm>
+
+#include "app/game_controler.h"
+#include "app/sound_effect_helper.h"
+#include "engine/actions_instant.h"
+#include "engine/actions_interval.h"
+#include "engine/director.h"
+#include "engine/sprite.h"
+#include "menus/about_panel.h"
+#include "menus/ui_round.h"
+#include "ui/capture_screen.h"
+#include "ui/vez_ivured_ui.h"
+
+namespace {
+
+// The GO button turns about this point of its picture as it swings up into place.
+constexpr float kGoPivotX = 66;
+constexpr float kGoPivotY = 74;
+constexpr float kCornerMargin = 20;
+
+engine::RefPtr<VezIvuredUI> twoFrameButton(const char* normal, const char* pressed)
+{
+    auto button = VezIvuredUI::create();
+    button->initWithTwoPath(normal, pressed);
+    button->setAnchorPoint({0.5f, 0.5f});
+    return button;
+}
+
+} // namespace
+
+engine::RefPtr<UiVelkFist> UiVelkFist::create()
+{
+    auto screen = engine::makeRef<UiVelkFist>();
+    screen->initWith();
+    return screen;
+}
+
+bool UiVelkFist::initWith()
+{
+    const engine::Size visible = engine::Director::getInstance().getVisibleSize();
+    setContentSize(visible);
+    addBackground(visible);
+    addNorrik(visible);
+    addLogo(visible);
+    addGoButton();
+    runAction(engine::Sequence::create(
+        {engine::DelayTime::create(kSettingsDelay), engine::CallFunc::create([this] { createBtSetting(); })}));
+    return true;
+}
+
+void UiVelkFist::addBackground(const engine::Size& visible)
+{
+    auto back = engine::Sprite::create("norrik_back/norrik_menu_back.png");
+    back->setAnchorPoint({0.5f, 1});
+    back->setPosition(visible.width * 0.5f, visible.height);
+    const engine::Size size = back->getContentSize();
+    if (size.width > 0 && size.height > 0) back->setScale(std::max(visible.width / size.width, visible.height / size.height));
+    addChild(back, -1);
+}
+
+void UiVelkFist::addNorrik(const engine::Size& visible)
+{
+    const engine::Vec2 target(visible.width * 0.5f + 120, visible.height - 329);
+    auto norrik = engine::Sprite::create("norrik_back/norrik_menu_back2.png");
+    norrik->setAnchorPoint({0.5f, 0.5f});
+    norrik->setPosition(target.x + 100, target.y + 80);
+    norrik->setOpacity(0);
+    norrik->setScale(0.9f);
+    norrik->runAction(engine::Sequence::create(
+        {engine::DelayTime::create(0.2f), SoundEffectHelper::shareSoundEffectHelper()->callFuncPlay_hohoho(),
+         engine::Spawn::create({engine::ScaleTo::create(0.6f, 1.0f), engine::FadeIn::create(0.6f),
+                                engine::MoveTo::create(0.6f, target)})}));
+    addChild(norrik);
+}
+
+void UiVelkFist::addLogo(const engine::Size& visible)
+{
+    auto logo = engine::Sprite::create("norrik_back/norrik_menu_logo.png");
+    logo->setAnchorPoint({0.5f, 0.5f});
+    logo->setPosition(visible.width * 0.5f - 314, visible.height - 253);
+    logo->setCascadeOpacityEnabled(true);
+    logo->setOpacity(0);
+    logo->setScale(1.6f);
+    logo->runAction(engine::Sequence::create(
+        {engine::DelayTime::create(2.4f), SoundEffectHelper::shareSoundEffectHelper()->callFuncPlay_whatoutsanta(),
+         engine::Spawn::create({engine::FadeIn::create(0.2f), engine::ScaleTo::create(0.2f, 1.0f)})}));
+    addChild(logo, -1);
+}
+
+void UiVelkFist::addGoButton()
+{
+    auto go = VezIvuredUI::create();
+    go->initWithTwoPath("menu_bt_01.png", "menu_bt_02.png");
+    go->addTextNoelStyle("GO !!!", "offline_icon.png");
+    go->marginBottom = 0;
+    go->callbackClick = [this](VezIvured*) { clickOffline(); };
+    addChild(go);
+    goButton_ = go.get();
+    createActionForBt(goButton_, 0, 0, 10);
+}
+
+void UiVelkFist::createActionForBt(VezIvuredUI* button, float extraDelay, float dx, float dy)
+{
+    const float w = button->getContentSize().width;
+    const float h = button->getContentSize().height;
+    if (w <= 0 || h <= 0) return;
+    const float screenWidth = getContentSize().width;
+    button->setAnchorPoint({kGoPivotX / w, kGoPivotY / h});
+    const float x = std::max(screenWidth * 0.17f, 150.0f) + kGoPivotX - w * 0.5f + dx;
+    // Lying on its side below the screen's bottom edge until it swings up.
+    button->setPosition(x, kGoPivotX - w);
+    button->setRotation(-90);
+    engine::Node* target = button;
+    button->runAction(engine::Sequence::create(
+        {engine::DelayTime::create(extraDelay + 3), SoundEffectHelper::shareSoundEffectHelper()->callFuncPlay_magical_stars(),
+         engine::Spawn::create({engine::MoveTo::create(0.6f, engine::Vec2(x, kGoPivotY + dy - 10)),
+                                engine::RotateTo::create(0.6f, 0)}),
+         engine::CallFunc::create([target] {
+             target->runAction(engine::RepeatForever::create(engine::Sequence::create(
+                 {engine::MoveBy::create(1.2f, engine::Vec2(0, 5)), engine::MoveBy::create(0.7f, engine::Vec2(0, -5))})));
+         })}));
+}
+
+void UiVelkFist::clickOffline() { goOffline(); }
+
+UiRound* UiVelkFist::goOffline()
+{
+    GameControler* controler = GameControler::sharedGameControler();
+    if (!controler) return nullptr;
+    auto map = engine::makeRef<UiRound>();
+    map->initWith(this);
+    controler->getUINode()->addChild(map);
+    controler->getHubNode()->runAction(engine::Sequence::create(
+        {engine::DelayTime::create(0.5f), engine::CallFunc::create([] {
+             SoundEffectHelper::shareSoundEffectHelper()->playMusicBackGround(kMenuMusic);
+         })}));
+    return map.get();
+}
+
+void UiVelkFist::createBtSetting()
+{
+    if (settingsButton_) return;
+    const float screenWidth = getContentSize().width;
+    SoundEffectHelper* sound = SoundEffectHelper::shareSoundEffectHelper();
+
+    auto close = twoFrameButton("bt_1.png", "bt_1b.png");
+    const engine::Size closeSize = close->getContentSize();
+    const engine::Vec2 corner(screenWidth - kCornerMargin - closeSize.width * 0.5f, closeSize.height * 0.5f + kCornerMargin);
+    close->setPosition(corner);
+    close->setVisible(false);
+    close->callbackClick = [this](VezIvured*) { openSettings(false); };
+    addChild(close);
+    closeButton_ = close.get();
+
+    auto settings = twoFrameButton("bt_2.png", "bt_2b.png");
+    settings->setPosition(corner);
+    settings->setCascadeOpacityEnabled(true);
+    settings->setOpacity(0);
+    settings->runAction(engine::FadeIn::create(0.2f));
+    settings->callbackClick = [this](VezIvured*) {
+        openSettings(true);
+        SoundEffectHelper::shareSoundEffectHelper()->playMusicBackGround(kMenuMusic);
+    };
+    addChild(settings);
+    settingsButton_ = settings.get();
+
+    auto group = engine::Node::create();
+    group->setVisible(false);
+    addChild(group);
+    switchGroup_ = group.get();
+
+    auto effectsOff = twoFrameButton("bt_4c.png", "bt_4b.png");
+    effectsOff->setPosition(corner.x - effectsOff->getContentSize().width - kCornerMargin, corner.y);
+    auto effectsOn = twoFrameButton("bt_4.png", "bt_4b.png");
+    effectsOn->setPosition(effectsOff->getPosition());
+    auto musicOff = twoFrameButton("bt_3c.png", "bt_3b.png");
+    musicOff->setPosition(effectsOff->getPositionX() - musicOff->getContentSize().width - kCornerMargin, corner.y);
+    auto musicOn = twoFrameButton("bt_3.png", "bt_3b.png");
+    musicOn->setPosition(musicOff->getPosition());
+    effectsOn->callbackClick = [this](VezIvured*) {
+        SoundEffectHelper::shareSoundEffectHelper()->setEnableEffect(false);
+        showEffectsSwitch(false);
+    };
+    effectsOff->callbackClick = [this](VezIvured*) {
+        SoundEffectHelper::shareSoundEffectHelper()->setEnableEffect(true);
+        showEffectsSwitch(true);
+    };
+    musicOn->callbackClick = [this](VezIvured*) {
+        SoundEffectHelper::shareSoundEffectHelper()->setEnableBack(false);
+        showMusicSwitch(false);
+    };
+    musicOff->callbackClick = [this](VezIvured*) {
+        SoundEffectHelper::shareSoundEffectHelper()->setEnableBack(true);
+        showMusicSwitch(true);
+    };
+    for (auto* button : {effectsOff.get(), effectsOn.get(), musicOff.get(), musicOn.get()}) switchGroup_->addChild(button);
+    effectsOn_ = effectsOn.get();
+    effectsOff_ = effectsOff.get();
+    musicOn_ = musicOn.get();
+    musicOff_ = musicOff.get();
+    showEffectsSwitch(sound->isEnableEffect());
+    showMusicSwitch(sound->isEnableBack());
+
+    auto info = twoFrameButton("bt_i.png", "bt_ib.png");
+    const engine::Size infoSize = info->getContentSize();
+    info->setPosition(screenWidth - kCornerMargin - infoSize.width * 0.5f, infoSize.height * 0.5f + 40 + infoSize.height);
+    info->callbackClick = [this](VezIvured*) { showCredits(); };
+    addChild(info);
+    infoButton_ = info.get();
+}
+
+void UiVelkFist::openSettings(bool open)
+{
+    settingsButton_->setVisible(!open);
+    closeButton_->setVisible(open);
+    switchGroup_->setVisible(open);
+}
+
+void UiVelkFist::showMusicSwitch(bool on)
+{
+    musicOn_->setVisible(on);
+    musicOff_->setVisible(!on);
+}
+
+void UiVelkFist::showEffectsSwitch(bool on)
+{
+    effectsOn_->setVisible(on);
+    effectsOff_->setVisible(!on);
+}
+
+void UiVelkFist::showCredits()
+{
+    CaptureScreen::create([](engine::Texture2D* screen) { showAboutPanel(screen); });
+}

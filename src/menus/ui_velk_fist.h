@@ -1,0 +1,54 @@
+#pragma once
+// The first screen: an animated title with sound cues, the big "GO !!!" button that opens the
+// round map, and, after a moment, the settings corner with the music and effect switches and
+// the credits. It stays on the UI layer for the whole run; the round map hides and pauses it
+// while shown.
+#include "engine/node.h"
+
+class UiRound;
+class VezIvuredUI;
+
+class UiVelkFist : public engine::Node {
+public:
+    static constexpr const char* kMenuMusic = "sound/back/3.mp3";
+    // When the settings corner appears.
+    static constexpr float kSettingsDelay = 1.5f;
+
+    static engine::RefPtr<UiVelkFist> create();
+    bool initWith();
+
+    void createActionForBt(VezIvuredUI* button, float extraDelay, float dx, float dy);
+    void clickOffline();
+    UiRound* goOffline();
+    void createBtSetting();
+    void showCredits();
+
+    VezIvuredUI* getGoButton() const { return goButton_; }
+    VezIvuredUI* getSettingsButton() const { return settingsButton_; }
+    VezIvuredUI* getCloseButton() const { return closeButton_; }
+    engine::Node* getSwitchGroup() const { return switchGroup_; }
+    VezIvuredUI* getMusicOnButton() const { return musicOn_; }
+    VezIvuredUI* getMusicOffButton() const { return musicOff_; }
+    VezIvuredUI* getEffectsOnButton() const { return effectsOn_; }
+    VezIvuredUI* getEffectsOffButton() const { return effectsOff_; }
+    VezIvuredUI* getInfoButton() const { return infoButton_; }
+
+private:
+    void addBackground(const engine::Size& visible);
+    void addNorrik(const engine::Size& visible);
+    void addLogo(const engine::Size& visible);
+    void addGoButton();
+    void openSettings(bool open);
+    void showMusicSwitch(bool on);
+    void showEffectsSwitch(bool on);
+
+    VezIvuredUI* goButton_ = nullptr;
+    VezIvuredUI* settingsButton_ = nullptr;
+    VezIvuredUI* closeButton_ = nullptr;
+    engine::Node* switchGroup_ = nullptr;
+    VezIvuredUI* musicOn_ = nullptr;
+    VezIvuredUI* musicOff_ = nullptr;
+    VezIvuredUI* effectsOn_ = nullptr;
+    VezIvuredUI* effectsOff_ = nullptr;
+    VezIvuredUI* infoButton_ = nullptr;
+};
