@@ -18,6 +18,13 @@ namespace session_test {
 struct Level {
     std::vector<std::string> rows;
     std::vector<std::pair<std::string, std::pair<int, int>>> objects; // key at (column, row)
+    // Link map, link tile and code text of the object with the same index, when given.
+    struct Links {
+        std::string map;
+        int x = 0, y = 0;
+        std::string code;
+    };
+    std::vector<Links> links;
 };
 
 class SessionTest : public test_support::WritableDirTest {
@@ -58,7 +65,14 @@ protected:
                 char c = level.rows[static_cast<size_t>(countY - 1 - r)][static_cast<size_t>(x)];
                 map->setTileIdData(x, r, c == '#' ? 0 : c == 'c' ? 6 : c == 'S' ? 3 : -1);
             }
-        for (const auto& [key, cell] : level.objects) map->addTileObj(cell.first, cell.second, *catalogue.find(key));
+        for (size_t i = 0; i < level.objects.size(); ++i) {
+            const auto& [key, cell] = level.objects[i];
+            TileObj_InMap* object = map->addTileObj(cell.first, cell.second, *catalogue.find(key));
+            if (i >= level.links.size()) continue;
+            object->setLinkMap(level.links[i].map);
+            object->setLinkTile(level.links[i].x, level.links[i].y);
+            object->setCodeText(level.links[i].code);
+        }
         map->saveData(name);
     }
 
@@ -86,6 +100,15 @@ protected:
     void step(int frames = 1)
     {
         for (int i = 0; i < frames; ++i) engine::Director::getInstance().step();
+    }
+    // Steps until the condition holds; false when it never does within the frames.
+    template <class Condition> bool stepUntil(Condition done, int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            if (done()) return true;
+            step();
+        }
+        return done();
     }
 
     engine::RefPtr<engine::Scene> scene_;

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "../drimo_session_support.h"
+#include "platformer/objects/end_drimo.h"
+#include "platformer/objects/save_obj_drimo.h"
+
+namespace {
+
+using session_test::Level;
+using session_test::SessionTest;
+
+Level flatWith(std::vector<std::pair<std::string, std::pair<int, int>>> objects, std::vector<Level::Links> links)
+{
+    Level level{{
+                    "........................................",
+                    "........................................",
+                    "........................................",
+                    "........................................",
+                    "########################################",
+                    "########################################",
+                },
+                std::move(objects),
+                std::move(links)};
+    level.objects.insert(level.objects.begin(), {"start", {2, 2}});
+    level.links.insert(level.links.begin(), Level::Links{});
+    return level;
+}
+
+template <class T> T* liveOf(DrimoMain* session)
+{
+    for (const DynamicObjPtr& live : session->getLiveObjects())
+        if (auto* found = dynamic_cast<T*>(live.get())) return found;
+    return nullptr;
+}
+
+TEST_F(SessionTest, ExitWithoutALinkMapNeverComesAlive)
+{
+    save("nolink", flatWith({{"end", {6, 2}}}, {{}}));
+    DrimoMain* s = open("nolink");
+    step(2);
+    EXPECT_EQ(liveOf<EndDrimo>(s), nullptr);
+    EXPECT_EQ(s->getMap()->findTileObjByKey("end"), nullptr) << "taken out and dropped";
+    EXPECT_EQ(s->getMap()->getTileIdData(6, 2), -1) << "and its cells stay open";
+}
+
+TEST_F(SessionTest, ExitToAnotherMapEndsTheRoundOnceTheHeroHasSunkIn)
+{
+    save("exit", flatWith({{"end", {10, 2}}}, {{"Map1", 0, 0, ""}}));
+    DrimoMain* s = open("exit", 10, 4);
+    // Round play reads its maps from the assets; this one is in the writable directory.
+    s->setSessionMode(DrimoMain::kModeRounds);
+    ASSERT_TRUE(stepUntil([&] { return liveOf<EndDrimo>(s) != nullptr; }, 3));
+    EXPECT_EQ(s->getMap()->getTileIdData(11, 3), TileData::kInvisibleSolid) << "the exit is solid";
+    ASSERT_TRUE(stepUntil([&] { return !s->getHero()->control; }, 10)) << "standing on the exit takes control";
+    EXPECT_EQ(liveOf<EndDrimo>(s)->getState(), EndDrimo::kCentering);
+    ASSERT_TRUE(stepUntil([&] { return finished_ == 1; }, 200));
+    EXPECT_EQ(s->getHero()->getPositionY(), 80) << "sunk to the exit's base";
+    EXPECT_NEAR(s->getHero()->getPositionX() + 13, 440, 2) << "in the middle of the exit";
+    EXPECT_EQ(s->getPauseCount(), 1);
+}
+
+TEST_F(SessionTest, ExitIntoTheSameMapPutsTheHeroAtTheLinkedTile)
+{
+    save("loop", flatWith({{"end", {10, 2}}}, {{"loop", 25, 2, ""}}));
+    DrimoMain* s = open("loop", 10, 4);
+    ASSERT_TRUE(stepUntil([&] { return !s->getHero()->control; }, 10));
+    ASSERT_TRUE(stepUntil([&] { return s->getHero()->control; }, 200));
+    EXPECT_EQ(s->getHero()->getPosition(), engine::Vec2(1000, 80));
+    EXPECT_EQ(liveOf<EndDrimo>(s)->getState(), EndDrimo::kArrived);
+    EXPECT_EQ(s->getMap()->getTileIdData(10, 2), TileData::kInvisibleSolid) << "filled again";
+    EXPECT_EQ(finished_, 0);
+    EXPECT_TRUE(replaced_.empty());
+}
+
+TEST_F(SessionTest, CheckpointIsTakenOnceAndARetryFromItFindsItLit)
+{
+    save("check", flatWith({{"save", {5, 2}}}, {{}}));
+    DrimoMain* s = open("check");
+    s->lives = 1;
+    s->getRightMarker()->setVisible(true);
+    ASSERT_TRUE(stepUntil([&] { return saved_ == 1; }, 120));
+    EXPECT_EQ(s->getSaveMap(), "check");
+    EXPECT_EQ(s->getSaveX(), 5);
+    EXPECT_EQ(s->getSaveY(), 2);
+    ASSERT_NE(liveOf<SaveObjDrimo>(s), nullptr);
+    EXPECT_TRUE(liveOf<SaveObjDrimo>(s)->isActive());
+    s->getRightMarker()->setVisible(false);
+    s->getLeftMarker()->setVisible(true);
+    step(60);
+    EXPECT_EQ(saved_, 1) << "walking back over it saves nothing more";
+
+    s->getHero()->death();
+    ASSERT_TRUE(stepUntil([&] { return !dialogs_.empty(); }, 80));
+    dialogs_[0].buttons.at(0).onPress();
+    DrimoMain* fresh = current();
+    ASSERT_NE(fresh, s);
+    EXPECT_EQ(fresh->getHero()->getPosition(), engine::Vec2(201, 81)) << "back at the checkpoint";
+    step(1);
+    ASSERT_NE(liveOf<SaveObjDrimo>(fresh), nullptr);
+    EXPECT_TRUE(liveOf<SaveObjDrimo>(fresh)->isActive());
+}
+
+} // namespace
