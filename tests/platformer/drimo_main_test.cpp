@@ -17,7 +17,8 @@ const Level kFlat = {{
                          "##############################################################",
                          "##############################################################",
                      },
-                     {{"start", {2, 2}}}};
+                     {{"start", {2, 2}}},
+                     {}};
 
 TEST_F(SessionTest, HeroStandsOnTheStartAndTheStartLeavesTheMap)
 {
