@@ -318,6 +318,35 @@ TEST_F(HeroRules, AHeroFasterThanTheTopSpeedDoesNotFall)
                  "boosted to 7, no key");
 }
 
+TEST_F(HeroRules, InASlipAreaOnlyASpeedBeyondSixKeepsTheHeroAloft)
+{
+    struct Case {
+        Area area;
+        float speedX;
+        float speeds[3];
+        float xs[3];
+        float ys[3];
+    };
+    // No key: outside the slip area the hero brakes by 0.3; inside it keeps its way and gains 0.1.
+    const Case cases[] = {
+        {Area::None, 5.8f, {5.5f, 5.2f, 4.9f}, {106, 112, 117}, {150, 150, 149.6f}},
+        {Area::Slip, 5.8f, {5.9f, 6.0f, 6.0f}, {106, 112, 118}, {149.6f, 148.8f, 147.6f}},
+        {Area::None, 6.5f, {6.2f, 5.9f, 5.6f}, {107, 113, 119}, {150, 150, 150}},
+        {Area::Slip, 6.5f, {6.4f, 6.3f, 6.2f}, {107, 114, 121}, {150, 150, 150}},
+    };
+    for (const Case& c : cases) {
+        build(kOpenAir, 100, 150, false);
+        hero_->speedX = c.speedX;
+        for (int i = 0; i < 3; ++i) {
+            frame(c.area);
+            const bool slip = c.area == Area::Slip;
+            EXPECT_NEAR(hero_->speedX, c.speeds[i], kTol) << slip << " " << c.speedX << ", frame " << i + 1;
+            EXPECT_EQ(x(), c.xs[i]) << slip << " " << c.speedX << ", frame " << i + 1;
+            EXPECT_NEAR(y(), c.ys[i], kTol) << slip << " " << c.speedX << ", frame " << i + 1;
+        }
+    }
+}
+
 TEST_F(HeroRules, FallSpeedIsLimitedToEightAndFasterFallsEaseBackToIt)
 {
     struct Case {
