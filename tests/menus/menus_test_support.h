@@ -18,6 +18,7 @@
 #include "data/dictionary.h"
 #include "data/token.h"
 #include "engine/file_utils.h"
+#include "engine/render_backend.h"
 #include "menus/progress_store.h"
 #include "platformer/drimo_dialog.h"
 #include "platformer/drimo_main.h"
@@ -150,11 +151,28 @@ protected:
         return found;
     }
 
+    // Draws the running scene off-screen, as a frame on the phone would.
+    engine::RgbaImage drawFrame()
+    {
+        if (!renderer_) {
+            renderer_ = engine::createOffscreenRenderer(960, 640);
+            renderer_->setDesignSize(engine::Size(960, 640));
+        }
+        engine::Director::getInstance().drawScene(*renderer_);
+        return renderer_->readPixels();
+    }
+    // Kept in the test's writable folder for a look.
+    void savePicture(const std::string& name) const
+    {
+        if (renderer_) renderer_->savePng(engine::FileUtils::getInstance().getWritablePath() + name);
+    }
+
     RecordingPlatformSide platform;
     std::vector<DrimoDialog> sessionDialogs;
     std::filesystem::path dir_;
 
 private:
+    std::unique_ptr<engine::RenderBackend> renderer_;
     std::string savedWritable_;
     std::vector<std::string> savedSearch_;
 };

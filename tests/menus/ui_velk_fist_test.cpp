@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include "app/sound_effect_helper.h"
+#include "engine/label.h"
+#include "menus/ui_round.h"
+#include "menus/ui_velk_fist.h"
+#include "menus_test_support.h"
+#include "ui/dod_irura.h"
+#include "ui/vez_ivured_ui.h"
+
+namespace {
+
+class UiVelkFistTest : public menus_support::MenusTest {
+protected:
+    void SetUp() override
+    {
+        MenusTest::SetUp();
+        start = UiVelkFist::create();
+        uiLayer()->addChild(start);
+        steps(1);
+    }
+    void TearDown() override
+    {
+        start.reset();
+        MenusTest::TearDown();
+    }
+    static void tapOn(engine::Node* button)
+    {
+        const engine::Size size = button->getContentSize();
+        tap(button->convertToWorldSpace(engine::Vec2(size.width * 0.5f, size.height * 0.5f)));
+        steps(1);
+    }
+    static SoundEffectHelper* sound() { return SoundEffectHelper::shareSoundEffectHelper(); }
+    UiRound* roundMap() const
+    {
+        for (engine::Node* child : uiLayer()->getChildren())
+            if (auto* map = dynamic_cast<UiRound*>(child)) return map;
+        return nullptr;
+    }
+    DodIrura* panel() const
+    {
+        for (engine::Node* child : uiLayer()->getChildren())
+            if (auto* d = dynamic_cast<DodIrura*>(child)) return d;
+        return nullptr;
+    }
+    void openSettingsCorner()
+    {
+        steps(int(UiVelkFist::kSettingsDelay * 60) + 15);
+        ASSERT_NE(start->getSettingsButton(), nullptr);
+        tapOn(start->getSettingsButton());
+    }
+
+    engine::RefPtr<UiVelkFist> start;
+};
+
+TEST_F(UiVelkFistTest, TheSettingsCornerAppearsAfterAMomentAndOpensAndCloses)
+{
+    steps(80);
+    EXPECT_EQ(start->getSettingsButton(), nullptr);
+    steps(15);
+    ASSERT_NE(start->getSettingsButton(), nullptr);
+    EXPECT_TRUE(start->getSettingsButton()->isVisible());
+    EXPECT_FALSE(start->getCloseButton()->isVisible());
+    EXPECT_FALSE(start->getSwitchGroup()->isVisible());
+    EXPECT_TRUE(start->getInfoButton()->isVisible());
+    EXPECT_FALSE(sound()->isMusicPlaying());
+
+    tapOn(start->getSettingsButton());
+    EXPECT_FALSE(start->getSettingsButton()->isVisible());
+    EXPECT_TRUE(start->getCloseButton()->isVisible());
+    EXPECT_TRUE(start->getSwitchGroup()->isVisible());
+    EXPECT_EQ(sound()->getPathBackgroundCurrent(), UiVelkFist::kMenuMusic) << "the menu music starts here";
+    EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+
+    tapOn(start->getCloseButton());
+    EXPECT_TRUE(start->getSettingsButton()->isVisible());
+    EXPECT_FALSE(start->getCloseButton()->isVisible());
+    EXPECT_FALSE(start->getSwitchGroup()->isVisible());
+}
+
+TEST_F(UiVelkFistTest, TheSwitchesTurnMusicAndEffectsOffAndOnAgain)
+{
+    openSettingsCorner();
+    const struct {
+        const char* what;
+        VezIvuredUI* (UiVelkFist::*on)() const;
+        VezIvuredUI* (UiVelkFist::*off)() const;
+        bool (SoundEffectHelper::*enabled)() const;
+    } switches[] = {
+        {"music", &UiVelkFist::getMusicOnButton, &UiVelkFist::getMusicOffButton, &SoundEffectHelper::isEnableBack},
+        {"effects", &UiVelkFist::getEffectsOnButton, &UiVelkFist::getEffectsOffButton,
+         &SoundEffectHelper::isEnableEffect},
+    };
+    for (const auto& s : switches) {
+        SCOPED_TRACE(s.what);
+        VezIvuredUI* on = (start.get()->*s.on)();
+        VezIvuredUI* off = (start.get()->*s.off)();
+        ASSERT_TRUE((sound()->*s.enabled)()) << "both switches are on at every start";
+        EXPECT_TRUE(on->isVisible());
+        EXPECT_FALSE(off->isVisible());
+        EXPECT_EQ(on->getPosition(), off->getPosition());
+
+        tapOn(on);
+        EXPECT_FALSE((sound()->*s.enabled)());
+        EXPECT_FALSE(on->isVisible());
+        EXPECT_TRUE(off->isVisible());
+
+        tapOn(off);
+        EXPECT_TRUE((sound()->*s.enabled)());
+        EXPECT_TRUE(on->isVisible());
+        EXPECT_FALSE(off->isVisible());
+    }
+    EXPECT_LT(start->getMusicOnButton()->getPositionX(), start->getEffectsOnButton()->getPositionX());
+    EXPECT_LT(start->getEffectsOnButton()->getPositionX(), start->getCloseButton()->getPositionX());
+}
+
+TEST_F(UiVelkFistTest, MusicSwitchedOffKeepsTheRoundMapSilent)
+{
+    openSettingsCorner();
+    tapOn(start->getMusicOnButton());
+    ASSERT_FALSE(sound()->isEnableBack());
+    start->goOffline();
+    steps(40);
+    EXPECT_EQ(sound()->getPathBackgroundCurrent(), UiRound::kMusic);
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+}
+
+TEST_F(UiVelkFistTest, GoOpensTheRoundMapAndItsBackButtonComesBackHere)
+{
+    VezIvuredUI* go = start->getGoButton();
+    EXPECT_LT(go->getPositionY(), 0) << "the button starts below the screen";
+    steps(4 * 60);
+    EXPECT_FLOAT_EQ(go->getRotation(), 0);
+    tapOn(go);
+    UiRound* map = roundMap();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->getPreviousScreen(), start.get());
+    EXPECT_FALSE(start->isVisible());
+    EXPECT_TRUE(start->isPaused());
+    ASSERT_NE(map->getProgress(), nullptr);
+    EXPECT_EQ(map->getProgress()->getSelectedRound(), 0);
+    steps(31);
+    EXPECT_EQ(sound()->getPathBackgroundCurrent(), UiVelkFist::kMenuMusic) << "the map's music follows shortly";
+
+    tapOn(map->getBackButton());
+    EXPECT_EQ(roundMap(), nullptr);
+    EXPECT_TRUE(start->isVisible());
+    EXPECT_FALSE(start->isPaused());
+}
+
+TEST_F(UiVelkFistTest, TheGoButtonWorksWhileItIsStillRising)
+{
+    steps(3 * 60 + 12);
+    VezIvuredUI* go = start->getGoButton();
+    ASSERT_GT(go->getRotation(), -90);
+    ASSERT_LT(go->getRotation(), 0);
+    tapOn(go);
+    EXPECT_NE(roundMap(), nullptr);
+}
+
+TEST_F(UiVelkFistTest, TheCreditsCloseOnATapOutsideButNotOnThePanel)
+{
+    steps(100);
+    tapOn(start->getInfoButton());
+    drawFrame();
+    steps(1);
+    DodIrura* about = panel();
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->getTitleLabel()->getString(), "\nABOUT");
+
+    tap(about->convertToWorldSpace(engine::Vec2(about->getContentSize().width * 0.5f, about->getContentSize().height * 0.5f)));
+    steps(2);
+    EXPECT_EQ(panel(), about);
+
+    tap(engine::Vec2(20, 620));
+    steps(2);
+    EXPECT_EQ(panel(), nullptr);
+    EXPECT_TRUE(start->isVisible()) << "the hidden screen comes back with the panel gone";
+}
+
+} // namespace
