@@ -153,8 +153,12 @@ void VezIvuredUI::tickCountdown()
     countdownLabel_->setString(countdownCaption(countdownText_, countdown_));
     if (countdown_ >= 1) return;
     unschedule(kCountdownKey);
-    // Pressed from an action, as a tap would be: the handler may remove the button.
-    runAction(engine::CallFunc::create([this] { processClick(); }));
+    // Pressed from an action, as a tap would be. The handler may remove the button's screen, so
+    // the button is held until the click is over.
+    runAction(engine::CallFunc::create([this] {
+        engine::RefPtr<VezIvuredUI> hold = engine::RefPtr<VezIvuredUI>::share(this);
+        processClick();
+    }));
 }
 
 void VezIvuredUI::beforeVisit()

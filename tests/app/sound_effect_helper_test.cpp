@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -98,7 +99,7 @@ TEST_F(SoundEffectHelperTest, EachPlayOperationPlaysItsFileOnceAtUnitPitchAndGai
     };
     for (const auto& row : table) {
         audio->calls.clear();
-        (helper->*row.play)();
+        std::invoke(row.play, helper);
         auto plays = audio->callsOf("playEffect");
         ASSERT_EQ(plays.size(), 1u) << row.path;
         EXPECT_EQ(plays[0].path, row.path);
@@ -128,7 +129,7 @@ TEST_F(SoundEffectHelperTest, FamiliesPlayOnlyTheirNumberedFiles)
         }
         std::set<std::string> heard;
         for (int i = 0; i < 400; ++i) {
-            (helper->*row.play)();
+            std::invoke(row.play, helper);
             heard.insert(lastPlayed());
         }
         EXPECT_EQ(heard, allowed) << row.format;
@@ -173,7 +174,7 @@ TEST_F(SoundEffectHelperTest, CallFunctionActionsPlayOnlyWhenTheSequenceReachesT
         audio->calls.clear();
         auto node = engine::Node::create();
         scene->addChild(node);
-        node->runAction(engine::Sequence::create({engine::DelayTime::create(0.5f), (helper->*row.make)()}));
+        node->runAction(engine::Sequence::create({engine::DelayTime::create(0.5f), std::invoke(row.make, helper)}));
         director.step();
         EXPECT_TRUE(audio->callsOf("playEffect").empty()) << row.path;
         for (int i = 0; i < 30; ++i) director.step();

@@ -166,17 +166,22 @@ TEST_F(DialogTest, TapOutsideClosesOnlyWhenTheTouchBeganOutside)
     }
 }
 
-TEST_F(DialogTest, CountdownButtonPressesItselfLikeATap)
+TEST_F(DialogTest, CountdownButtonPressesItselfLikeATapAndMayCloseTheDialog)
 {
     int pressed = 0;
     auto dialog = makeDialog();
-    dialog->createBt("Retry", BT_CENTER, BT_COLOR_GREEN, [&](DodIrura*) { ++pressed; }, 5);
+    dialog->createBt("Retry", BT_CENTER, BT_COLOR_GREEN, [&](DodIrura* d) {
+        ++pressed;
+        d->removeFromParent();
+    }, 5);
     uiLayer()->addChild(dialog);
+    dialog.reset();
     steps(299);
     EXPECT_EQ(pressed, 0);
     steps(2);
     EXPECT_EQ(pressed, 1);
     EXPECT_EQ(clickSounds(), 1u);
+    EXPECT_TRUE(uiLayer()->getChildren().empty());
 }
 
 TEST_F(DialogTest, CapturedScreenBecomesAFullScreenBackdropBehindTheFrame)
