@@ -2,6 +2,7 @@
 
 #include "../drimo_session_support.h"
 #include "platformer/objects/end_drimo.h"
+#include "platformer/objects/event_drimo.h"
 #include "platformer/objects/save_obj_drimo.h"
 
 namespace {
@@ -98,6 +99,32 @@ TEST_F(SessionTest, CheckpointIsTakenOnceAndARetryFromItFindsItLit)
     step(1);
     ASSERT_NE(liveOf<SaveObjDrimo>(fresh), nullptr);
     EXPECT_TRUE(liveOf<SaveObjDrimo>(fresh)->isActive());
+}
+
+TEST_F(SessionTest, EventsFireOnceWhenTheHeroTouchesThem)
+{
+    save("events", flatWith({{"event", {4, 2}}, {"event", {7, 2}}, {"event", {9, 2}}},
+                            {{"", 0, 0, R"({"type": "n2", "c": "Look up!", "t": "HINT"})"},
+                             {"", 0, 0, R"({"type": "n1", "c": "a line"})"},
+                             {"", 0, 0, "not json"}}));
+    DrimoMain* s = open("events");
+    s->getRightMarker()->setVisible(true);
+    ASSERT_TRUE(stepUntil([&] { return !dialogs_.empty(); }, 60));
+    EXPECT_EQ(dialogs_[0].title, "HINT");
+    EXPECT_EQ(dialogs_[0].text, "Look up!");
+    EXPECT_EQ(s->getPauseCount(), 1) << "a message box holds the session";
+    const int frames = static_cast<int>(s->frameCounter.getValue());
+    step(10);
+    EXPECT_EQ(s->frameCounter.getValue(), frames);
+    dialogs_[0].buttons.at(0).onPress();
+    EXPECT_EQ(s->getPauseCount(), 0);
+    step(120);
+    EXPECT_EQ(dialogs_.size(), 1u) << "fired once; the line and the broken command show no box";
+    for (const DynamicObjPtr& live : s->getLiveObjects()) {
+        if (!dynamic_cast<EventDrimo*>(live.get())) continue;
+        EXPECT_TRUE(live->removed) << "every trigger the hero passed is spent";
+        EXPECT_EQ(live->getParent(), nullptr) << "and out of the scene";
+    }
 }
 
 } // namespace

@@ -1,0 +1,67 @@
+#include "platformer/objects/event_drimo.h"
+
+#include <jansson.h>
+
+#include <string>
+
+#include "engine/log.h"
+#include "platformer/drimo_dialog.h"
+#include "platformer/drimo_main.h"
+#include "platformer/drimo_sounds.h"
+#include "platformer/objects/box_overlap.h"
+
+namespace {
+
+// A member of the command as text, or nothing when it is absent or not a string.
+bool stringMember(const json_t* code, const char* name, std::string& out)
+{
+    const json_t* v = json_object_get(code, name);
+    if (!json_is_string(v)) return false;
+    out = json_string_value(v);
+    return true;
+}
+
+} // namespace
+
+bool EventDrimo::initWith(TileObj_InMap*, DrimoMain* session)
+{
+    const float s = static_cast<float>(session->getMap()->getSizeTile());
+    setContentSize(engine::Size(getData().w * s, getData().h * s));
+    return true;
+}
+
+void EventDrimo::updateEnd(DrimoMain* session)
+{
+    Character* hero = session->getHero();
+    if (hero->dead || !boxesOverlap(*hero, *this)) return;
+    processCode(session);
+    removed = true;
+    // Fired for good: it leaves the scene now and the live list once out of range.
+    removeFromParent();
+}
+
+void EventDrimo::processCode(DrimoMain* session)
+{
+    json_error_t error;
+    json_t* code = json_loads(codeText.c_str(), 0, &error);
+    if (!json_is_object(code)) {
+        if (code) json_decref(code);
+        return;
+    }
+    std::string type, text, title, music;
+    stringMember(code, "type", type);
+    if (type == "n1" && stringMember(code, "c", text)) {
+        session->pushLog(text);
+    } else if (type == "n2" && stringMember(code, "c", text)) {
+        if (!stringMember(code, "t", title)) title = "NOTIFICATION";
+        session->increasePause();
+        showDrimoDialog(session, {title, text, 0.38f, 22, {{"CLOSE", BT_CENTER, BT_COLOR_GREEN, [session] {
+                                                                session->decreasePause();
+                                                            }}}});
+    } else if (type == "sound_back" && stringMember(code, "p", music)) {
+        drimo_sounds::playMusic(music.empty() ? std::string() : "sound/back/" + music + ".mp3");
+    } else if (type == "submit") {
+        engine::log("EventDrimo: score submission is not part of this build");
+    }
+    json_decref(code);
+}

@@ -1,0 +1,16 @@
+#pragma once
+// An invisible trigger with a small command written into the level: a message line, a message
+// box, or a change of music. It fires once, the first time the hero touches it.
+#include "platformer/dynamic_obj.h"
+
+class EventDrimo : public DynamicObj {
+public:
+    bool initWith(TileObj_InMap* placed, DrimoMain* session) override;
+    void updateBegin(DrimoMain*) override {}
+    void updateEnd(DrimoMain* session) override;
+    void saveStatus(base::Data*) override {}
+    void loadStatus(base::Data*) override {}
+
+    // Runs the command of the code text.
+    void processCode(DrimoMain* session);
+};
