@@ -9,7 +9,7 @@
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/scene.h"
-#include "menus/title_card.h"
+#include "menus/ui_velk_fist.h"
 
 namespace {
 constexpr float kDesignWidth = 960;
@@ -52,7 +52,8 @@ void AppDelegate::goLogin()
     scene->addChild(controler);
     GameControler::setGameControler(controler.get());
 
-    auto first = TitleCard::create();
+    auto first = UiVelkFist::create();
+    first->initWith();
     controler->getUINode()->addChild(first);
 }
 
