@@ -8,7 +8,7 @@
 namespace {
 
 constexpr const char* kFont = "fonts/myriadprobold.ttf";
-constexpr const char* kCredits = "Norrik's Christmas Run\nFourteen snowy rounds";
+constexpr const char* kCredits = "Fourteen rounds of\nsnow and chimneys";
 constexpr const char* kMakerCredits = "Made with care\nby the Norrik team";
 constexpr const char* kMakerIcon = "drimo_save_velk.png";
 constexpr float kLogoWidth = 140;
