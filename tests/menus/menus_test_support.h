@@ -161,10 +161,10 @@ protected:
         engine::Director::getInstance().drawScene(*renderer_);
         return renderer_->readPixels();
     }
-    // Kept in the test's writable folder for a look.
+    // Kept beside the tests' writable folders for a look; the test's own folder goes with it.
     void savePicture(const std::string& name) const
     {
-        if (renderer_) renderer_->savePng(engine::FileUtils::getInstance().getWritablePath() + name);
+        if (renderer_) renderer_->savePng(savedWritable_ + name);
     }
 
     RecordingPlatformSide platform;
