@@ -329,4 +329,37 @@ TEST_F(ButtonTest, LooksFollowThePress)
     EXPECT_FLOAT_EQ(button->getBackGround()->getScale(), 1.0f);
 }
 
+TEST_F(ButtonTest, CaptionsSitOnWhatScalesAndDropBelowTheMiddle)
+{
+    auto swap = make(120, 50);
+    engine::Label* onButton = swap->addText("GO !!!", 24, engine::Color3B{255, 200, 0}, 0);
+    EXPECT_EQ(onButton->getParent(), swap.get()) << "a swapped background hides, so the caption stays on the button";
+    EXPECT_EQ(onButton->getPosition(), engine::Vec2(60, 19));
+    EXPECT_EQ(onButton->getLocalZOrder(), 1);
+    EXPECT_EQ(onButton->getColor(), (engine::Color3B{255, 200, 0}));
+    EXPECT_EQ(onButton->getOutlineSize(), 0);
+
+    auto shrinking = VezIvuredUI::create();
+    shrinking->initWithTwoPath2(box(120, 50).get(), box(120, 50).get());
+    shrinking->swapOnPress = false;
+    engine::Label* onBackground = shrinking->addText("OK", 24, engine::Color3B::WHITE, 2);
+    EXPECT_EQ(onBackground->getParent(), shrinking->getBackGround()) << "it shrinks with the background";
+    EXPECT_EQ(onBackground->getOutlineSize(), 2);
+    EXPECT_FLOAT_EQ(onBackground->getAdditionalKerning(), -4);
+
+    swap->addTextNoelStyle("PLAY", "life.png");
+    engine::Label* noel = nullptr;
+    engine::Node* icon = nullptr;
+    for (engine::Node* child : swap->getChildren()) {
+        if (auto* label = dynamic_cast<engine::Label*>(child); label && label != onButton) noel = label;
+        if (child->getPosition() == engine::Vec2(65, 27)) icon = child;
+    }
+    ASSERT_NE(noel, nullptr);
+    EXPECT_NE(icon, nullptr) << "the icon sits left of the caption";
+    EXPECT_FLOAT_EQ(noel->getPositionX(), 60 + 28);
+    EXPECT_FLOAT_EQ(noel->getFontSize(), 32);
+    EXPECT_EQ(noel->getOutlineSize(), 2);
+    EXPECT_FLOAT_EQ(noel->getAdditionalKerning(), -4);
+}
+
 } // namespace
