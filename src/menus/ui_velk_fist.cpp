@@ -39,6 +39,8 @@ engine::RefPtr<UiVelkFist> UiVelkFist::create()
 
 bool UiVelkFist::initWith()
 {
+    // Built once: a second call would stack a second title sequence over the first.
+    if (goButton_) return false;
     const engine::Size visible = engine::Director::getInstance().getVisibleSize();
     setContentSize(visible);
     addBackground(visible);

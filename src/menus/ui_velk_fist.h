@@ -14,7 +14,9 @@ public:
     // When the settings corner appears.
     static constexpr float kSettingsDelay = 1.5f;
 
+    // Made and built.
     static engine::RefPtr<UiVelkFist> create();
+    // Refuses a screen that is already built.
     bool initWith();
 
     void createActionForBt(VezIvuredUI* button, float extraDelay, float dx, float dy);

@@ -53,6 +53,15 @@ protected:
     engine::RefPtr<UiVelkFist> start;
 };
 
+TEST_F(UiVelkFistTest, IsBuiltOnceHoweverOftenItIsInitialised)
+{
+    const size_t children = start->getChildrenCount();
+    EXPECT_FALSE(start->initWith());
+    EXPECT_EQ(start->getChildrenCount(), children);
+    steps(3 * 60);
+    EXPECT_EQ(start->getChildrenCount(), children + 4) << "one settings corner: close, settings, switches, info";
+}
+
 TEST_F(UiVelkFistTest, TheSettingsCornerAppearsAfterAMomentAndOpensAndCloses)
 {
     steps(80);
