@@ -29,7 +29,7 @@ struct Replay {
     std::string trace;
 };
 
-Replay play(const std::string& level, const std::string& scriptText, int frames)
+Replay play(const std::string& level, const std::string& scriptText, int frames, int startX = -1, int startY = -1)
 {
     Replay run;
     std::vector<ScriptCommand> script;
@@ -48,6 +48,9 @@ Replay play(const std::string& level, const std::string& scriptText, int frames)
     HeadlessOptions options;
     options.level = level;
     options.frames = frames;
+    options.hasStartCell = startX >= 0;
+    options.startX = startX;
+    options.startY = startY;
     auto driver = engine::makeRef<HeadlessDriver>();
     if (driver->initWith(root.get(), options, script, out)) {
         scene->addChild(driver);
@@ -98,6 +101,16 @@ TEST(Replays, IdleHeroRunsIntoTheFrameLimitWithOneLinePerFrame)
     for (size_t at = run.trace.find("{\"frame\":"); at != std::string::npos; at = run.trace.find("{\"frame\":", at + 1)) ++frames;
     EXPECT_EQ(frames, 30u);
     EXPECT_NE(run.trace.find("{\"end\":\"frame_limit\",\"frame\":30}"), std::string::npos);
+}
+
+TEST(Replays, StartCellPutsTheHeroThereAndKeepsTheStartOutOfPlay)
+{
+    engine::setLogQuiet(true);
+    // Two cells before the tutorial's exit: run, hop onto it, sink in.
+    Replay run = play("Main", "0 press right\n20 press jump\n", 600, 83, 2);
+    engine::setLogQuiet(false);
+    EXPECT_EQ(run.end, HeadlessDriver::End::FINISHED);
+    EXPECT_EQ(run.trace.rfind("{\"frame\":0,\"x\":3322.000", 0), 0u) << run.trace.substr(0, 200);
 }
 
 TEST(Replays, UnknownLevelReportsLoadFailure)
