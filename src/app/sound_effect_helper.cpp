@@ -166,7 +166,10 @@ void SoundEffectHelper::playMusicBackGround(const std::string& path)
 
 void SoundEffectHelper::resumeBackgroundMusic()
 {
-    if (!musicEnabled_ || musicPlaying_ || pathBackgroundCurrent_.empty()) return;
+    if (!musicEnabled_ || pathBackgroundCurrent_.empty()) return;
+    // Going to the background pauses the player itself, behind the helper's back: trusting the
+    // flag alone would leave the music silent on return.
+    if (musicPlaying_ && audio().isBackgroundMusicPlaying()) return;
     audio().resumeBackgroundMusic();
     musicPlaying_ = true;
 }

@@ -1,5 +1,6 @@
 #include "ui/sprite_downloader.h"
 
+#include "app/game_controler.h"
 #include "app/utilities.h"
 #include "data/data.h"
 #include "engine/log.h"
@@ -48,9 +49,11 @@ void SpriteDownloader::initWithUrl(const std::string& url, const std::string& de
         }
     }
     const std::string key = key_;
-    HttpRequestManager::shareHttpRequestManager()->httpRequest(
-        this, [this, key](ObjHttpRequestResuft* result) { onHttpResponse(result, key); }, url, "", "", false,
-        false);
+    // No busy indicator: a picture arriving late is no reason to block the screen.
+    if (GameControler* controler = GameControler::sharedGameControler())
+        controler->httpRequest(
+            this, [this, key](ObjHttpRequestResuft* result) { onHttpResponse(result, key); }, url, "", "", false,
+            false);
     auto fallback = defaultPath.empty() ? nullptr : cache.addImage(defaultPath);
     initWithUrl(fallback.get(), defaultPath);
 }

@@ -262,4 +262,21 @@ TEST_F(SoundEffectMusicTest, PauseAndResumeFollowTheSwitchAndTheTrack)
     EXPECT_EQ(helper->getPathBackgroundCurrent(), "");
 }
 
+TEST_F(SoundEffectMusicTest, ComingBackFromTheBackgroundResumesOnlyWhenMusicIsOn)
+{
+    for (bool musicOn : {true, false}) {
+        SoundEffectHelper::destroyForTests();
+        helper = SoundEffectHelper::shareSoundEffectHelper();
+        helper->setEnableBack(musicOn);
+        helper->playMusicBackGround("sound/back/3.mp3");
+        audio->pauseBackgroundMusic(); // the application going to the background
+        helper->resumeBackgroundMusic(); // and coming back
+        EXPECT_EQ(audio->isBackgroundMusicPlaying(), musicOn) << musicOn;
+        EXPECT_EQ(helper->isMusicPlaying(), musicOn) << musicOn;
+        audio->calls.clear();
+        helper->resumeBackgroundMusic();
+        EXPECT_EQ(count("resumeBackgroundMusic"), 0u) << "already playing";
+    }
+}
+
 } // namespace

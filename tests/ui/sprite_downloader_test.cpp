@@ -11,7 +11,7 @@
 #include "engine/http_client_fake.h"
 #include "engine/texture_cache.h"
 #include "net/http_request.h"
-#include "ui_test_support.h"
+#include "ui_controler_support.h"
 
 namespace {
 
@@ -21,11 +21,11 @@ std::string assetBytes(const std::string& name)
     return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 
-class SpriteDownloaderTest : public ui_support::SceneTest {
+class SpriteDownloaderTest : public ui_support::ControlerTest {
 protected:
     void SetUp() override
     {
-        SceneTest::SetUp();
+        ControlerTest::SetUp();
         auto fake = std::make_unique<engine::HttpClientFake>();
         http = fake.get();
         engine::HttpClient::install(std::move(fake));
@@ -43,7 +43,7 @@ protected:
     {
         HttpRequestManager::destroyForTests();
         engine::HttpClient::install(nullptr);
-        SceneTest::TearDown();
+        ControlerTest::TearDown();
     }
     static std::string cacheFile(const std::string& url)
     {
@@ -92,6 +92,7 @@ TEST_F(SpriteDownloaderTest, FetchedPictureIsShownCachedAndWrittenUnderTheUrlsDi
     EXPECT_EQ(http->sentRequests()[0]->getRequestType(), engine::HttpRequest::Type::GET);
     EXPECT_EQ(sprite->getTexture(), defaultTexture()) << "the default shows while fetching";
     EXPECT_EQ(sprite->getKey(), Utilities::md5(kUrlA));
+    EXPECT_EQ(controler->getCountLoading(), 0) << "no busy indicator for a picture";
 
     http->respond(0, 200, pictureA);
     auto cached = engine::TextureCache::getInstance().getTextureForKey(Utilities::md5(kUrlA));
