@@ -132,6 +132,7 @@ bool HeadlessDriver::initWith(engine::Node* parent, const HeadlessOptions& optio
                       : session->initWith(nullptr, size, mapName, options.hasStartCell ? options.startX : -1,
                                           options.hasStartCell ? options.startY : -1, "");
     if (!opened || !session->getParent()) {
+        setDrimoDialogPresenter(nullptr);
         end_ = End::LOAD_FAILED;
         std::fprintf(out_, "{\"end\":\"%s\",\"frame\":0}\n", endName(end_));
         return false;
@@ -140,6 +141,12 @@ bool HeadlessDriver::initWith(engine::Node* parent, const HeadlessOptions& optio
     applyScript();
     scheduleUpdateWithPriority(1);
     return true;
+}
+
+HeadlessDriver::~HeadlessDriver()
+{
+    // The presenter answers dialogs on this driver's behalf; it must not outlive it.
+    if (end_ == End::RUNNING) setDrimoDialogPresenter(nullptr);
 }
 
 void HeadlessDriver::watch(DrimoMain* session)

@@ -50,6 +50,8 @@ class HeadlessDriver : public engine::Node {
 public:
     enum class End { RUNNING, FRAME_LIMIT, FINISHED, GAME_OVER, CLOSED, LOAD_FAILED };
 
+    ~HeadlessDriver() override;
+
     // Opens the level under parent. Trace lines go to out.
     bool initWith(engine::Node* parent, const HeadlessOptions& options, std::vector<ScriptCommand> script, FILE* out);
     void update(float dt) override;
