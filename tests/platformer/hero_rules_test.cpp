@@ -790,4 +790,230 @@ TEST_F(HeroRules, ExtraLiftMovesTheHeroOnceWithoutChangingItsSpeed)
     EXPECT_EQ(hero_->extraLift, 0);
 }
 
+
+// --- poses and dust -------------------------------------------------------------------------------
+
+// The figure's pictures in the order the hero makes them: stand 0-1, run 2-5, jump 6-8, climb
+// 9-10, the still run picture 11 and the fail picture 12.
+constexpr int kStand = 0;
+constexpr int kRun = 2;
+constexpr int kJump = 6;
+constexpr int kClimb = 9;
+constexpr int kFail = 12;
+
+class HeroPoses : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine::setLogQuiet(true);
+        reset();
+    }
+    void TearDown() override { engine::setLogQuiet(false); }
+    // A fresh standing hero at (100, 40) in a fresh parent.
+    void reset()
+    {
+        parent_ = engine::Node::create();
+        hero_ = engine::makeRef<Character>();
+        hero_->initWith(engine::Size(kW, kH));
+        parent_->addChild(hero_);
+        hero_->setPosition(100, 40);
+        hero_->previousPosition = hero_->getPosition();
+        hero_->stand();
+    }
+
+    engine::Node* holder() const { return hero_->getChildren().at(0); }
+    // The one picture on show, -1 when none; two at once fail the test.
+    int shown() const
+    {
+        int index = -1;
+        const auto& pictures = holder()->getChildren();
+        for (size_t i = 0; i < pictures.size(); ++i)
+            if (pictures[i]->isVisible()) {
+                EXPECT_EQ(index, -1) << "one picture at a time";
+                index = static_cast<int>(i);
+            }
+        return index;
+    }
+    // Dust puffs are the hero's siblings.
+    std::vector<engine::Node*> puffs() const
+    {
+        std::vector<engine::Node*> found;
+        for (engine::Node* n : parent_->getChildren())
+            if (n != hero_.get()) found.push_back(n);
+        return found;
+    }
+    // A frame in which the hero moved by (dx, dy).
+    void moveBy(float dx, float dy)
+    {
+        hero_->previousPosition = hero_->getPosition();
+        hero_->setPosition(hero_->getPosition() + engine::Vec2(dx, dy));
+    }
+
+    engine::RefPtr<engine::Node> parent_;
+    engine::RefPtr<Character> hero_;
+};
+
+TEST_F(HeroPoses, ThePoseFollowsTheMovementState)
+{
+    struct Case {
+        const char* what;
+        int ground;
+        float speedX;
+        float speedY;
+        int wallContact;
+        bool left;
+        bool right;
+        int picture;
+    };
+    const Case cases[] = {
+        {"standing still", 6, 0, 0, 0, false, false, kStand},
+        {"standing, both keys", 6, 0, 0, 0, true, true, kStand},
+        {"standing, one key against a wall", 6, 0, 0, 0, false, true, kRun},
+        {"standing and moving, no key", 6, 2, 0, 0, false, false, kRun},
+        {"rising", 0, 0, 3, 0, false, false, kJump},
+        {"falling", 0, 0, -1, 0, false, false, kJump + 1},
+        {"hovering past an edge", 5, 5, 0, 0, false, true, kJump + 1},
+        {"sliding down a right wall", 6, 0, -1.5f, 2, false, true, kClimb},
+        {"sliding down a left wall", 6, 0, -1.5f, 1, true, false, kClimb},
+        {"rising along a sticky wall", 0, 0, 2, 2, false, true, kJump},
+    };
+    for (const Case& c : cases) {
+        reset();
+        hero_->groundCounter = c.ground;
+        hero_->speedX = c.speedX;
+        hero_->speedY = c.speedY;
+        hero_->wallContact = c.wallContact;
+        hero_->disPlayAnimation(c.left, c.right);
+        EXPECT_EQ(shown(), c.picture) << c.what;
+    }
+}
+
+TEST_F(HeroPoses, DeadHeroFadesWithTheDeathCountdownAndTheFigureMirrorsByFacing)
+{
+    hero_->death();
+    struct Case {
+        int countdown;
+        uint8_t opacity;
+    };
+    for (const Case& c : {Case{70, 255}, Case{35, 127}, Case{7, 25}, Case{0, 0}, Case{-1, 0}, Case{80, 255}}) {
+        hero_->deathCountdown = c.countdown;
+        hero_->disPlayAnimation(false, false);
+        EXPECT_EQ(shown(), kFail) << c.countdown;
+        EXPECT_EQ(holder()->getChildren()[kFail]->getOpacity(), c.opacity) << c.countdown;
+    }
+    EXPECT_EQ(holder()->getScaleX(), 1.0f);
+    hero_->setFace(0);
+    EXPECT_EQ(holder()->getScaleX(), -1.0f);
+    hero_->setFace(1);
+    EXPECT_EQ(holder()->getScaleX(), 1.0f);
+}
+
+TEST_F(HeroPoses, AnimationsRunAtTheirRatesAndRestartWhenShownAgain)
+{
+    struct Case {
+        const char* what;
+        int ground;
+        float speedX;
+        float speedY;
+        int first;
+        std::vector<int> frames; // the picture on show, call by call, relative to first
+    };
+    const Case cases[] = {
+        // 0.12 per frame over two pictures.
+        {"standing", 6, 0, 0, kStand, {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 0}},
+        // At speed 5: ((5 + 1) + 1) / 6 x 0.2 = 0.2333 per frame over four pictures.
+        {"running at 5", 6, 5, 0, kRun, {0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 0}},
+        // Below 2 the rate is 2 / 15.
+        {"running at 1", 6, 1, 0, kRun, {0, 0, 0, 0, 0, 0, 0, 0, 1, 1}},
+        // Falling loops pictures 1 and 2 of the jump at 0.08.
+        {"falling", 0, 0, -2, kJump, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2}},
+        {"rising", 0, 0, 2, kJump, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    // One frame of another pose puts this one back to its first picture.
+    auto showOtherPose = [this](const Case& c) {
+        hero_->groundCounter = c.ground == 6 ? 0 : 6;
+        hero_->disPlayAnimation(false, false);
+        hero_->groundCounter = c.ground;
+    };
+    for (const Case& c : cases) {
+        hero_->speedX = c.speedX;
+        hero_->speedY = c.speedY;
+        showOtherPose(c);
+        for (size_t i = 0; i < c.frames.size(); ++i) {
+            hero_->disPlayAnimation(false, false);
+            EXPECT_EQ(shown(), c.first + c.frames[i]) << c.what << ", call " << i + 1;
+        }
+        showOtherPose(c);
+        hero_->disPlayAnimation(false, false);
+        EXPECT_EQ(shown(), c.first + c.frames[0]) << c.what << ", shown again";
+    }
+}
+
+TEST_F(HeroPoses, DustPuffsBehindTheRunnerAndOnTheWallSide)
+{
+    struct Case {
+        const char* what;
+        bool facingRight;
+        bool slide;
+        float offsetX; // from the hero's position
+    };
+    const Case cases[] = {
+        {"running right", true, false, 0},
+        {"running left", false, false, kW},
+        {"sliding, facing right", true, true, kW},
+        {"sliding, facing left", false, true, 0},
+    };
+    for (const Case& c : cases) {
+        reset();
+        hero_->setFace(c.facingRight ? 1 : 0);
+        hero_->speedX = c.facingRight ? 5.f : -5.f;
+        hero_->updateKhoi(c.slide);
+        const auto found = puffs();
+        ASSERT_EQ(found.size(), 1u) << c.what;
+        engine::Node* puff = found[0];
+        EXPECT_EQ(puff->getPosition().x, 100 + c.offsetX) << c.what;
+        EXPECT_EQ(puff->getPosition().y, 40) << c.what;
+        EXPECT_EQ(puff->getLocalZOrder(), 4) << c.what;
+        EXPECT_EQ(puff->getScaleX(), 0.5f) << c.what;
+        EXPECT_EQ(puff->getScaleY(), 0.4f) << c.what;
+        EXPECT_EQ(puff->getOpacity(), 180) << c.what;
+        EXPECT_GE(puff->getRotation(), -30.f) << c.what;
+        EXPECT_LE(puff->getRotation(), 30.f) << c.what;
+    }
+}
+
+TEST_F(HeroPoses, DustTrailWeighsTheDistanceMovedAndPuffsAgainPastEighty)
+{
+    struct Case {
+        const char* what;
+        bool slide;
+        bool slowArea;
+        float dx;
+        float dy;
+        int framesBetweenPuffs;
+    };
+    // After a puff the trail is 1, then grows by weight x distance and restarts above 80.
+    const Case cases[] = {
+        {"running at 5", false, false, 5, 0, 16},     // 1 + 5k > 80 at k = 16
+        {"running at 5, slow area", false, true, 5, 0, 6}, // weight 3: 1 + 15k > 80 at k = 6
+        {"sliding at 1.5", true, false, 0, -1.5f, 8},  // weight 7: 1 + 10.5k > 80 at k = 8
+        {"falling, not sliding", false, false, 0, -6, 1000},
+    };
+    for (const Case& c : cases) {
+        reset();
+        hero_->speedX = c.dx;
+        std::vector<int> puffFrames;
+        for (int i = 1; i <= 40; ++i) {
+            moveBy(c.dx, c.dy);
+            hero_->inSlowArea = c.slowArea;
+            const size_t before = puffs().size();
+            hero_->updateKhoi(c.slide);
+            if (puffs().size() > before) puffFrames.push_back(i);
+        }
+        std::vector<int> expected;
+        for (int i = 1; i <= 40; i += c.framesBetweenPuffs) expected.push_back(i);
+        EXPECT_EQ(puffFrames, expected) << c.what;
+    }
+}
+
 } // namespace
