@@ -73,7 +73,8 @@ TEST(Replays, EveryReplayFinishesItsLevel)
         auto text = engine::FileUtils::getInstance().getStringFromFile(file.string());
         ASSERT_TRUE(text) << file;
         Replay run = play(file.stem().string(), *text, 60 * 60);
-        EXPECT_EQ(run.end, HeadlessDriver::End::FINISHED) << file.stem() << "\n" << run.trace.substr(run.trace.size() > 2000 ? run.trace.size() - 2000 : 0);
+        EXPECT_STREQ(HeadlessDriver::endName(run.end), "finished")
+            << file.stem() << "\n" << run.trace.substr(run.trace.size() > 2000 ? run.trace.size() - 2000 : 0);
         EXPECT_NE(run.trace.find("\"event\":\"finished\""), std::string::npos);
     }
     engine::setLogQuiet(false);
