@@ -779,6 +779,33 @@ TEST_F(HeroRules, VerticalCarryRaisesOrLowersTheSpeedOnce)
     }
 }
 
+TEST_F(HeroRules, HorizontalCarryAddsToTheRoundedStepForOneFrame)
+{
+    struct Case {
+        float speedX; // before braking by 0.3 (no key held)
+        int carry;
+        float x1;     // after the carried frame
+        float x2;     // after the next one
+    };
+    const Case cases[] = {
+        {1.5f, 2, 304, 305},   // 1.2 rounds up to 2, plus 2; then 0.9 alone
+        {-1.5f, 2, 300, 299},  // -1.2 rounds down to -2, plus 2 cancels it
+        {-0.5f, 3, 302, 302},  // -0.2 rounds down to -1, plus 3
+        {0.0f, -3, 297, 297},  // a carry moves a hero at rest
+        {0.2f, 0, 300, 300},   // braking past 0 stops at once
+    };
+    for (const Case& c : cases) {
+        build(kFlat, 300, 40);
+        hero_->speedX = c.speedX;
+        hero_->carryX = c.carry;
+        frame();
+        EXPECT_EQ(x(), c.x1) << c.speedX << " carried " << c.carry;
+        EXPECT_EQ(hero_->carryX, 0);
+        frame();
+        EXPECT_EQ(x(), c.x2) << c.speedX << " carried " << c.carry;
+    }
+}
+
 TEST_F(HeroRules, ExtraLiftMovesTheHeroOnceWithoutChangingItsSpeed)
 {
     build(kFlat, 100, 40);
