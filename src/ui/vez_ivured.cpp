@@ -13,6 +13,13 @@ constexpr const char* kUpdateTouchKey = "updateTouch";
 // The hit area is never smaller than this on either axis, and grows by kHeldGrowth while held.
 constexpr float kMinimumHitSide = 30;
 constexpr float kHeldGrowth = 20;
+// Only the first finger on the screen presses buttons. The platform numbers the mouse 0 and
+// fingers from 1, so the first finger is touch 0 or the one touch on the screen.
+bool isFirstFinger(const engine::Touch* touch)
+{
+    return touch->getId() == 0 || engine::Director::getInstance().getEventDispatcher()->getActiveTouchCount() == 1;
+}
+
 } // namespace
 
 void VezIvured::setTouchEnable(bool enable)
@@ -51,7 +58,7 @@ bool VezIvured::isTouchInside(engine::Touch* touch)
 
 bool VezIvured::onTouchBegan(engine::Touch* touch, engine::Event*)
 {
-    if (!isVisibleWithAncestors(this) || touch_ || touch->getId() != 0) return false;
+    if (!isVisibleWithAncestors(this) || touch_ || !isFirstFinger(touch)) return false;
     if (!isTouchInside(touch)) return false;
     touch_ = engine::RefPtr<engine::Touch>::share(touch);
     beginTouchIn();

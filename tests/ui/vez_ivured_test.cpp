@@ -127,18 +127,25 @@ TEST_F(ButtonTest, AClickThatRemovesItsWholeScreenEndsTheUpdate)
 
 TEST_F(ButtonTest, OnlyTheFirstFingerPresses)
 {
-    down(1, centre);
-    EXPECT_FALSE(button->isPressed());
-    up(1, centre);
-    steps(1);
-    EXPECT_EQ(clicks, 0);
-
     down(0, {10, 10}); // the first finger elsewhere
     down(1, centre);
+    EXPECT_FALSE(button->isPressed());
     up(1, centre);
     up(0, {10, 10});
     steps(1);
     EXPECT_EQ(clicks, 0);
+
+    down(2, {10, 10});
+    down(3, centre);
+    up(3, centre);
+    up(2, {10, 10});
+    steps(1);
+    EXPECT_EQ(clicks, 0) << "on a touch screen the fingers are numbered from 1";
+
+    down(1, centre); // a finger alone on the screen
+    up(1, centre);
+    steps(1);
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(ButtonTest, SlidingOffAndBackDecidesTheClick)
