@@ -80,15 +80,18 @@ bool HeadlessDriver::initWith(engine::Node* parent, const HeadlessOptions& optio
     out_ = out;
     frameLimit_ = options.frames;
 
-    setDrimoDialogPresenter([this](engine::Node*, const DrimoDialog& dialog) {
-        if (dialog.title == "Game Over") {
-            event("game_over");
-            finish(End::GAME_OVER);
-            return;
-        }
-        event(dialog.title == "Failed" ? "retry_dialog" : "dialog", dialog.title);
-        if (!dialog.buttons.empty()) pendingPress_ = dialog.buttons.back().onPress;
-    });
+    if (options.answerDialogs) {
+        // The last button is the one that goes on: "Retry", "YES", "CLOSE".
+        setDrimoDialogPresenter([this](engine::Node*, const DrimoDialog& dialog) {
+            if (dialog.title == "Game Over") {
+                event("game_over");
+                finish(End::GAME_OVER);
+                return;
+            }
+            event(dialog.title == "Failed" ? "retry_dialog" : "dialog", dialog.title);
+            if (!dialog.buttons.empty()) pendingPress_ = dialog.buttons.back().onPress;
+        });
+    }
 
     std::string mapName = options.level;
     int mode = DrimoMain::kModeRounds;
@@ -309,6 +312,7 @@ int runHeadlessLevel(int argc, char** argv)
         else if (a == "--window") {
             // Played by hand in a window: keyboard and mouse reach the session as in the game.
             app.headless = false;
+            options.answerDialogs = false;
             continue;
         } else ok = false;
         if (!ok) {

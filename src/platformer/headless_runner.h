@@ -29,6 +29,8 @@ struct HeadlessOptions {
     int frames = 3600;
     std::string tracePath;
     std::string screenshotPath;
+    // Headless runs answer the session's dialogs themselves; a player in a window answers them.
+    bool answerDialogs = true;
 };
 
 struct ScriptCommand {
