@@ -656,14 +656,15 @@ TEST_F(HeroRules, SlipAreaAcceleratesSlowlyToSixAndKeepsTheHeroGoing)
         bool right;
         float speeds[3];
         float xs[3];
+        bool facingRightAfter; // the way the slide goes
     };
     const Case cases[] = {
-        {"right from rest", 0, true, false, true, {0.1f, 0.2f, 0.3f}, {101, 102, 103}},
-        {"right near the top", 5.95f, true, false, true, {6, 6, 6}, {106, 112, 118}},
-        {"no key, drifting left", -0.5f, true, false, false, {-0.6f, -0.7f, -0.8f}, {99, 98, 97}},
-        {"no key, at rest facing left", 0, false, false, false, {-0.1f, -0.2f, -0.3f}, {99, 98, 97}},
-        {"both keys, moving right", 2, true, true, true, {2.1f, 2.2f, 2.3f}, {103, 106, 109}},
-        {"faster than six", 7, true, false, true, {6.9f, 6.8f, 6.7f}, {107, 114, 121}},
+        {"right from rest", 0, true, false, true, {0.1f, 0.2f, 0.3f}, {101, 102, 103}, true},
+        {"right near the top", 5.95f, true, false, true, {6, 6, 6}, {106, 112, 118}, true},
+        {"no key, drifting left", -0.5f, true, false, false, {-0.6f, -0.7f, -0.8f}, {99, 98, 97}, false},
+        {"no key, at rest facing left", 0, false, false, false, {-0.1f, -0.2f, -0.3f}, {99, 98, 97}, false},
+        {"both keys, moving right", 2, false, true, true, {2.1f, 2.2f, 2.3f}, {103, 106, 109}, true},
+        {"faster than six", 7, true, false, true, {6.9f, 6.8f, 6.7f}, {107, 114, 121}, true},
     };
     for (const Case& c : cases) {
         build(kFlat, 100, 40);
@@ -677,6 +678,7 @@ TEST_F(HeroRules, SlipAreaAcceleratesSlowlyToSixAndKeepsTheHeroGoing)
             EXPECT_EQ(x(), c.xs[i]) << c.what << ", frame " << i + 1;
         }
         EXPECT_EQ(y(), 40) << c.what << ": no hop in a slip area";
+        EXPECT_EQ(hero_->facingRight, c.facingRightAfter) << c.what;
     }
 }
 
