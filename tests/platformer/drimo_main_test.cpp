@@ -477,4 +477,21 @@ TEST_F(LiveObjects, EveryFrameRunsTheObjectBeforeAndAfterTheHero)
     EXPECT_EQ(probe()->ends, ends + 3);
 }
 
+TEST_F(LiveObjects, TileRestorersWaitUntilTheirCellIsWellOutOfSight)
+{
+    cameraAt(100); // the camera spans -287 ... 513, and 593 with two tiles more
+    session_->addTileRestorer(TileData::kBrick, 5, 3);  // in sight
+    session_->addTileRestorer(TileData::kBrick, 14, 3); // 560 ... 600: within two tiles of the edge
+    session_->addTileRestorer(TileData::kBrick, 15, 3); // 600 ... 640: beyond
+    session_->checkRebuildTile();
+    MapData* map = session_->getMap();
+    EXPECT_EQ(map->getTileIdDataTrue(5, 3), -1);
+    EXPECT_EQ(map->getTileIdDataTrue(14, 3), -1);
+    EXPECT_EQ(map->getTileIdDataTrue(15, 3), TileData::kBrick);
+    cameraAt(1500);
+    session_->checkRebuildTile();
+    EXPECT_EQ(map->getTileIdDataTrue(5, 3), TileData::kBrick);
+    EXPECT_EQ(map->getTileIdDataTrue(14, 3), TileData::kBrick);
+}
+
 } // namespace
