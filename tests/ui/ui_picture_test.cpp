@@ -94,6 +94,22 @@ TEST_F(UiPictureTest, DialogOverARunningScreen)
     EXPECT_NE(middle, middleBefore);
 }
 
+TEST_F(UiPictureTest, CountdownDialogWithoutABackdrop)
+{
+    buildScreen();
+    auto dialog = engine::makeRef<DodIrura>();
+    dialog->initWith();
+    dialog->setTile("Failed")
+        ->setCenterDirectorAddBack(nullptr, true)
+        ->setText("Back to the last tree lights?", 0.38f, 22)
+        ->createBt("RETRY", BT_CENTER, BT_COLOR_GREEN, nullptr, 5);
+    uiLayer()->addChild(dialog);
+    steps(60);
+    const engine::RgbaImage shown = drawFrame();
+    save("dialog_countdown.png");
+    EXPECT_EQ(pixelAt(shown, 20, 20), (engine::Color4B{0, 0, 0, 255})) << "no capture: the hidden screen leaves black";
+}
+
 TEST_F(UiPictureTest, BusyIndicatorOverAScreen)
 {
     buildScreen();
