@@ -35,6 +35,7 @@ public:
     NativeBridge& operator=(const NativeBridge&) = delete;
 
     void setPlatformSide(NativePlatformSide* platformSide) { platformSide_ = platformSide; }
+    NativePlatformSide* getPlatformSide() const { return platformSide_; }
 
     // Returns once the platform side has taken the text; parameters may be null.
     void sendMessage(const std::string& name, const BridgeParameters* parameters);

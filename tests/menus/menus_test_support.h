@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "../ui/ui_controler_support.h"
-#include "app/desktop_platform_side.h"
 #include "app/native_bridge.h"
 #include "data/data.h"
 #include "data/dictionary.h"
@@ -89,6 +88,7 @@ protected:
         files.setWritablePath(dir_.string() + "/");
         // Rounds written by the test come before the game's own.
         files.addSearchPath(dir_.string() + "/", true);
+        platformBefore_ = NativeBridge::sharedNativeBridge()->getPlatformSide();
         NativeBridge::sharedNativeBridge()->setPlatformSide(&platform);
         setDrimoDialogPresenter([this](engine::Node*, const DrimoDialog& d) { sessionDialogs.push_back(d); });
     }
@@ -96,8 +96,7 @@ protected:
     {
         setDrimoDialogPresenter(nullptr);
         ControlerTest::TearDown();
-        static DesktopPlatformSide desktop(*NativeBridge::sharedNativeBridge());
-        NativeBridge::sharedNativeBridge()->setPlatformSide(&desktop);
+        NativeBridge::sharedNativeBridge()->setPlatformSide(platformBefore_);
         auto& files = engine::FileUtils::getInstance();
         files.setSearchPaths(savedSearch_);
         files.setWritablePath(savedWritable_);
@@ -173,6 +172,7 @@ protected:
 
 private:
     std::unique_ptr<engine::RenderBackend> renderer_;
+    NativePlatformSide* platformBefore_ = nullptr;
     std::string savedWritable_;
     std::vector<std::string> savedSearch_;
 };
