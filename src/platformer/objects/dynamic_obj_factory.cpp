@@ -4,6 +4,7 @@
 #include "platformer/objects/end_drimo.h"
 #include "platformer/objects/event_drimo.h"
 #include "platformer/objects/image_drimo.h"
+#include "platformer/objects/notification_drimo.h"
 #include "platformer/objects/save_obj_drimo.h"
 #include "platformer/tile_obj_in_map.h"
 
@@ -28,6 +29,9 @@ DynamicObjFactory::DynamicObjFactory()
         bool elsewhere = placed.getLinkTileX() != placed.getTileX() || placed.getLinkTileY() != placed.getTileY();
         end->classFlag = elsewhere && placed.getLinkMap() == session.getMap()->getNameFile() ? 1 : 0;
         return end;
+    };
+    creators_["notification"] = [](const TileObj_InMap&, DrimoMain&) -> DynamicObjPtr {
+        return engine::makeRef<NotificationDrimo>();
     };
     creators_["event"] = [](const TileObj_InMap&, DrimoMain&) -> DynamicObjPtr { return engine::makeRef<EventDrimo>(); };
     for (const char* key : {"image_pipe", "image_house_top_1", "image_house_top_2", "image_house_top_3", "image_tree_1",

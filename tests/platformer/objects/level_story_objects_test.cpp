@@ -3,6 +3,7 @@
 #include "../drimo_session_support.h"
 #include "platformer/objects/end_drimo.h"
 #include "platformer/objects/event_drimo.h"
+#include "platformer/objects/notification_drimo.h"
 #include "platformer/objects/save_obj_drimo.h"
 
 namespace {
@@ -125,6 +126,41 @@ TEST_F(SessionTest, EventsFireOnceWhenTheHeroTouchesThem)
         EXPECT_TRUE(live->removed) << "every trigger the hero passed is spent";
         EXPECT_EQ(live->getParent(), nullptr) << "and out of the scene";
     }
+}
+
+TEST_F(SessionTest, SignShowsItsBubbleWhileTheHeroIsThereAndFadesAfterHeLeaves)
+{
+    save("sign", flatWith({{"notification", {4, 2}}}, {{"", 0, 0, R"({"c": "Merry Christmas!"})"}}));
+    DrimoMain* s = open("sign", 4, 2);
+    step(2);
+    NotificationDrimo* sign = liveOf<NotificationDrimo>(s);
+    ASSERT_NE(sign, nullptr);
+    ASSERT_NE(sign->getBubble(), nullptr);
+    EXPECT_EQ(sign->getBubble()->getParent(), s->getMap()) << "beside the sign, in the map";
+    EXPECT_TRUE(sign->getBubble()->isVisible());
+    EXPECT_TRUE(sign->getGlow()->isVisible());
+
+    s->getRightMarker()->setVisible(true);
+    ASSERT_TRUE(stepUntil([&] { return sign->getBubble()->getNumberOfRunningActions() > 0; }, 60));
+    s->getRightMarker()->setVisible(false);
+    step(30);
+    EXPECT_TRUE(sign->getBubble()->isVisible()) << "lingers a second";
+    step(100);
+    EXPECT_FALSE(sign->getBubble()->isVisible());
+    EXPECT_FALSE(sign->getGlow()->isVisible());
+
+    s->getLeftMarker()->setVisible(true);
+    ASSERT_TRUE(stepUntil([&] { return sign->getBubble()->isVisible(); }, 120)) << "back at the sign";
+    EXPECT_EQ(sign->getBubble()->getOpacity(), 255);
+}
+
+TEST_F(SessionTest, SignWithoutTextHasNoBubble)
+{
+    save("blank", flatWith({{"notification", {4, 2}}}, {{"", 0, 0, ""}}));
+    DrimoMain* s = open("blank", 4, 2);
+    step(2);
+    ASSERT_NE(liveOf<NotificationDrimo>(s), nullptr);
+    EXPECT_EQ(liveOf<NotificationDrimo>(s)->getBubble(), nullptr);
 }
 
 } // namespace

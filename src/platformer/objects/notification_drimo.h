@@ -1,0 +1,24 @@
+#pragma once
+// A sign post: while the hero stands at it, it glows and shows its text in a speech bubble; when
+// the hero walks on, the bubble lingers a second and fades.
+#include "engine/sprite.h"
+#include "platformer/dynamic_obj.h"
+
+class NotificationDrimo : public DynamicObj {
+public:
+    ~NotificationDrimo() override;
+    bool initWith(TileObj_InMap* placed, DrimoMain* session) override;
+    void updateBegin(DrimoMain*) override {}
+    void updateEnd(DrimoMain* session) override;
+    void saveStatus(base::Data*) override {}
+    void loadStatus(base::Data*) override {}
+
+    engine::Node* getBubble() const { return bubble_.get(); }
+    engine::Sprite* getGlow() const { return glow_; }
+
+private:
+    void lingerThenHide(engine::Node* node);
+
+    engine::Sprite* glow_ = nullptr;
+    engine::RefPtr<engine::Node> bubble_;
+};
