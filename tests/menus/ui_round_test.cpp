@@ -170,8 +170,9 @@ TEST_F(UiRoundTest, TheLeaderboardButtonOpensThatRoundsBoard)
 {
     saveProgress(3, 6);
     openMap();
-    tapRound(6);
+    steps(120);
     RoundNode* six = map->getRoundNodes()[6];
+    ASSERT_EQ(six->getStatus(), S);
     const engine::Size size = six->getLeaderBoardButton()->getContentSize();
     tap(six->getLeaderBoardButton()->convertToWorldSpace(engine::Vec2(size.width * 0.5f, size.height * 0.5f)));
     steps(1);
@@ -197,6 +198,35 @@ TEST_F(UiRoundTest, TappingTheSelectedRoundPlaysItAndLeavingItComesBackToTheMap)
     EXPECT_FALSE(map->isPaused());
     EXPECT_EQ(SoundEffectHelper::shareSoundEffectHelper()->getPathBackgroundCurrent(), UiRound::kMusic);
     EXPECT_EQ(map->getRoundNodes()[0]->getStatus(), S);
+}
+
+TEST_F(UiRoundTest, ARetryFromTheStartRestartsTheClockButOneFromASavePointDoesNot)
+{
+    writeRound("Map1");
+    saveProgress(3, 1);
+    const struct {
+        bool atSavePoint;
+        int32_t clockAfterRetry;
+    } cases[] = {{false, 0}, {true, 500}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.atSavePoint);
+        openMap();
+        sessionDialogs.clear();
+        DrimoMain* played = playSelected();
+        if (c.atSavePoint) played->saveCharAt("Map1", 5, 1);
+        played->lives = 1;
+        played->frameCounter = 500;
+        played->restart();
+        ASSERT_EQ(sessionDialogs.size(), 1u);
+        ASSERT_EQ(sessionDialogs[0].title, "Failed");
+        sessionDialogs[0].buttons.at(0).onPress();
+        DrimoMain* retried = session();
+        ASSERT_NE(retried, nullptr);
+        ASSERT_NE(retried, played);
+        EXPECT_EQ(retried->frameCounter.getValue(), c.clockAfterRetry);
+        retried->clickBack();
+        map->removeFromParent();
+    }
 }
 
 TEST_F(UiRoundTest, AMissingRoundLeavesThePlayerOnTheMap)
@@ -238,6 +268,12 @@ TEST_F(UiRoundTest, AFasterReplayKeepsItsTimeAndUnlocksNothing)
     EXPECT_EQ(result->getTimeValue()->getString(), "01:10");
     EXPECT_EQ(result->getSecondLabel()->getString(), "Last");
     EXPECT_EQ(result->getSecondValue()->getString(), "01:30");
+    EXPECT_EQ(controler->getNotificationNode()->getChildrenCount(), 1u) << "the new-record banner";
+
+    result->leaderboardCallback(result);
+    const auto opened = sent("open_leaderboard");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].parameters.at("round"), "3");
 }
 
 TEST_F(UiRoundTest, ASlowerFinishKeepsTheBestAndStillSubmitsIt)
@@ -253,6 +289,7 @@ TEST_F(UiRoundTest, ASlowerFinishKeepsTheBestAndStillSubmitsIt)
     EXPECT_EQ(scores[0].parameters.at("time"), "50");
     ASSERT_NE(resultOn(session()), nullptr);
     EXPECT_EQ(resultOn(session())->getSecondLabel()->getString(), "Best");
+    EXPECT_EQ(controler->getNotificationNode()->getChildrenCount(), 0u) << "no record, no banner";
 }
 
 TEST_F(UiRoundTest, NextPlaysTheFollowingRoundWithTheCoinsAndLivesWon)
