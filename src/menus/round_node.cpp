@@ -66,6 +66,7 @@ VezIvuredUI* RoundNode::addRoundButton(engine::Node* parent, const char* frameNa
     button->initWithLightFromSpriteFrame(frameName);
     button->swallowTouches = false;
     button->cancelOnDrag = true;
+    button->setTouchEnable(true); // hands the new swallowing choice to the listener
     button->callbackClick = [this, handler](VezIvured*) {
         if (this->*handler) (this->*handler)(this);
     };

@@ -142,6 +142,28 @@ TEST_F(UiRoundTest, TheLastRoundUnlockedScrollsNoFurtherThanItsPath)
     EXPECT_FLOAT_EQ(x, 960 - scrollWidth()) << "the last round sits as far right as the map allows";
 }
 
+TEST_F(UiRoundTest, ADragThatStartsOnARoundScrollsTheMapInsteadOfChoosingIt)
+{
+    saveProgress(3, 13);
+    openMap();
+    steps(120);
+    RoundNode* twelve = map->getRoundNodes()[12];
+    VezIvuredUI* button = twelve->getOpenButton();
+    const engine::Size size = button->getContentSize();
+    const engine::Vec2 start = button->convertToWorldSpace(engine::Vec2(size.width * 0.5f, size.height * 0.5f));
+    const float before = map->getMapLayer()->getContainer()->getPositionX();
+    down(0, start);
+    for (int i = 1; i <= 10; ++i) {
+        move(0, start + engine::Vec2(10.0f * float(i), 0));
+        steps(1);
+    }
+    up(0, start + engine::Vec2(100, 0));
+    steps(2);
+    EXPECT_GT(map->getMapLayer()->getContainer()->getPositionX(), before);
+    EXPECT_EQ(twelve->getStatus(), O);
+    EXPECT_EQ(map->getRoundNodes()[13]->getStatus(), S);
+}
+
 TEST_F(UiRoundTest, TheMapWaitsForAProgressThatArrivesLater)
 {
     progress->holdAnswer = true;
