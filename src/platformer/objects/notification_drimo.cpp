@@ -10,9 +10,8 @@
 #include "platformer/objects/box_overlap.h"
 #include "platformer/objects/object_picture.h"
 
-NotificationDrimo::~NotificationDrimo()
+void NotificationDrimo::willBeRemove(DrimoMain*)
 {
-    // The bubble lives beside the sign, in the map; it goes with the sign.
     if (bubble_ && bubble_->getParent()) bubble_->removeFromParent();
 }
 

@@ -152,6 +152,12 @@ TEST_F(SessionTest, SignShowsItsBubbleWhileTheHeroIsThereAndFadesAfterHeLeaves)
     s->getLeftMarker()->setVisible(true);
     ASSERT_TRUE(stepUntil([&] { return sign->getBubble()->isVisible(); }, 120)) << "back at the sign";
     EXPECT_EQ(sign->getBubble()->getOpacity(), 255);
+
+    engine::RefPtr<engine::Node> bubble = engine::RefPtr<engine::Node>::share(sign->getBubble());
+    s->getLeftMarker()->setVisible(false);
+    s->getHero()->setPositionX(1400);
+    ASSERT_TRUE(stepUntil([&] { return liveOf<NotificationDrimo>(s) == nullptr; }, 60)) << "put back out of range";
+    EXPECT_EQ(bubble->getParent(), nullptr) << "the bubble went with it";
 }
 
 TEST_F(SessionTest, SignWithoutTextHasNoBubble)
