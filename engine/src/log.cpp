@@ -16,6 +16,7 @@ std::function<void(const std::string&)>& sink()
 
 void log(const char* format, ...)
 {
+    if (!format) return;
     va_list args;
     va_start(args, format);
     va_list copy;
