@@ -53,7 +53,6 @@ void AppDelegate::goLogin()
     GameControler::setGameControler(controler.get());
 
     auto first = UiVelkFist::create();
-    first->initWith();
     controler->getUINode()->addChild(first);
 }
 
