@@ -3,6 +3,8 @@
 #include "drimo_session_support.h"
 #include "platformer/objects/dynamic_obj_factory.h"
 #include "ui/vez_ivured_ui.h"
+#include "app/game_controler.h"
+#include "engine/label.h"
 
 namespace {
 
@@ -343,6 +345,40 @@ TEST_F(SessionTest, QuitFromTheBackButtonClosesTheSession)
     dialogs_[0].buttons.at(1).onPress();
     EXPECT_EQ(closed_, 1);
     EXPECT_EQ(session->getParent(), nullptr);
+}
+
+std::vector<std::string> textsUnder(engine::Node* node)
+{
+    std::vector<std::string> texts;
+    for (engine::Node* child : node->getChildren()) {
+        if (auto* label = dynamic_cast<engine::Label*>(child)) texts.push_back(label->getString());
+        for (const std::string& t : textsUnder(child)) texts.push_back(t);
+    }
+    return texts;
+}
+
+TEST_F(SessionTest, NewRecordBannerNamesTheRoundOrTheTutorial)
+{
+    auto controler = GameControler::create();
+    root_->addChild(controler);
+    GameControler::setGameControler(controler.get());
+    const struct {
+        int round;
+        const char* user;
+        const char* text;
+    } cases[] = {
+        {0, "", "Congratulations\nYou had completed tutorial"},
+        {3, "", "Congratulations\nYou got new hight score in round 3"},
+        {4, "elf", "elf\nYou got new hight score in round 4"},
+    };
+    for (const auto& c : cases) {
+        controler->setUserRegister(c.user);
+        controler->getNotificationNode()->removeAllChildren();
+        DrimoMain::SHOW_NEWSCORE(c.round, 0.2f);
+        ASSERT_EQ(controler->getNotificationNode()->getChildrenCount(), 1u) << c.round;
+        EXPECT_EQ(textsUnder(controler->getNotificationNode()), std::vector<std::string>{c.text}) << c.round;
+    }
+    GameControler::setGameControler(nullptr);
 }
 
 // --- live objects ---------------------------------------------------------------------------------
