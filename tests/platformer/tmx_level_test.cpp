@@ -12,6 +12,9 @@
 #include "platformer/map_data.h"
 #include "platformer/tmx_level.h"
 
+#include <tinyxml2.h>
+#include <set>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -164,6 +167,19 @@ TEST(LevelToken, TokenIsCheckedOnTheWayBack)
     EXPECT_EQ(back, content);
     file[4] ^= 1;
     EXPECT_FALSE(tmx_level::withoutToken(file, back));
+}
+
+TEST(LevelTilesets, TheObjectsTilesetOffersEveryCatalogueKeyAndNothingElse)
+{
+    const fs::path tileset = fs::path(__FILE__).parent_path().parent_path().parent_path() / "levels/tilesets/objects.tsx";
+    tinyxml2::XMLDocument doc;
+    ASSERT_EQ(doc.LoadFile(tileset.string().c_str()), tinyxml2::XML_SUCCESS);
+    std::set<std::string> offered;
+    for (auto* tile = doc.FirstChildElement("tileset")->FirstChildElement("tile"); tile; tile = tile->NextSiblingElement("tile"))
+        offered.insert(tile->Attribute("type") ? tile->Attribute("type") : "");
+    std::set<std::string> keys;
+    for (const auto& [key, entry] : ObjCatalogue::load().entries()) keys.insert(key);
+    EXPECT_EQ(offered, keys);
 }
 
 } // namespace
