@@ -177,8 +177,9 @@ TEST(LevelTilesets, TheObjectsTilesetOffersEveryCatalogueKeyAndNothingElse)
     std::set<std::string> offered;
     for (auto* tile = doc.FirstChildElement("tileset")->FirstChildElement("tile"); tile; tile = tile->NextSiblingElement("tile"))
         offered.insert(tile->Attribute("type") ? tile->Attribute("type") : "");
+    const ObjCatalogue catalogue = ObjCatalogue::load();
     std::set<std::string> keys;
-    for (const auto& [key, entry] : ObjCatalogue::load().entries()) keys.insert(key);
+    for (const auto& [key, entry] : catalogue.entries()) keys.insert(key);
     EXPECT_EQ(offered, keys);
 }
 
