@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/game_controler.h"
 #include "data/token.h"
 #include "engine/log.h"
 #include "engine/sprite_batch_node.h"
@@ -292,7 +293,10 @@ TileObj_InMap* MapData::addTileObj(int x, int y, const TideObjData& entry)
         for (const ListTileObj_InMap& cell : cells_)
             for (size_t i = 0; i < cell.size(); ++i) count += cell.at(i)->getData().key == entry.key;
         if (count >= entry.limit) {
-            engine::log("'%s' limit %d unit", entry.key.c_str(), entry.limit);
+            if (GameControler* controler = GameControler::sharedGameControler())
+                controler->pushLog("'%s' limit %d unit", entry.key.c_str(), entry.limit);
+            else
+                engine::log("'%s' limit %d unit", entry.key.c_str(), entry.limit);
             return nullptr;
         }
     }
