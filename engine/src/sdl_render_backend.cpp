@@ -10,11 +10,24 @@
 #include "engine/image.h"
 #include "engine/log.h"
 #include "engine/render_backend.h"
+#include "triangle_clip.h"
 #include "engine/texture.h"
 
 namespace engine {
 
 namespace {
+
+// Longest triangle edge, in pixels, that goes to SDL in one piece; see triangle_clip.h.
+constexpr float kMaxTriangleEdge = 256;
+
+bool isSmall(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c)
+{
+    auto shortEnough = [](const SDL_Vertex& p, const SDL_Vertex& q) {
+        return std::abs(p.position.x - q.position.x) <= kMaxTriangleEdge * 0.7f &&
+               std::abs(p.position.y - q.position.y) <= kMaxTriangleEdge * 0.7f;
+    };
+    return shortEnough(a, b) && shortEnough(b, c) && shortEnough(c, a);
+}
 
 // SDL's software renderer knows only a handful of fixed blend modes, and the window must look
 // like the off-screen surface, so every blend function the game asks for is shown through one of
@@ -146,7 +159,22 @@ public:
             }
             batchVertices_.push_back({toPixel(v.position), c, {v.texCoord.x, v.texCoord.y}});
         }
-        for (int i = 0; i < indexCount; ++i) batchIndices_.push_back(base + indices[i]);
+        const SDL_FRect surface{0, 0, pixelSize_.width, pixelSize_.height};
+        for (int i = 0; i < indexCount; i += 3) {
+            const SDL_Vertex a = batchVertices_[base + indices[i]];
+            const SDL_Vertex b = batchVertices_[base + indices[i + 1]];
+            const SDL_Vertex c = batchVertices_[base + indices[i + 2]];
+            if (triangleInside(a, b, c, surface) && isSmall(a, b, c)) {
+                for (int k = 0; k < 3; ++k) batchIndices_.push_back(base + indices[i + k]);
+                continue;
+            }
+            clipTriangle(a, b, c, surface, clipped_);
+            pieces_.clear();
+            splitIntoSmallTriangles(clipped_, kMaxTriangleEdge, pieces_);
+            const int first = int(batchVertices_.size());
+            batchVertices_.insert(batchVertices_.end(), pieces_.begin(), pieces_.end());
+            for (int k = 0; k < int(pieces_.size()); ++k) batchIndices_.push_back(first + k);
+        }
         stats_.triangles += indexCount / 3;
     }
 
@@ -335,6 +363,8 @@ private:
     RenderStats stats_;
 
     std::vector<SDL_Vertex> batchVertices_;
+    std::vector<SDL_Vertex> clipped_;
+    std::vector<SDL_Vertex> pieces_;
     std::vector<int> batchIndices_;
     RefPtr<Texture2D> batchSource_;
     SDL_Texture* batchTexture_ = nullptr;
