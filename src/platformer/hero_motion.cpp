@@ -56,9 +56,12 @@ int decideDirection(const Character& hero, bool lc, bool rc, int frame)
     return 0;
 }
 
+// A wall frame of 0 means no sticky wall has been touched yet; without that check every jump
+// in a round's first frames would throw the hero sideways off a wall that is not there.
 void wallKick(Character& hero, int frame)
 {
-    if (frame <= hero.wallFrame + kWallKickFrames) hero.speedX = hero.wallSide == 1 ? kKickSpeed : -kKickSpeed;
+    if (hero.wallFrame != 0 && frame <= hero.wallFrame + kWallKickFrames)
+        hero.speedX = hero.wallSide == 1 ? kKickSpeed : -kKickSpeed;
 }
 
 void applyGravity(Character& hero)

@@ -208,6 +208,18 @@ TEST_F(HeroRules, KeyJumpArcFrameByFrame)
     EXPECT_EQ(input_.jumpKeyFrame, 101 - 8);
 }
 
+TEST_F(HeroRules, AJumpInTheFirstFramesOfARoundGoesStraightUp)
+{
+    for (int start : {0, 3, 6}) {
+        build(kFlat, 100, 40);
+        input_.frame = start;
+        pressJumpKey();
+        frame();
+        EXPECT_EQ(hero_->speedX, 0) << "jump on frame " << start + 1 << " of the round";
+        EXPECT_NEAR(y(), 48.0f, kTol);
+    }
+}
+
 TEST_F(HeroRules, JumpMarkerStaysWhileRisingAndGoesAtTheTop)
 {
     build(kFlat, 100, 40);
