@@ -5,6 +5,7 @@
 #include "platformer/objects/event_drimo.h"
 #include "platformer/objects/image_drimo.h"
 #include "platformer/objects/notification_drimo.h"
+#include "platformer/objects/object_families.h"
 #include "platformer/objects/save_obj_drimo.h"
 #include "platformer/tile_obj_in_map.h"
 
@@ -37,6 +38,8 @@ DynamicObjFactory::DynamicObjFactory()
     for (const char* key : {"image_pipe", "image_house_top_1", "image_house_top_2", "image_house_top_3", "image_tree_1",
                             "image_tree_2"})
         creators_[key] = [](const TileObj_InMap&, DrimoMain&) -> DynamicObjPtr { return engine::makeRef<ImageDrimo>(); };
+    addEnemyAndBlockObjects(*this);
+    addHazardAndSlopeObjects(*this);
 }
 
 DynamicObjPtr DynamicObjFactory::create(const TileObj_InMap& placed, DrimoMain& session) const

@@ -1,0 +1,4 @@
+#include "platformer/objects/dynamic_obj_factory.h"
+#include "platformer/objects/object_families.h"
+
+void addEnemyAndBlockObjects(DynamicObjFactory&) {}
