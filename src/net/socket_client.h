@@ -1,0 +1,78 @@
+#pragma once
+// The TCP connection under the game server's socket: a blocking connect with a time-out, whole
+// writes, exact reads, and the frame format on top of them. Each frame is
+//     length n (4) | index (4) | command (4) | payload (n - 8) | token (4)
+// all big-endian, the token being the checksum with the socket seed over the n bytes after the
+// length. The reading thread owns the connection; the main thread may only ask whether it is
+// still connecting and shut it down, so those parts are atomic.
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/ref.h"
+#include "net/message.h"
+
+namespace base {
+
+class SocketAdapter {
+public:
+    // Bounds the connect and every wait for incoming bytes.
+    static constexpr int kTimeoutSeconds = 120;
+    // The byte the server expects right after the connection opens, before any frame.
+    static constexpr unsigned char kHelloByte = 12;
+
+    SocketAdapter() = default;
+    SocketAdapter(const SocketAdapter&) = delete;
+    SocketAdapter& operator=(const SocketAdapter&) = delete;
+    virtual ~SocketAdapter();
+    virtual void connect_extension(const std::string& host, int port);
+
+    // Sends all bytes; stops silently at the first failed send.
+    void sendBytes(const unsigned char* bytes, int count);
+    // Reads exactly count bytes; -1 as soon as a read gives nothing (time-out, peer gone, error).
+    int readByte(unsigned char* bytes, int count);
+    // Any thread: makes a blocked read or send fail at once.
+    void shutdown_extension();
+    void close_extension();
+    bool isConnected() const { return connected_; }
+    bool isOnConnecting() const { return connecting_; }
+
+    // How long a new connection waits before its first byte; the server needs a moment to set
+    // up the session it accepted.
+    static void setHelloDelayMs(int milliseconds);
+
+private:
+    bool openConnection(const std::string& host, int port);
+
+    std::atomic<int> socket_{-1};
+    std::atomic<bool> connected_{false};
+    std::atomic<bool> connecting_{false};
+};
+
+class SocketClient : public SocketAdapter {
+public:
+    // A length beyond this is not a frame of ours: nothing the game sends comes near it, and it
+    // keeps a hostile length from making us allocate without bound.
+    static constexpr int32_t kMaxFrameLength = 16 * 1024 * 1024;
+    static constexpr int kInitialReadCapacity = 1024;
+
+    // The bytes of one frame for a message and the index it goes out with.
+    static std::vector<unsigned char> buildFrame(int32_t index, const Data& body);
+
+    void sendMessage(const std::vector<unsigned char>& frame);
+    // A new message (count 1, owned by the caller), or null when the frame could not be read or
+    // is not valid; the connection is of no further use then. A frame that arrived but is not
+    // valid leaves the reason in refusal. Runs on the reading thread, which must not log.
+    Message* getMessage(std::string& refusal);
+
+private:
+    static constexpr int32_t kReadChunk = 64 * 1024;
+    bool readBody(int32_t n);
+
+    // Grows to the largest frame seen and is reused.
+    std::vector<unsigned char> readBuffer_ = std::vector<unsigned char>(kInitialReadCapacity);
+    unsigned char scratch_[4] = {};
+};
+
+} // namespace base

@@ -1,0 +1,147 @@
+#include "net/socket_thread_helper.h"
+
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/scheduler.h"
+#include "net/socket_client.h"
+
+namespace base {
+
+SocketThreadHelper::~SocketThreadHelper()
+{
+    closeAllThread();
+    for (Message* message : uiQueue_) message->release();
+    delete adapter_.exchange(nullptr);
+    engine::log("SocketThreadHelper (%p) release", static_cast<void*>(this));
+}
+
+bool SocketThreadHelper::initWith(const std::string& host, int port)
+{
+    host_ = host;
+    port_ = port;
+    readerRunning_ = true;
+    reader_ = std::thread(&SocketThreadHelper::threadEntryReadFunc, this);
+    // The pump's own reference: dropped when the pump ends, or when the scheduler lets it go.
+    engine::RefPtr<SocketThreadHelper> self = engine::RefPtr<SocketThreadHelper>::share(this);
+    engine::Director::getInstance().getScheduler()->scheduleUpdate(this, 0, false,
+                                                                    [self](float dt) { self->update(dt); });
+    pumping_ = true;
+    return true;
+}
+
+void SocketThreadHelper::threadEntryReadFunc()
+{
+    auto* adapter = new SocketClient();
+    adapter_ = adapter;
+    adapter->connect_extension(host_, port_);
+    if (adapter->isConnected()) {
+        sendMessageToUIThread(new Message(kSocketConnected));
+        createSendindThread();
+    } else {
+        sendMessageToUIThread(new Message(kSocketConnectFailed));
+    }
+    std::string refusal;
+    while (!closing_ && adapter->isConnected()) {
+        Message* message = adapter->getMessage(refusal);
+        if (message == nullptr) break;
+        sendMessageToUIThread(message);
+    }
+    auto* ended = new Message(kSocketEnded);
+    ended->getData()->writeUTF(refusal);
+    sendMessageToUIThread(ended);
+    closing_ = true;
+    wakeSender();
+    readerRunning_ = false;
+}
+
+void SocketThreadHelper::createSendindThread()
+{
+    // Once closing has begun nobody will join a thread started now, so none is.
+    if (closing_) return;
+    senderRunning_ = true;
+    sender_ = std::thread(&SocketThreadHelper::threadEntrySendFunc, this);
+}
+
+void SocketThreadHelper::threadEntrySendFunc()
+{
+    SocketClient* adapter = adapter_;
+    while (true) {
+        std::vector<unsigned char> frame;
+        {
+            std::unique_lock<std::mutex> lock(sendLock_);
+            sendReady_.wait(lock, [this] { return closing_ || !sendQueue_.empty(); });
+            if (closing_) break;
+            frame = std::move(sendQueue_.front());
+            sendQueue_.pop_front();
+        }
+        adapter->sendMessage(frame);
+    }
+    senderRunning_ = false;
+}
+
+void SocketThreadHelper::sendMessageToUIThread(Message* message)
+{
+    std::lock_guard<std::mutex> lock(uiLock_);
+    uiQueue_.push_back(message);
+}
+
+void SocketThreadHelper::sendMessageToSenderThread(std::vector<unsigned char> frame)
+{
+    {
+        std::lock_guard<std::mutex> lock(sendLock_);
+        sendQueue_.push_back(std::move(frame));
+    }
+    sendReady_.notify_one();
+}
+
+void SocketThreadHelper::wakeSender()
+{
+    // Taking the lock orders the flag before the sender's check, so the wake-up is not lost.
+    { std::lock_guard<std::mutex> lock(sendLock_); }
+    sendReady_.notify_all();
+}
+
+void SocketThreadHelper::update(float)
+{
+    // Read before the queue: a thread queues its last message before it clears its flag, so a
+    // flag seen clear means that message is already in the queue.
+    const bool running = readerRunning_ || senderRunning_;
+    Message* message = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(uiLock_);
+        if (!uiQueue_.empty()) {
+            message = uiQueue_.front();
+            uiQueue_.pop_front();
+        }
+    }
+    if (message != nullptr) {
+        if (delegate_) delegate_->onUIThreadReceiveMessage(message);
+        message->release();
+        return;
+    }
+    if (delegate_) delegate_->onUIThreadLoop();
+    if (running || !pumping_) return;
+    pumping_ = false;
+    engine::log("Socket Read Theard: Close");
+    if (sender_.joinable()) engine::log("Socket Send Theard: Close");
+    engine::log("Socket UI Theard: Close");
+    engine::Director::getInstance().getScheduler()->unscheduleUpdate(this);
+}
+
+void SocketThreadHelper::closeAllThread()
+{
+    closing_ = true;
+    wakeSender();
+    if (SocketClient* adapter = adapter_) adapter->shutdown_extension();
+    // The reader first: it is the one that may still start the sender.
+    if (reader_.joinable()) reader_.join();
+    if (sender_.joinable()) sender_.join();
+}
+
+bool SocketThreadHelper::isOnConnecting() const
+{
+    const SocketClient* adapter = adapter_;
+    return adapter != nullptr && adapter->isOnConnecting();
+}
+
+} // namespace base
