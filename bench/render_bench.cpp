@@ -53,7 +53,27 @@ void drawFrames(benchmark::State& state, int switchEvery)
 void BM_AtlasSprites(benchmark::State& state) { drawFrames(state, 0); }
 void BM_AtlasSpritesWithTextureSwitches(benchmark::State& state) { drawFrames(state, 10); }
 
+// The still background of a level: one screen-sized picture at 1:1, on a surface of the
+// window's size times the argument (1: 960 × 640, 2: a doubled window). Big triangles are cut
+// into pieces before the software rasteriser sees them, and this is what that costs.
+void BM_ScreenBackground(benchmark::State& state)
+{
+    const int scale = int(state.range(0));
+    auto picture = atlasOf(960, 150);
+    auto background = Sprite::createWithTexture(picture.get());
+    background->setAnchorPoint({0, 0});
+    auto renderer = createOffscreenRenderer(960 * scale, 640 * scale);
+    renderer->setDesignSize(Size(960, 640));
+    for (auto _ : state) {
+        renderer->beginFrame();
+        background->visit(*renderer, AffineTransform::identity());
+        renderer->endFrame();
+    }
+    state.SetItemsProcessed(state.iterations() * 960 * 640 * scale * scale);
+}
+
 BENCHMARK(BM_AtlasSprites)->Arg(100)->Arg(600)->Arg(2000);
+BENCHMARK(BM_ScreenBackground)->Arg(1)->Arg(2);
 BENCHMARK(BM_AtlasSpritesWithTextureSwitches)->Arg(600);
 
 } // namespace
