@@ -59,7 +59,11 @@ void BM_AtlasSpritesWithTextureSwitches(benchmark::State& state) { drawFrames(st
 void BM_ScreenBackground(benchmark::State& state)
 {
     const int scale = int(state.range(0));
-    auto picture = atlasOf(960, 150);
+    RgbaImage image;
+    image.width = 960;
+    image.height = 640;
+    image.rgba.assign(size_t(image.width) * size_t(image.height) * 4, 150);
+    auto picture = Texture2D::create(std::move(image));
     auto background = Sprite::createWithTexture(picture.get());
     background->setAnchorPoint({0, 0});
     auto renderer = createOffscreenRenderer(960 * scale, 640 * scale);
