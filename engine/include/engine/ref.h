@@ -28,6 +28,9 @@ private:
 template <class T>
 class RefPtr {
 public:
+    // As for the standard smart pointers, so generic code can name what a RefPtr holds.
+    using element_type = T;
+
     RefPtr() = default;
     RefPtr(std::nullptr_t) {}
     static RefPtr adopt(T* p) { RefPtr r; r.p_ = p; return r; }
