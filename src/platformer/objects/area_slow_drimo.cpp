@@ -1,0 +1,21 @@
+#include "platformer/objects/area_slow_drimo.h"
+
+#include "platformer/drimo_main.h"
+#include "platformer/objects/area_ground.h"
+
+bool AreaSlowDrimo::initWith(TileObj_InMap*, DrimoMain* session)
+{
+    const TideObjData& d = getData();
+    MapData* map = session->getMap();
+    const float s = static_cast<float>(map->getSizeTile());
+    setContentSize(engine::Size(d.w * s, d.h * s));
+    addGroundParticles(*this, *map, "particle/slow.plist");
+    layGroundSheets(*this, *map, "velk_tile-slow.png", -1, 5);
+    return true;
+}
+
+void AreaSlowDrimo::updateBegin(DrimoMain* session)
+{
+    Character* hero = session->getHero();
+    if (!hero->dead && !hero->inSlowArea && heroInArea(*hero, *this)) hero->inSlowArea = true;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// A fireball that runs back and forth along its track (the placed object's length), flickering;
+// touching it kills. A track of one cell keeps the flame where it was placed.
+#include "engine/sprite.h"
+#include "platformer/dynamic_obj.h"
+
+class FireDrimo : public DynamicObj {
+public:
+    static constexpr float kSize = 20;
+    static constexpr float kSpeed = 2;
+    static constexpr int kFlickerFrames = 6;
+
+    bool initWith(TileObj_InMap* placed, DrimoMain* session) override;
+    void updateBegin(DrimoMain* session) override;
+    void updateEnd(DrimoMain* session) override;
+    void saveStatus(base::Data*) override {}
+    void loadStatus(base::Data*) override {}
+
+    void setSpeed(float speed) { speed_ = speed; }
+    float getSpeed() const { return speed_; }
+    void setVertical(bool vertical) { vertical_ = vertical; }
+    bool isVertical() const { return vertical_; }
+    engine::Sprite* getPicture() const { return picture_; }
+
+private:
+    void move(int sizeTile);
+    void flicker();
+
+    engine::Sprite* picture_ = nullptr;
+    int flickerCountdown_ = kFlickerFrames;
+    float speed_ = kSpeed;
+    bool vertical_ = true;
+};

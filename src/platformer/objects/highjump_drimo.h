@@ -1,0 +1,22 @@
+#pragma once
+// A springboard: a solid block that throws the hero high when he lands on it or stands on it.
+#include "platformer/dynamic_obj.h"
+
+class Character;
+
+class HighjumpDrimo : public DynamicObj {
+public:
+    static constexpr float kLaunchSpeed = 12;
+
+    bool initWith(TileObj_InMap* placed, DrimoMain* session) override;
+    void updateBegin(DrimoMain*) override {}
+    void updateEnd(DrimoMain* session) override;
+    void saveStatus(base::Data*) override {}
+    void loadStatus(base::Data*) override {}
+
+    // The pad glows as it fires.
+    void effectJump();
+
+private:
+    void launch(Character* hero);
+};
