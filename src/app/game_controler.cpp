@@ -14,6 +14,8 @@
 #include "engine/label.h"
 #include "engine/log.h"
 #include "engine/scale9_sprite.h"
+#include "net/mina_socket.h"
+#include "net/my_char.h"
 #include "services/ads_helper.h"
 #include "ui/loading_node.h"
 
@@ -65,6 +67,11 @@ bool GameControler::init()
     notificationNode_ = makeLayer();
 
     gameDefine_ = engine::makeRef<GameDefine>();
+    myChar_ = MyChar::create();
+    HttpRequestManager::shareHttpRequestManager()->setSocketSender(
+        [this](const std::string& url, const std::string& requestData) {
+            return sendTunnelledRequest(url, requestData);
+        });
 
     auto ads = AdsHelper::create();
     hubNode_->addChild(ads);
@@ -83,6 +90,7 @@ engine::Node* GameControler::makeLayer()
 GameControler::~GameControler()
 {
     logOut();
+    HttpRequestManager::shareHttpRequestManager()->setSocketSender(nullptr);
     delete dataUser_;
     dataUser_ = nullptr;
     if (sharedInstance == this) sharedInstance = nullptr;
@@ -228,7 +236,7 @@ void GameControler::update(float) { calculatorTime(); }
 
 void GameControler::calculatorTime()
 {
-    if (dataUser_ == nullptr || !serverHooks_.hasSocket || !serverHooks_.hasSocket()) return;
+    if (dataUser_ == nullptr || socket_ == nullptr) return;
     if (timeCurrent_ == -1 || timeServer_ == -1) return;
     const int64_t now = Utilities::getCurrentMicroseconds();
     if (!(now > timeServer_ && now > timeCurrent_)) return;
@@ -245,7 +253,8 @@ void GameControler::processTime()
 {
     if (!willSave_) return;
     willSave_ = false;
-    if (serverHooks_.pushUserData) serverHooks_.pushUserData();
+    update_data_to_server();
+    saveGameToServer();
 }
 
 void GameControler::loadGame(base::Dictionary* dictionary)
@@ -272,12 +281,12 @@ void GameControler::setDataUser(base::Dictionary* dictionary)
 void GameControler::logOut()
 {
     userRegister_ = std::string();
-    if (serverHooks_.clearSocket) serverHooks_.clearSocket();
+    clearSocket();
 }
 
 void GameControler::forcePing()
 {
-    if (serverHooks_.hasSocket && serverHooks_.hasSocket() && serverHooks_.forcePing) serverHooks_.forcePing();
+    if (socket_ != nullptr) socket_->ping();
 }
 
 void GameControler::setGameDefine(GameDefine* define)
@@ -308,9 +317,9 @@ void GameControler::hideAds() { adsHelper_->hideAds(); }
 void GameControler::applicationWillEnterForeground()
 {
     if (tickStamp_ != -1) tickStamp_ = Utilities::getCurrentMicroseconds();
-    if (!versionChecking_ && isLogin() && serverHooks_.checkConnection) {
+    if (!versionChecking_ && isLogin()) {
         versionChecking_ = true;
-        serverHooks_.checkConnection();
+        checkConnection();
         return;
     }
     NotificationManager::shareNotificationManager()->postNotification(NOTIFY_ENTER_FOREGROUND);

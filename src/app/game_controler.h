@@ -6,20 +6,27 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/notification_manager.h"
 #include "data/protected_value.h"
 #include "engine/node.h"
 #include "net/http_request.h"
+#include "net/mina_socket_delegate.h"
+#include "net/server_requests.h"
 
 namespace base {
+class Data;
 class Dictionary;
-}
+class Message;
+class MinaSocket;
+} // namespace base
 namespace engine {
 class Action;
 }
 class AdsHelper;
 class LoadingNode;
+class MyChar;
 
 // Handed to the controller by nothing in the game yet; kept because scripted game definitions
 // fill it in other builds of the game.
@@ -28,7 +35,7 @@ public:
     int32_t value = 0;
 };
 
-class GameControler : public engine::Node, public NotificationListener {
+class GameControler : public engine::Node, public base::MinaSocketDelegate, public NotificationListener {
 public:
     static engine::RefPtr<GameControler> create();
     GameControler();
@@ -81,17 +88,48 @@ public:
     void setDataUser(base::Dictionary* dictionary);
     void logOut();
 
-    // The server session plugs in here: whether a socket exists, how to ping now, how to push
-    // the user's data, and the version check run on return to the foreground.
-    struct ServerHooks {
-        std::function<bool()> hasSocket;
-        std::function<void()> forcePing;
-        std::function<void()> clearSocket;
-        std::function<void()> pushUserData;
-        std::function<void()> checkConnection;
-    };
-    void setServerHooks(ServerHooks hooks) { serverHooks_ = std::move(hooks); }
     void forcePing();
+    MyChar* getMyChar() const { return myChar_.get(); }
+
+    // --- game server session (net/server_session.cpp, net/server_files.cpp) ----------------
+    static constexpr int kGameServerPort = 12145;
+    // An existing socket, or a new one; withLogin logs a known user in again on a new one.
+    base::MinaSocket* connectSocket(bool withLogin = true);
+    void connectGameWithID(const std::string& name);
+    // Closes and forgets the socket; pending tunnelled requests fail, file requests are dropped.
+    void clearSocket();
+    void reconnect(float delaySeconds);
+    void reConnectSocket(float dt);
+    bool isConnecting() const { return connected_; }
+    base::MinaSocket* getSocket() const { return socket_; }
+    void sendMessage(base::Message* message);
+    void sendDataToServer(DATA_RESPONSE_COMMAND kind, base::Data* data);
+    void sendDataToUser(const std::string& receiver, DATA_RESPONSE_COMMAND kind, base::Data* data, bool flag = false);
+    void saveFileToServer(const std::string& path, base::Data* data, ObjSaveFileRequest::Callback callback,
+                          engine::Node* node);
+    void getFileToServer(const std::string& path, ObjLoadFileRequest::Callback callback, engine::Node* node);
+    void loadGameFromServer();
+    void processLoadGameFromServer(base::Message* message);
+    void saveGameToServer();
+    void update_data_to_server();
+    void processSaveFileCallback(int32_t index, bool success);
+    void processFileToServer(int32_t index, base::Data* data);
+    void clearStackMessageWait();
+    int32_t getServerStatus() const { return serverStatus_; }
+    int32_t getLoadGameIndex() const { return loadGameIndex_; }
+
+    // Version check and the session's dialogs (net/server_dialogs.cpp).
+    void checkConnection();
+    void showDialogCheckConnection();
+    void showFrameReconnect(const std::string& name, const std::string& text);
+    bool isReconnectShown() const { return reconnectShown_; }
+
+    void connectSuccess(base::MinaSocket* socket) override;
+    void connectFall(base::MinaSocket* socket) override;
+    void onClose(base::MinaSocket* socket) override;
+    void connectTimeOut(base::MinaSocket* socket, long elapsedMs) override;
+    void reciverMessage(base::MinaSocket* socket, base::Message* message) override;
+    void reciverPing(int64_t serverTimeMs) override;
 
     GameDefine* getGameDefine() const { return gameDefine_; }
     void setGameDefine(GameDefine* define);
@@ -115,6 +153,15 @@ public:
 
 private:
     engine::Node* makeLayer();
+    void postLogin(int32_t state);
+    void onLoginAnswer(base::Message* message);
+    void onLoggedOnElsewhere();
+    void onDataResponse(base::Message* message);
+    void onFileLoadAnswer(base::Message* message);
+    void onTunnelAnswer(base::Message* message);
+    int32_t sendTunnelledRequest(const std::string& url, const std::string& requestData);
+    void showUpdateDialog(const std::string& link);
+    void onVersionAnswer(ObjHttpRequestResuft* result);
     engine::Vec2 noticePosition() const;
 
     ProtectedString userRegister_;
@@ -134,5 +181,15 @@ private:
     AdsHelper* adsHelper_ = nullptr;
     engine::RefPtr<GameDefine> gameDefine_;
     engine::RefPtr<engine::Ref> luaLogic_;
-    ServerHooks serverHooks_;
+
+    base::MinaSocket* socket_ = nullptr;
+    bool connected_ = false;
+    int32_t loadGameIndex_ = -1;
+    int32_t dataFingerprint_ = -1;
+    std::string lastUserSummary_;
+    bool reconnectShown_ = false;
+    int32_t serverStatus_ = 0;
+    engine::RefPtr<MyChar> myChar_;
+    std::vector<engine::RefPtr<ObjSaveFileRequest>> pendingSaves_;
+    std::vector<engine::RefPtr<ObjLoadFileRequest>> pendingLoads_;
 };

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/game_controler.h"
+#include "app/game_settings.h"
 #include "app/notification_manager.h"
 #include "app/utilities.h"
 #include "data/dictionary.h"
@@ -13,7 +14,9 @@
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "services/ads_helper.h"
+#include "net/socket_client.h"
 #include "ui/loading_node.h"
+#include "../net/loopback_server.h"
 
 namespace {
 
@@ -23,6 +26,11 @@ protected:
     {
         engine::setLogQuiet(true);
         engine::setLogSink([this](const std::string& line) { logLines.push_back(line); });
+        // The session only ever talks to the test's own server.
+        GameSettings::shared().overrideForTests(setting::kGameServerHost, "127.0.0.1");
+        GameSettings::shared().overrideForTests(setting::kGameServerPort, std::to_string(server.port()));
+        GameSettings::shared().overrideForTests(setting::kGameServerBaseUrl, "http://server.test");
+        base::SocketAdapter::setHelloDelayMs(0);
         auto& director = engine::Director::getInstance();
         director.reset();
         director.setDesignResolutionSize(960, 640);
@@ -38,6 +46,7 @@ protected:
     void TearDown() override
     {
         Utilities::setClock(nullptr);
+        controler->clearSocket();
         GameControler::setGameControler(nullptr);
         engine::Director::getInstance().reset();
         engine::setLogSink(nullptr);
@@ -52,8 +61,17 @@ protected:
             if (l == line) return true;
         return false;
     }
+    // Tunnelled requests the controller sent to a path of the game server.
+    int requestsTo(const std::string& path) const
+    {
+        const std::string line = "HttpSocketRequest:------->[http://server.test" + path + "]";
+        int n = 0;
+        for (const auto& l : logLines) n += l == line;
+        return n;
+    }
 
     std::vector<std::string> logLines;
+    net_test::LoopbackServer server;
     engine::RefPtr<engine::Scene> scene;
     engine::RefPtr<GameControler> controler;
     int64_t clockMs = 1'700'000'000'000;
@@ -162,9 +180,8 @@ TEST_F(GameControlerTest, ServerTimeBeforeAnyPingIsZero) { EXPECT_EQ(controler->
 
 TEST_F(GameControlerTest, PlayTimeGrowsOnlyWhileTheServerTimeIsFresh)
 {
-    bool socket = true;
-    int pushes = 0;
-    controler->setServerHooks({[&] { return socket; }, nullptr, nullptr, [&] { ++pushes; }, nullptr});
+    controler->connectSocket(false);
+    auto pushes = [&] { return requestsTo("/varn/updated_user.php"); };
     controler->setDataUser(new base::Dictionary());
 
     controler->onPingAnswer(clockMs - 1000);
@@ -172,11 +189,11 @@ TEST_F(GameControlerTest, PlayTimeGrowsOnlyWhileTheServerTimeIsFresh)
     clockMs += 40'000;
     steps(1);
     EXPECT_EQ(controler->getTimePlayed(), 40'000);
-    EXPECT_EQ(pushes, 1);
+    EXPECT_EQ(pushes(), 1);
     clockMs += 1'000;
     steps(1);
     EXPECT_EQ(controler->getTimePlayed(), 41'000);
-    EXPECT_EQ(pushes, 1) << "one push per ping answer";
+    EXPECT_EQ(pushes(), 1) << "one push per ping answer";
 
     clockMs += 120'000; // no answer for two minutes: counting stops
     steps(1);
@@ -187,7 +204,7 @@ TEST_F(GameControlerTest, PlayTimeGrowsOnlyWhileTheServerTimeIsFresh)
     EXPECT_EQ(controler->getTimePlayed(), 161'000) << "the first frame after an answer adds the whole gap";
     EXPECT_EQ(controler->getServerTime(), (clockMs - 10) / 1000);
 
-    socket = false;
+    controler->clearSocket();
     clockMs += 1'000;
     steps(1);
     EXPECT_EQ(controler->getTimePlayed(), 161'000);
@@ -195,7 +212,7 @@ TEST_F(GameControlerTest, PlayTimeGrowsOnlyWhileTheServerTimeIsFresh)
 
 TEST_F(GameControlerTest, ForegroundMovesTheTickStampSoBackgroundTimeIsNotCounted)
 {
-    controler->setServerHooks({[] { return true; }, nullptr, nullptr, nullptr, nullptr});
+    controler->connectSocket(false);
     controler->setDataUser(new base::Dictionary());
     controler->onPingAnswer(clockMs);
     clockMs += 60'000;
@@ -214,7 +231,7 @@ TEST_F(GameControlerTest, TimeFieldsRoundTripThroughTheDictionary)
     EXPECT_EQ(controler->getTimeServer(), -1);
     EXPECT_EQ(controler->getTimePlayed(), 0);
 
-    controler->setServerHooks({[] { return true; }, nullptr, nullptr, nullptr, nullptr});
+    controler->connectSocket(false);
     controler->setDataUser(new base::Dictionary());
     controler->onPingAnswer(clockMs);
     clockMs += 5'000'000'000;
@@ -235,14 +252,13 @@ TEST_F(GameControlerTest, VersionCheckRunsOnceUntilItEnds)
             if (kind == NOTIFY_ENTER_FOREGROUND) ++foregrounds;
         }
     } counter;
-    int checks = 0;
-    controler->setServerHooks({[] { return true; }, nullptr, nullptr, nullptr, [&] { ++checks; }});
+    auto checks = [&] { return requestsTo("/varn/version_android.php"); };
     controler->setUserRegister("norrik");
     controler->applicationWillEnterForeground();
-    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(checks(), 1);
     EXPECT_EQ(counter.foregrounds, 0);
     controler->applicationWillEnterForeground();
-    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(checks(), 1);
     EXPECT_EQ(counter.foregrounds, 1);
     controler->versionCheckFinished();
     EXPECT_EQ(counter.foregrounds, 2);

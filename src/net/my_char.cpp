@@ -1,0 +1,70 @@
+#include "net/my_char.h"
+
+#include <cstdio>
+
+#include "app/game_controler.h"
+#include "app/game_settings.h"
+#include "app/notification_manager.h"
+#include "app/utilities.h"
+#include "net/boxed_int.h"
+#include "net/url_escape.h"
+
+namespace {
+
+constexpr int32_t kUserInfoCoinAndRank = 2;
+
+std::string serverUrl(const std::string& path) { return GameSettings::shared().get(setting::kGameServerBaseUrl) + path; }
+
+} // namespace
+
+engine::RefPtr<MyChar> MyChar::create() { return engine::createWith<MyChar>(); }
+
+void MyChar::synsData()
+{
+    GameControler* controler = GameControler::sharedGameControler();
+    if (controler == nullptr) return;
+    const std::string body = "select=`coin`,`rank`&id='" + urlEscape(controler->getUserRegister()) + "'";
+    engine::RefPtr<MyChar> self = engine::RefPtr<MyChar>::share(this);
+    controler->httpRequest(
+        this,
+        [self](ObjHttpRequestResuft* result) {
+            if (result == nullptr || !result->success) return;
+            auto values = Utilities::explodeStringToMap(result->responseBody, '&', '=');
+            self->coin = Utilities::atoi(values["coin"]);
+            self->rank = Utilities::atoi(values["rank"]);
+            auto kind = engine::makeRef<BoxedInt>(kUserInfoCoinAndRank);
+            NotificationManager::shareNotificationManager()->postNotification(NOTIFY_USER_INFO, kind.get());
+        },
+        serverUrl("/varn/get_user_data.php"), "", body, true, false);
+}
+
+void MyChar::usingCoin(const int& count)
+{
+    if (count >= 1) changeCoin(-count);
+}
+
+void MyChar::addCoin(const int& count)
+{
+    if (count >= 1) changeCoin(count);
+}
+
+void MyChar::buyCoin(const int& count)
+{
+    if (count >= 1) changeCoin(count);
+}
+
+void MyChar::changeCoin(int delta)
+{
+    GameControler* controler = GameControler::sharedGameControler();
+    if (controler == nullptr) return;
+    char path[512];
+    std::snprintf(path, sizeof(path), "/varn/updated_user_by_add.php?column=coin&value_add=%d&id=%s", delta,
+                  urlEscape(controler->getUserRegister()).c_str());
+    engine::RefPtr<MyChar> self = engine::RefPtr<MyChar>::share(this);
+    controler->httpRequest(
+        this,
+        [self](ObjHttpRequestResuft* result) {
+            if (result != nullptr && result->success) self->synsData();
+        },
+        serverUrl(path), "", "", true, true);
+}

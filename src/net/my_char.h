@@ -1,0 +1,35 @@
+#pragma once
+// The logged-in player's record: names from the Facebook login, coin and rank from the game
+// server. A node that is never shown, so that HTTP answers can be tied to it.
+#include <string>
+
+#include "data/protected_value.h"
+#include "engine/node.h"
+
+class MyChar : public engine::Node {
+public:
+    static engine::RefPtr<MyChar> create();
+
+    std::string getUsername() const { return username_.getString(); }
+    std::string getId() const { return id_.getString(); }
+    std::string getFb_Id() const { return fbId_.getString(); }
+    void setUsername(const std::string& name) { username_ = name; }
+    void setId(const std::string& id) { id_ = id; }
+    void setFb_Id(const std::string& id) { fbId_ = id; }
+
+    // Asks the game server for coin and rank; posts NOTIFY_USER_INFO (2) when they came.
+    void synsData();
+    void usingCoin(const int& count);
+    void addCoin(const int& count);
+    void buyCoin(const int& count);
+
+    ProtectedInt coin;
+    ProtectedInt rank;
+
+private:
+    void changeCoin(int delta);
+
+    ProtectedString username_;
+    ProtectedString id_;
+    ProtectedString fbId_;
+};

@@ -1,0 +1,119 @@
+// The version check run when a logged-in player comes back to the game, and the session's
+// dialogs: a newer version to download, no connection, and a login from another device.
+#include <SDL.h>
+
+#include "app/game_controler.h"
+#include "app/game_settings.h"
+#include "app/utilities.h"
+#include "engine/log.h"
+#include "ui/capture_screen.h"
+#include "ui/dod_irura.h"
+
+namespace {
+
+// Any version above this one asks the player to update.
+constexpr float kClientVersion = 1.001f;
+constexpr float kDialogTextY = 0.38f;
+constexpr float kDialogTextSize = 22;
+
+// The link comes from the server; only a web address is handed to the platform's opener.
+void openWebLink(const std::string& link)
+{
+    if (link.rfind("https://", 0) != 0 && link.rfind("http://", 0) != 0) {
+        engine::log("Update link refused");
+        return;
+    }
+    SDL_OpenURL(link.c_str());
+}
+
+using DialogBuilder = std::function<void(DodIrura*, engine::Texture2D*)>;
+
+// Dialogs sit over a blurred picture of the screen, which is only ready on the next frame.
+void showDialog(DialogBuilder build)
+{
+    CaptureScreen::create([build = std::move(build)](engine::Texture2D* screen) {
+        GameControler* controler = GameControler::sharedGameControler();
+        if (controler == nullptr) return;
+        auto dialog = engine::makeRef<DodIrura>();
+        dialog->initWith();
+        build(dialog.get(), screen);
+        controler->getUINode()->addChild(dialog);
+    });
+}
+
+} // namespace
+
+void GameControler::checkConnection()
+{
+    if (!isLogin() && !connected_) connectSocket(false);
+    engine::RefPtr<GameControler> self = engine::RefPtr<GameControler>::share(this);
+    httpRequest(
+        this, [self](ObjHttpRequestResuft* result) { self->onVersionAnswer(result); },
+        GameSettings::shared().get(setting::kGameServerBaseUrl) + "/varn/version_android.php", "", "", true, true);
+}
+
+void GameControler::onVersionAnswer(ObjHttpRequestResuft* result)
+{
+    if (result == nullptr || !result->success) {
+        showDialogCheckConnection();
+        return;
+    }
+    auto values = Utilities::explodeStringToMap(result->responseBody, '&', '=');
+    const float version = Utilities::atof(values["vesion_client"]);
+    if (values["ads"] == "true") setEnableAds(true);
+    if (version > kClientVersion) {
+        showUpdateDialog(values["link"]);
+        return;
+    }
+    versionCheckFinished();
+}
+
+void GameControler::showUpdateDialog(const std::string& link)
+{
+    showDialog([link](DodIrura* dialog, engine::Texture2D* screen) {
+        dialog->setTile("NEW VERSION RELEASED!")
+            ->setCenterDirectorAddBack(screen, true)
+            ->setText("You must download NEW VERSION to continue playing.", kDialogTextY, kDialogTextSize)
+            ->createLineRed()
+            ->createTouch()
+            ->createBt("UPDATE", BT_CENTER, BT_COLOR_BLUE, [link](DodIrura*) { openWebLink(link); }, 0);
+        const engine::Size layer = GameControler::sharedGameControler()->getUINode()->getContentSize();
+        dialog->setPosition(layer.width * 0.5f, layer.height * 0.5f);
+    });
+}
+
+void GameControler::showDialogCheckConnection()
+{
+    showDialog([](DodIrura* dialog, engine::Texture2D* screen) {
+        dialog->setTile("CONNECTION ERROR")
+            ->setCenterDirectorAddBack(screen, true)
+            ->setText("Try again in a place with a better signal", kDialogTextY, kDialogTextSize)
+            ->createBt("RECONNECT", BT_CENTER, BT_COLOR_BLUE,
+                       [](DodIrura* self) {
+                           self->removeFromParent();
+                           GameControler::sharedGameControler()->checkConnection();
+                       },
+                       0)
+            ->createLineRed();
+    });
+}
+
+void GameControler::showFrameReconnect(const std::string& name, const std::string& text)
+{
+    if (reconnectShown_) return;
+    reconnectShown_ = true;
+    showDialog([name, text](DodIrura* dialog, engine::Texture2D* screen) {
+        dialog->setTile("NOTIFICATION")
+            ->setCenterDirectorAddBack(screen, true)
+            ->setText(text, kDialogTextY, kDialogTextSize)
+            ->createBt("RECONNECT", BT_CENTER, BT_COLOR_BLUE,
+                       [name](DodIrura* self) {
+                           self->removeFromParent();
+                           GameControler* controler = GameControler::sharedGameControler();
+                           controler->connectGameWithID(name);
+                           controler->reconnectShown_ = false;
+                       },
+                       0)
+            ->createLineRed();
+    });
+}

@@ -1,0 +1,266 @@
+// The controller's side of the game server connection: opening it, logging in, reconnecting
+// after failures and dispatching what the server sends.
+#include <algorithm>
+
+#include "app/game_controler.h"
+#include "app/game_settings.h"
+#include "app/notification_manager.h"
+#include "data/dictionary.h"
+#include "engine/log.h"
+#include "net/boxed_int.h"
+#include "net/message.h"
+#include "net/mina_socket.h"
+#include "net/my_char.h"
+
+namespace {
+
+enum ServerCommand : int32_t {
+    kCommandLogin = 13,
+    kCommandDataToUser = 14,
+    kCommandLoggedOnElsewhere = 15,
+    kCommandHttp = 16,
+    kCommandDataToServer = 17,
+    kCommandSaveFile = 21,
+    kCommandLoadFile = 22,
+    kCommandStatus = 23,
+};
+
+enum LoginStatus : int16_t {
+    kLoginAccepted = 1,
+    kLoginYouHaveRegistered = 2,
+    kLoginOtherHasRegistered = 3,
+    kLoginLastSessionNotReleased = 4,
+};
+
+constexpr const char* kReconnectKey = "reConnectSocket";
+constexpr float kReconnectAfterFailureSeconds = 3.0f;
+constexpr float kReconnectAfterCloseSeconds = 2.0f;
+constexpr int32_t kUserInfoServerStatus = 1;
+
+int gameServerPort()
+{
+    const int port = GameSettings::shared().getInt(setting::kGameServerPort);
+    return port > 0 ? port : GameControler::kGameServerPort;
+}
+
+} // namespace
+
+void GameControler::postLogin(int32_t state)
+{
+    auto payload = engine::makeRef<BoxedInt>(state);
+    NotificationManager::shareNotificationManager()->postNotification(NOTIFY_LOGIN, payload.get());
+}
+
+base::MinaSocket* GameControler::connectSocket(bool withLogin)
+{
+    if (socket_ != nullptr) return socket_;
+    if (withLogin && isLogin()) {
+        connectGameWithID(getUserRegister());
+        return socket_;
+    }
+    connected_ = false;
+    socket_ = new base::MinaSocket();
+    socket_->initWith(GameSettings::shared().get(setting::kGameServerHost), gameServerPort());
+    socket_->setDelegate(this);
+    return socket_;
+}
+
+void GameControler::connectGameWithID(const std::string& name)
+{
+    if (socket_ != nullptr) {
+        if (socket_->isOnConnecting()) {
+            pushLog("Can't close Connecting!!");
+            return;
+        }
+        if (userRegister_.compare(name) == 0) {
+            pushLog("User đã đăng nhập");
+            return;
+        }
+        if (isLogin()) clearSocket();
+    }
+    if (isLogin()) {
+        if (userRegister_.compare(name) != 0) {
+            userRegister_ = std::string();
+            setDataUser(nullptr);
+            postLogin(LOGIN_LOGGED_OUT);
+        } else {
+            pushLog("ReConnect with name '%s'", myChar_->getUsername().c_str());
+        }
+    }
+    connectSocket(false);
+    auto login = engine::makeRef<base::Message>(kCommandLogin);
+    login->getData()->writeUTF(name);
+    sendMessage(login.get());
+}
+
+void GameControler::clearSocket()
+{
+    clearStackMessageWait();
+    connected_ = false;
+    loadGameIndex_ = -1;
+    if (socket_ == nullptr) return;
+    base::MinaSocket* socket = socket_;
+    socket_ = nullptr;
+    socket->close();
+    delete socket;
+    postLogin(LOGIN_SOCKET_CLOSED);
+}
+
+void GameControler::reconnect(float delaySeconds)
+{
+    if (reconnectShown_ || !isLogin() || isScheduled(kReconnectKey)) return;
+    scheduleOnce([](float dt) { GameControler::sharedGameControler()->reConnectSocket(dt); }, delaySeconds,
+                 kReconnectKey);
+}
+
+void GameControler::reConnectSocket(float) { connectSocket(true); }
+
+void GameControler::sendMessage(base::Message* message)
+{
+    if (socket_ == nullptr) {
+        engine::log("Socket NULL");
+        return;
+    }
+    socket_->sendMessage(message);
+}
+
+void GameControler::connectSuccess(base::MinaSocket*)
+{
+    connected_ = true;
+    postLogin(LOGIN_CONNECTED);
+}
+
+void GameControler::connectFall(base::MinaSocket*)
+{
+    clearSocket();
+    pushLogError("Connect Fail");
+    if (isLogin()) reconnect(kReconnectAfterFailureSeconds);
+}
+
+void GameControler::onClose(base::MinaSocket*)
+{
+    clearSocket();
+    if (isLogin()) reconnect(kReconnectAfterCloseSeconds);
+}
+
+void GameControler::connectTimeOut(base::MinaSocket*, long)
+{
+    clearSocket();
+    pushLogError("Connect TimeOut");
+    if (isLogin()) reconnect(kReconnectAfterFailureSeconds);
+}
+
+void GameControler::reciverPing(int64_t serverTimeMs)
+{
+    if (dataUser_ == nullptr) {
+        engine::log("Data not has!");
+        return;
+    }
+    onPingAnswer(serverTimeMs);
+    NotificationManager::shareNotificationManager()->postNotification(NOTIFY_PING);
+    willSave_ = true;
+}
+
+void GameControler::reciverMessage(base::MinaSocket*, base::Message* message)
+{
+    switch (message->getId()) {
+    case kCommandLogin:
+        onLoginAnswer(message);
+        break;
+    case kCommandDataToUser:
+    case kCommandDataToServer:
+        onDataResponse(message);
+        break;
+    case kCommandLoggedOnElsewhere:
+        onLoggedOnElsewhere();
+        break;
+    case kCommandHttp:
+        onTunnelAnswer(message);
+        break;
+    case kCommandSaveFile: {
+        const bool success = message->getData()->readBool();
+        processSaveFileCallback(message->getIndextMessage(), success);
+        break;
+    }
+    case kCommandLoadFile:
+        onFileLoadAnswer(message);
+        break;
+    case kCommandStatus: {
+        serverStatus_ = message->getData()->readInt32();
+        auto kind = engine::makeRef<BoxedInt>(kUserInfoServerStatus);
+        NotificationManager::shareNotificationManager()->postNotification(NOTIFY_USER_INFO, kind.get());
+        break;
+    }
+    default:
+        NotificationManager::shareNotificationManager()->postNotification(NOTIFY_SOCKET_MESSAGE, message);
+        break;
+    }
+}
+
+void GameControler::onLoginAnswer(base::Message* message)
+{
+    base::Data* data = message->getData();
+    const int16_t status = data->readShort();
+    const std::string name = data->readUTF();
+    switch (status) {
+    case kLoginAccepted:
+        if (userRegister_.compare(name) != 0) {
+            userRegister_ = name;
+            pushLog("Welcome '%s'", myChar_->getUsername().c_str());
+            postLogin(LOGIN_WELCOME);
+            myChar_->synsData();
+            loadGameFromServer();
+        } else {
+            pushLog("Reconnect success with name '%s'", myChar_->getUsername().c_str());
+            postLogin(LOGIN_RECONNECTED);
+            myChar_->synsData();
+            if (socket_ != nullptr) socket_->beginPing();
+        }
+        break;
+    case kLoginYouHaveRegistered:
+        pushLog("Resgiser User: you_has_register");
+        clearSocket();
+        break;
+    case kLoginOtherHasRegistered:
+        pushLog("Resgiser User: other_has_register");
+        clearSocket();
+        break;
+    case kLoginLastSessionNotReleased:
+        pushLog("Resgiser User: last_your_session_not_release");
+        clearSocket();
+        break;
+    default:
+        break;
+    }
+}
+
+void GameControler::onLoggedOnElsewhere()
+{
+    if (!isLogin()) return;
+    const char* text = "Account has been logged on from other device!";
+    pushLogError("%s", text);
+    showFrameReconnect(getUserRegister(), text);
+    postLogin(LOGIN_LOGGED_OUT);
+    clearSocket();
+}
+
+void GameControler::onDataResponse(base::Message* message)
+{
+    base::Data* data = message->getData();
+    auto result = engine::makeRef<ObjDataRequestResuft>();
+    result->from = data->readUTF();
+    result->to = message->getId() == kCommandDataToUser ? data->readUTF() : getUserRegister();
+    result->kind = data->readInt32();
+    const int32_t length = data->readInt32();
+    if (length == -1) {
+        result->success = false;
+        engine::log("DataResponse Fail   from %s -> %s", result->from.c_str(), result->to.c_str());
+    } else {
+        result->success = true;
+        engine::log("DataResponse Sucess from %s -> %s", result->from.c_str(), result->to.c_str());
+        // Never more than what arrived, whatever the length says.
+        const int count = std::min(length, data->getSize());
+        if (count >= 1) result->setDataRaw(data->getRaw() + data->getReadPosition(), count);
+    }
+    NotificationManager::shareNotificationManager()->postNotification(NOTIFY_DATA_RESPONSE, result.get());
+}
