@@ -1,0 +1,25 @@
+#pragma once
+// Reads the members of one account-service answer as texts.
+#include <string>
+
+#include <rapidjson/document.h>
+
+namespace Korvex {
+
+class JSONObject {
+public:
+    // Parses at once; a failure is logged with its offset and the parser's message.
+    explicit JSONObject(const char* text);
+
+    // A string member's text, "true" or "false" for a boolean, and the empty text for anything
+    // else: a missing member, another type, a document that is not an object or did not parse.
+    std::string getField(const char* name) const;
+    bool hasParseError() const { return parseFailed_; }
+    const rapidjson::Document& getDocument() const { return document_; }
+
+private:
+    rapidjson::Document document_;
+    bool parseFailed_ = false;
+};
+
+} // namespace Korvex

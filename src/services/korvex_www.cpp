@@ -1,0 +1,112 @@
+#include "services/korvex_www.h"
+
+#include <cstdio>
+
+#include "engine/http_client.h"
+#include "engine/log.h"
+
+namespace Korvex {
+
+namespace {
+
+bool isFormSafe(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '*' || c == '-' ||
+           c == '.' || c == '_';
+}
+
+std::string formEncode(const std::string& text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    encoded.reserve(text.size());
+    for (unsigned char c : text) {
+        if (isFormSafe(c)) {
+            encoded += static_cast<char>(c);
+        } else if (c == ' ') {
+            encoded += '+';
+        } else {
+            encoded += '%';
+            encoded += kHex[c >> 4];
+            encoded += kHex[c & 0x0f];
+        }
+    }
+    return encoded;
+}
+
+std::string asciiLower(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+} // namespace
+
+void WWWForm::addField(const std::string& key, const std::string& value)
+{
+    if (fieldCount_ > 0) body_ += '&';
+    body_ += formEncode(key);
+    body_ += '=';
+    body_ += formEncode(value);
+    ++fieldCount_;
+}
+
+void WWWForm::addFieldLowerCase(const std::string& key, const std::string& value) { addField(key, asciiLower(value)); }
+
+void WWWForm::addFieldIfValid(const std::string& key, const std::string& value)
+{
+    if (!value.empty()) addField(key, value);
+}
+
+engine::RefPtr<WWW> WWW::CREATE(const std::string& url, const WWWForm& form, Callback callback)
+{
+    auto www = engine::makeRef<WWW>();
+    www->request(url, form, std::move(callback));
+    return www;
+}
+
+void WWW::request(const std::string& url, const WWWForm& form, Callback callback)
+{
+    callback_ = std::move(callback);
+    auto request = engine::makeRef<engine::HttpRequest>();
+    request->setUrl(url);
+    request->setRequestType(engine::HttpRequest::Type::POST);
+    request->setRequestData(form.getBody().data(), form.getBody().size());
+    // The request holds the exchange until its answer has been handed on, and lets it go with
+    // itself if the client drops the request unanswered.
+    engine::RefPtr<WWW> self = engine::RefPtr<WWW>::share(this);
+    request->setResponseCallback([self](engine::HttpClient*, engine::HttpResponse* response) {
+        self->onResponse(response);
+    });
+    engine::HttpClient::getInstance()->send(request.get());
+}
+
+void WWW::onResponse(engine::HttpResponse* response)
+{
+    engine::RefPtr<WWW> keep = engine::RefPtr<WWW>::share(this);
+    if (!response) {
+        error_ = "Response is null";
+    } else if (!response->getHttpRequest()) {
+        error_ = "Request is null";
+    } else if (response->isSucceed()) {
+        const std::vector<char>& body = *response->getResponseData();
+        raw_.assign(body.begin(), body.end());
+        raw_.push_back('\0');
+        engine::log("this->buffer_raw.size() = %ld", static_cast<long>(raw_.size()));
+    } else {
+        std::string header;
+        for (const auto& line : response->getResponseHeaders()) header += line;
+        const std::string& clientError = response->getErrorBuffer();
+        char code[64];
+        std::snprintf(code, sizeof code, "\nResponseCode: %ld", response->getResponseCode());
+        error_ = "\n" + (clientError.empty() ? std::string("Connection is not success") : clientError) + code +
+                 "\nResponseHeader: " + header;
+    }
+    // Handed on once: a second answer for the same exchange finds no callback.
+    Callback callback = std::move(callback_);
+    callback_ = nullptr;
+    if (callback) callback(this);
+}
+
+} // namespace Korvex

@@ -1,0 +1,92 @@
+#include "services/korvex_www.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "korvex_test_support.h"
+
+namespace {
+
+class KorvexWwwTest : public korvex_support::KorvexTest {
+protected:
+    // Starts one exchange and keeps what its callback saw.
+    void start()
+    {
+        Korvex::WWWForm form;
+        form.addField("a", "1");
+        Korvex::WWW::CREATE("http://service.test/x", form, [this](Korvex::WWW* www) {
+            ++calls;
+            error = www->getError();
+            raw = www->getRaw();
+        });
+    }
+
+    int calls = 0;
+    std::string error;
+    std::vector<char> raw;
+};
+
+TEST_F(KorvexWwwTest, AFailedExchangeSaysWhyWithTheStatusAndTheHeader)
+{
+    const struct {
+        const char* what;
+        std::function<void(engine::HttpClientFake*)> fail;
+        const char* error;
+    } cases[] = {
+        {"refused with a status", [](engine::HttpClientFake* h) { h->respond(0, 503, "busy", {"HTTP/1.1 503 Busy"}); },
+         "\nHTTP status 503\nResponseCode: 503\nResponseHeader: HTTP/1.1 503 Busy"},
+        {"no answer, with the client's reason",
+         [](engine::HttpClientFake* h) { h->respondFail(0, "Connection refused"); },
+         "\nConnection refused\nResponseCode: 0\nResponseHeader: "},
+        {"no answer, no reason", [](engine::HttpClientFake* h) { h->respondFail(0, ""); },
+         "\nConnection is not success\nResponseCode: 0\nResponseHeader: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::HttpClient::install(std::make_unique<engine::HttpClientFake>());
+        http = static_cast<engine::HttpClientFake*>(engine::HttpClient::getInstance());
+        calls = 0;
+        start();
+        c.fail(http);
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(raw.empty());
+    }
+}
+
+TEST_F(KorvexWwwTest, ASucceededExchangeKeepsTheBodyWithAZeroByteAndLogsOnlyItsSize)
+{
+    start();
+    ASSERT_EQ(sentCount(), 1u);
+    EXPECT_EQ(bodyOf(0), "a=1");
+    answer(0, "{\"k\":\"body-text\"}");
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(std::string(raw.begin(), raw.end()), std::string("{\"k\":\"body-text\"}") + '\0');
+    EXPECT_TRUE(loggedContaining("this->buffer_raw.size() = 18"));
+    EXPECT_FALSE(loggedContaining("body-text"));
+}
+
+TEST_F(KorvexWwwTest, AnExchangeThatTheClientDropsUnansweredCallsNothing)
+{
+    start();
+    engine::HttpClient::install(std::make_unique<engine::HttpClientFake>());
+    http = static_cast<engine::HttpClientFake*>(engine::HttpClient::getInstance());
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(KorvexWwwTest, FormFieldsAreJoinedAndCountedAndEmptyOptionalOnesLeftOut)
+{
+    Korvex::WWWForm form;
+    form.addFieldIfValid("email", "");
+    EXPECT_EQ(form.getFieldCount(), 0);
+    form.addFieldLowerCase("user name", "ABC xyz");
+    form.addFieldIfValid("email", "a.b-c_d*e~f");
+    form.addField("empty", "");
+    EXPECT_EQ(form.getFieldCount(), 3);
+    EXPECT_EQ(form.getBody(), "user+name=abc+xyz&email=a.b-c_d*e%7Ef&empty=");
+}
+
+} // namespace
