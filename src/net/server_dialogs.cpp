@@ -26,18 +26,23 @@ void openWebLink(const std::string& link)
     SDL_OpenURL(link.c_str());
 }
 
-using DialogBuilder = std::function<void(DodIrura*, engine::Texture2D*)>;
+using DialogBuilder = std::function<void(DodIrura*, engine::Texture2D*, const engine::Size& layer)>;
 
 // Dialogs sit over a blurred picture of the screen, which is only ready on the next frame.
-void showDialog(DialogBuilder build)
+void showDialog(engine::Node* uiLayer, DialogBuilder build)
 {
-    CaptureScreen::create([build = std::move(build)](engine::Texture2D* screen) {
-        GameControler* controler = GameControler::sharedGameControler();
-        if (controler == nullptr) return;
+    // Marks the UI layer that asked: a layer that went away while the picture was taken (its
+    // controller with it) gets no dialog.
+    auto marker = engine::Node::create();
+    uiLayer->addChild(marker);
+    CaptureScreen::create([marker, build = std::move(build)](engine::Texture2D* screen) {
+        engine::Node* layer = marker->getParent();
+        if (layer == nullptr) return;
+        marker->removeFromParent();
         auto dialog = engine::makeRef<DodIrura>();
         dialog->initWith();
-        build(dialog.get(), screen);
-        controler->getUINode()->addChild(dialog);
+        build(dialog.get(), screen, layer->getContentSize());
+        layer->addChild(dialog);
     });
 }
 
@@ -70,26 +75,27 @@ void GameControler::onVersionAnswer(ObjHttpRequestResuft* result)
 
 void GameControler::showUpdateDialog(const std::string& link)
 {
-    showDialog([link](DodIrura* dialog, engine::Texture2D* screen) {
+    showDialog(getUINode(), [link](DodIrura* dialog, engine::Texture2D* screen, const engine::Size& layer) {
         dialog->setTile("NEW VERSION RELEASED!")
             ->setCenterDirectorAddBack(screen, true)
             ->setText("You must download NEW VERSION to continue playing.", kDialogTextY, kDialogTextSize)
             ->createLineRed()
             ->createTouch()
             ->createBt("UPDATE", BT_CENTER, BT_COLOR_BLUE, [link](DodIrura*) { openWebLink(link); }, 0);
-        const engine::Size layer = GameControler::sharedGameControler()->getUINode()->getContentSize();
         dialog->setPosition(layer.width * 0.5f, layer.height * 0.5f);
     });
 }
 
 void GameControler::showDialogCheckConnection()
 {
-    showDialog([](DodIrura* dialog, engine::Texture2D* screen) {
+    showDialog(getUINode(), [](DodIrura* dialog, engine::Texture2D* screen, const engine::Size&) {
         dialog->setTile("CONNECTION ERROR")
             ->setCenterDirectorAddBack(screen, true)
             ->setText("Try again in a place with a better signal", kDialogTextY, kDialogTextSize)
             ->createBt("RECONNECT", BT_CENTER, BT_COLOR_BLUE,
                        [](DodIrura* self) {
+                           // The button and this handler live in the dialog: keep it to the end.
+                           engine::RefPtr<DodIrura> keep = engine::RefPtr<DodIrura>::share(self);
                            self->removeFromParent();
                            GameControler::sharedGameControler()->checkConnection();
                        },
@@ -102,12 +108,13 @@ void GameControler::showFrameReconnect(const std::string& name, const std::strin
 {
     if (reconnectShown_) return;
     reconnectShown_ = true;
-    showDialog([name, text](DodIrura* dialog, engine::Texture2D* screen) {
+    showDialog(getUINode(), [name, text](DodIrura* dialog, engine::Texture2D* screen, const engine::Size&) {
         dialog->setTile("NOTIFICATION")
             ->setCenterDirectorAddBack(screen, true)
             ->setText(text, kDialogTextY, kDialogTextSize)
             ->createBt("RECONNECT", BT_CENTER, BT_COLOR_BLUE,
                        [name](DodIrura* self) {
+                           engine::RefPtr<DodIrura> keep = engine::RefPtr<DodIrura>::share(self);
                            self->removeFromParent();
                            GameControler* controler = GameControler::sharedGameControler();
                            controler->connectGameWithID(name);

@@ -142,8 +142,17 @@ void LoopbackServer::serve(int fd)
     }
 }
 
+bool LoopbackServer::waitForClient() const
+{
+    // The client may see its connection open before this side has accepted it.
+    for (int waited = 0; clientFd_ < 0 && waited < 2000; waited += 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return clientFd_ >= 0;
+}
+
 bool LoopbackServer::sendToClient(const std::vector<unsigned char>& bytes)
 {
+    waitForClient();
     std::lock_guard<std::mutex> guard(sendLock_);
     const int fd = clientFd_;
     if (fd < 0) return false;
@@ -158,6 +167,7 @@ bool LoopbackServer::sendToClient(const std::vector<unsigned char>& bytes)
 
 void LoopbackServer::dropClient()
 {
+    waitForClient();
     std::lock_guard<std::mutex> guard(sendLock_);
     const int fd = clientFd_;
     if (fd >= 0) ::shutdown(fd, SHUT_RDWR);

@@ -41,7 +41,7 @@ public:
     void setAnswerPings(bool answer) { answerPings_ = answer; }
     static constexpr int64_t kServerTimeMs = 1'700'000'123'456;
 
-    // To the connection that is open now; false when there is none.
+    // To the connection that is open now (waiting a moment for one); false when there is none.
     bool sendToClient(const std::vector<unsigned char>& bytes);
     // Ends the open connection from the server side.
     void dropClient();
@@ -56,6 +56,7 @@ public:
 private:
     void run();
     void serve(int fd);
+    bool waitForClient() const;
 
     int listenFd_ = -1;
     int port_ = 0;

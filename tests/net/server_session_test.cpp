@@ -1,0 +1,388 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/game_controler.h"
+#include "app/game_settings.h"
+#include "app/notification_manager.h"
+#include "app/utilities.h"
+#include "engine/render_backend.h"
+#include "data/dictionary.h"
+#include "loopback_server.h"
+#include "net/boxed_int.h"
+#include "net/message.h"
+#include "net/mina_socket.h"
+#include "net/my_char.h"
+#include "net/socket_client.h"
+#include "services/ads_helper.h"
+#include "ui/dod_irura.h"
+#include "ui/vez_ivured_ui.h"
+#include "../ui/ui_controler_support.h"
+
+namespace {
+
+using net_test::encodeFrame;
+using net_test::Frame;
+
+const std::string kBaseUrl = "http://server.test";
+
+struct SessionListener : NotificationListener {
+    std::vector<int32_t> logins;
+    std::vector<int32_t> userInfo;
+    std::vector<engine::RefPtr<ObjDataRequestResuft>> dataResponses;
+    int pings = 0;
+    int foregrounds = 0;
+    void performListener(const TNOTIFICATION& kind, engine::Ref* payload) override
+    {
+        auto* boxed = dynamic_cast<BoxedInt*>(payload);
+        if (kind == NOTIFY_LOGIN && boxed) logins.push_back(boxed->getValue());
+        if (kind == NOTIFY_USER_INFO && boxed) userInfo.push_back(boxed->getValue());
+        if (kind == NOTIFY_PING) ++pings;
+        if (kind == NOTIFY_ENTER_FOREGROUND) ++foregrounds;
+        if (auto* result = dynamic_cast<ObjDataRequestResuft*>(payload))
+            dataResponses.push_back(engine::RefPtr<ObjDataRequestResuft>::share(result));
+    }
+    bool sawLogin(int32_t state) const { return std::find(logins.begin(), logins.end(), state) != logins.end(); }
+};
+
+base::Data payloadOf(const Frame& frame) { return base::Data(frame.payload.data(), int(frame.payload.size())); }
+
+// The game server as far as these tests need it: it accepts logins with a chosen status,
+// has no file for anybody, keeps saves, and answers tunnelled requests from a table.
+class SessionServer {
+public:
+    explicit SessionServer(net_test::LoopbackServer& server) : server_(server)
+    {
+        server_.setHandler([this](const Frame& frame) { return answer(frame); });
+    }
+    void setLoginStatus(int16_t status) { loginStatus_ = status; }
+    void setHttpAnswer(const std::string& path, const std::string& body)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        httpAnswers_.emplace_back(kBaseUrl + path, body);
+    }
+
+private:
+    std::vector<unsigned char> answer(const Frame& frame)
+    {
+        base::Data in = payloadOf(frame);
+        base::Data out;
+        switch (frame.command) {
+        case 13:
+            out.writeShort(loginStatus_);
+            out.writeUTF(in.readUTF());
+            break;
+        case 21:
+            out.writeBool(true);
+            break;
+        case 22:
+            out.writeInt32(0);
+            break;
+        case 16: {
+            const std::string url = in.readLargeData();
+            std::lock_guard<std::mutex> guard(lock_);
+            for (const auto& [known, body] : httpAnswers_) {
+                if (known != url) continue;
+                out.writeBool(true);
+                out.writeLargeData(body.data(), int(body.size()));
+                return encodeFrame(frame.index, 16, out);
+            }
+            return {}; // unknown urls stay unanswered
+        }
+        default:
+            return {};
+        }
+        return encodeFrame(frame.index, frame.command, out);
+    }
+
+    net_test::LoopbackServer& server_;
+    std::atomic<int16_t> loginStatus_{1};
+    std::mutex lock_;
+    std::vector<std::pair<std::string, std::string>> httpAnswers_;
+};
+
+class ServerSessionTest : public ui_support::ControlerTest {
+protected:
+    void SetUp() override
+    {
+        GameSettings::shared().overrideForTests(setting::kGameServerHost, "127.0.0.1");
+        GameSettings::shared().overrideForTests(setting::kGameServerPort, std::to_string(server.port()));
+        GameSettings::shared().overrideForTests(setting::kGameServerBaseUrl, kBaseUrl);
+        base::SocketAdapter::setHelloDelayMs(0);
+        ControlerTest::SetUp();
+        Utilities::setClock([this] { return clockMs; });
+    }
+    void TearDown() override
+    {
+        controler->logOut();
+        Utilities::setClock(nullptr);
+        base::SocketAdapter::setHelloDelayMs(1000);
+        ControlerTest::TearDown();
+    }
+    static bool stepUntil(const std::function<bool()>& done, int maxFrames = 3000)
+    {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (done()) return true;
+            engine::Director::getInstance().step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+    void logInAndLoad(const std::string& name = "norrik")
+    {
+        controler->connectGameWithID(name);
+        ASSERT_TRUE(stepUntil([&] { return listener.sawLogin(LOGIN_DATA_LOADED); }));
+    }
+    // Dialogs are built over a picture of the last drawn frame, so a frame is drawn first.
+    void drawAndStep(int n)
+    {
+        if (!renderer) {
+            renderer = engine::createOffscreenRenderer(960, 640);
+            renderer->setDesignSize(engine::Size(960, 640));
+        }
+        for (int i = 0; i < n; ++i) {
+            engine::Director::getInstance().drawScene(*renderer);
+            steps(1);
+        }
+    }
+    size_t dialogCount() const
+    {
+        size_t n = 0;
+        for (auto* child : uiLayer()->getChildren()) n += dynamic_cast<DodIrura*>(child) != nullptr;
+        return n;
+    }
+    DodIrura* dialog() const
+    {
+        for (auto* child : uiLayer()->getChildren())
+            if (auto* d = dynamic_cast<DodIrura*>(child)) return d;
+        return nullptr;
+    }
+
+    std::unique_ptr<engine::RenderBackend> renderer;
+    net_test::LoopbackServer server;
+    SessionServer game{server};
+    SessionListener listener;
+    int64_t clockMs = net_test::LoopbackServer::kServerTimeMs + 500;
+};
+
+TEST_F(ServerSessionTest, AFirstLoginConnectsWelcomesAndLoadsAnEmptyDataFileThenPings)
+{
+    game.setHttpAnswer("/varn/get_user_data.php", "coin=25&rank=3");
+    logInAndLoad();
+    EXPECT_EQ(listener.logins, (std::vector<int32_t>{LOGIN_CONNECTED, LOGIN_WELCOME, LOGIN_DATA_LOADED}));
+    EXPECT_EQ(controler->getUserRegister(), "norrik");
+    ASSERT_NE(controler->getDataUser(), nullptr);
+    EXPECT_EQ(controler->getDataUser()->getIntegerCount(), 0u);
+
+    const auto loads = server.framesWithCommand(22);
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(payloadOf(loads[0]).readUTF(), "varnuser/norrik");
+    ASSERT_TRUE(server.waitFor([](const auto&) { return true; }) &&
+                stepUntil([&] { return listener.pings > 0 && !listener.userInfo.empty(); }));
+    EXPECT_EQ(controler->getMyChar()->coin.getValue(), 25);
+    EXPECT_EQ(controler->getMyChar()->rank.getValue(), 3);
+    EXPECT_EQ(listener.userInfo, std::vector<int32_t>{2});
+    EXPECT_EQ(controler->getServerTime(), net_test::LoopbackServer::kServerTimeMs / 1000);
+}
+
+TEST_F(ServerSessionTest, TheServerDroppingTheLineIsFollowedByAReconnectionThatKeepsTheData)
+{
+    logInAndLoad();
+    controler->getDataUser()->setIntegerForKey("round", 4);
+    listener.logins.clear();
+    server.dropClient();
+    ASSERT_TRUE(stepUntil([&] { return listener.sawLogin(LOGIN_SOCKET_CLOSED); }));
+    EXPECT_TRUE(controler->isScheduled("reConnectSocket"));
+    ASSERT_TRUE(stepUntil([&] { return listener.sawLogin(LOGIN_RECONNECTED); }));
+    EXPECT_EQ(listener.logins, (std::vector<int32_t>{LOGIN_SOCKET_CLOSED, LOGIN_CONNECTED, LOGIN_RECONNECTED}));
+    EXPECT_EQ(server.connections(), 2);
+    for (const Frame& load : server.framesWithCommand(22)) EXPECT_EQ(load.connection, 1) << "no reload";
+    ASSERT_NE(controler->getDataUser(), nullptr);
+    EXPECT_EQ(controler->getDataUser()->getIntegerForKey("round", 0), 4);
+}
+
+TEST_F(ServerSessionTest, ARefusedLoginShowsWhyAndDoesNotReconnect)
+{
+    game.setLoginStatus(3);
+    controler->connectGameWithID("norrik");
+    ASSERT_TRUE(stepUntil([&] { return listener.sawLogin(LOGIN_SOCKET_CLOSED); }));
+    EXPECT_TRUE(logged("Resgiser User: other_has_register"));
+    EXPECT_EQ(controler->getSocket(), nullptr);
+    EXPECT_FALSE(controler->isScheduled("reConnectSocket"));
+    EXPECT_FALSE(controler->isLogin());
+}
+
+TEST_F(ServerSessionTest, AFailedConnectionWithNobodyLoggedInSchedulesNothing)
+{
+    GameSettings::shared().overrideForTests(setting::kGameServerPort, std::to_string(net_test::closedLoopbackPort()));
+    controler->connectSocket(false);
+    ASSERT_TRUE(stepUntil([&] { return controler->getSocket() == nullptr; }));
+    EXPECT_TRUE(logged("Connect Fail"));
+    EXPECT_FALSE(controler->isScheduled("reConnectSocket"));
+    EXPECT_EQ(listener.logins, std::vector<int32_t>{LOGIN_SOCKET_CLOSED});
+}
+
+TEST_F(ServerSessionTest, LoggedOnElsewhereShowsOneDialogAndWaitsForItsButton)
+{
+    logInAndLoad();
+    auto elsewhere = engine::makeRef<base::Message>(15);
+    controler->reciverMessage(controler->getSocket(), elsewhere.get());
+    controler->reciverMessage(controler->getSocket(), elsewhere.get());
+    drawAndStep(3);
+    EXPECT_EQ(dialogCount(), 1u);
+    EXPECT_TRUE(listener.sawLogin(LOGIN_LOGGED_OUT));
+    EXPECT_EQ(controler->getSocket(), nullptr);
+    EXPECT_EQ(controler->getUserRegister(), "norrik") << "kept for the dialog's button";
+    steps(300);
+    EXPECT_EQ(server.connections(), 1) << "no automatic reconnection while the dialog is up";
+
+    ASSERT_EQ(dialog()->getButtons().size(), 1u);
+    listener.logins.clear();
+    dialog()->getButtons()[0]->processClick();
+    EXPECT_FALSE(controler->isReconnectShown());
+    ASSERT_TRUE(stepUntil([&] { return listener.sawLogin(LOGIN_RECONNECTED); }));
+    EXPECT_EQ(server.connections(), 2);
+}
+
+TEST_F(ServerSessionTest, TheDataFileIsUploadedOnlyWhenItChanged)
+{
+    logInAndLoad();
+    controler->saveGameToServer();
+    controler->saveGameToServer();
+    controler->getDataUser()->setIntegerForKey("round", 5);
+    controler->saveGameToServer();
+    ASSERT_TRUE(server.waitFor([](const auto& frames) {
+        int saves = 0;
+        for (const auto& f : frames) saves += f.command == 21;
+        return saves >= 2;
+    }));
+    steps(5);
+    const auto saves = server.framesWithCommand(21);
+    ASSERT_EQ(saves.size(), 2u);
+    base::Data second = payloadOf(saves[1]);
+    EXPECT_EQ(second.readUTF(), "varnuser/norrik");
+    const int32_t length = second.readInt32();
+    base::Data file(second.getRaw() + second.getReadPosition(), length);
+    base::Dictionary uploaded;
+    uploaded.loadFromData(&file);
+    EXPECT_EQ(uploaded.getIntegerForKey("round", 0), 5);
+}
+
+TEST_F(ServerSessionTest, ATunnelledRequestIsAnsweredAndAPendingOneFailsWhenTheLineGoes)
+{
+    game.setHttpAnswer("/varn/answered.php", "ok=1");
+    auto caller = engine::Node::create();
+    uiLayer()->addChild(caller);
+    std::vector<std::string> answered;
+    std::vector<bool> pendingResults;
+    controler->httpRequest(
+        caller.get(), [&](ObjHttpRequestResuft* r) { answered.push_back(r->success ? r->responseBody : "failed"); },
+        kBaseUrl + "/varn/answered.php", "", "q=1", true, true);
+    EXPECT_EQ(controler->getCountLoading(), 1);
+    ASSERT_TRUE(stepUntil([&] { return !answered.empty(); }));
+    EXPECT_EQ(answered, std::vector<std::string>{"ok=1"});
+    EXPECT_EQ(controler->getCountLoading(), 0);
+    const auto tunnelled = server.framesWithCommand(16);
+    ASSERT_EQ(tunnelled.size(), 1u);
+    base::Data request = payloadOf(tunnelled[0]);
+    EXPECT_EQ(request.readLargeData(), kBaseUrl + "/varn/answered.php");
+    EXPECT_EQ(request.readLargeData(), "q=1");
+
+    controler->httpRequest(
+        caller.get(), [&](ObjHttpRequestResuft* r) { pendingResults.push_back(r->success); },
+        kBaseUrl + "/varn/never_answered.php", "", "", true, false);
+    ASSERT_TRUE(server.waitFor([](const auto& frames) {
+        int n = 0;
+        for (const auto& f : frames) n += f.command == 16;
+        return n == 2;
+    }));
+    server.dropClient();
+    ASSERT_TRUE(stepUntil([&] { return !pendingResults.empty(); }));
+    steps(3);
+    EXPECT_EQ(pendingResults, std::vector<bool>{false});
+}
+
+TEST_F(ServerSessionTest, AFileLoadAnswerReachesOnlyALiveCaller)
+{
+    auto alive = engine::Node::create();
+    auto gone = engine::Node::create();
+    uiLayer()->addChild(alive);
+    uiLayer()->addChild(gone);
+    std::vector<std::string> calls;
+    auto record = [&](const std::string& who) {
+        return [&calls, who](const std::string& path, base::Data* data) {
+            calls.push_back(who + ":" + path + ":" + (data ? std::to_string(data->getLenght()) : "none"));
+        };
+    };
+    server.setHandler([](const Frame& frame) {
+        base::Data out;
+        if (frame.command != 22) return std::vector<unsigned char>();
+        out.writeInt32(3);
+        out.writeBytes("abc", 3);
+        return encodeFrame(frame.index, 22, out);
+    });
+    controler->getFileToServer("mapdrimo/norrik.Map1", record("gone"), gone.get());
+    controler->getFileToServer("mapdrimo/norrik.Map2", record("alive"), alive.get());
+    gone->removeFromParent();
+    gone.reset(); // the caller's screen is gone for good
+    ASSERT_TRUE(stepUntil([&] { return !calls.empty(); }));
+    steps(5);
+    EXPECT_EQ(calls, std::vector<std::string>{"alive:mapdrimo/norrik.Map2:3"});
+    EXPECT_EQ(alive->getChildrenCount(), 0u) << "the tracker leaves with the answer";
+}
+
+TEST_F(ServerSessionTest, ADataResponseNeverClaimsMoreBytesThanArrived)
+{
+    logInAndLoad();
+    base::Data payload;
+    payload.writeUTF("server");
+    payload.writeInt32(kDataResponseSubmitScore);
+    payload.writeInt32(1000); // announces far more than follows
+    payload.writeBytes("xyz", 3);
+    ASSERT_TRUE(server.sendToClient(encodeFrame(77, 17, payload)));
+    ASSERT_TRUE(stepUntil([&] { return !listener.dataResponses.empty(); }));
+    const auto& result = listener.dataResponses[0];
+    EXPECT_TRUE(result->success);
+    EXPECT_EQ(result->from, "server");
+    EXPECT_EQ(result->to, "norrik");
+    EXPECT_EQ(result->kind, kDataResponseSubmitScore);
+    ASSERT_NE(result->getData(), nullptr);
+    EXPECT_EQ(result->getData()->getLenght(), 3);
+}
+
+struct VersionCase {
+    const char* name;
+    const char* answer;
+    bool adsAfter;
+    bool updateDialog;
+};
+
+class VersionCheckTest : public ServerSessionTest, public ::testing::WithParamInterface<VersionCase> {};
+
+TEST_P(VersionCheckTest, ANewerVersionBlocksWithTheUpdateDialogOtherwiseTheGameGoesOn)
+{
+    game.setHttpAnswer("/varn/version_android.php", GetParam().answer);
+    controler->setUserRegister("norrik");
+    controler->applicationWillEnterForeground();
+    ASSERT_TRUE(controler->isVersionChecking());
+    ASSERT_TRUE(stepUntil([&] { return controler->getCountLoading() == 0; }));
+    drawAndStep(3);
+    EXPECT_EQ(controler->getAdsHelper()->isEnableAds(), GetParam().adsAfter);
+    EXPECT_EQ(dialogCount(), GetParam().updateDialog ? 1u : 0u);
+    EXPECT_EQ(listener.foregrounds, GetParam().updateDialog ? 0 : 1);
+    EXPECT_EQ(controler->isVersionChecking(), GetParam().updateDialog);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, VersionCheckTest,
+                         ::testing::Values(VersionCase{"same", "vesion_client=1.0&ads=false", false, false},
+                                           VersionCase{"newer", "vesion_client=1.2&link=https://x.test/a&ads=true",
+                                                       true, true},
+                                           VersionCase{"threshold", "vesion_client=1.001", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
