@@ -1,0 +1,87 @@
+#pragma once
+// Sessions on small built levels for the hazard, booster and slope tests. Most checks hold the
+// session still and call an object's hooks with the hero set up by hand; the rest let the
+// session play a few frames.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../drimo_session_support.h"
+#include "platformer/objects/dynamic_obj_factory.h"
+#include "platformer/tile_obj_in_map.h"
+
+namespace hazard_test {
+
+using session_test::Level;
+
+// Four open rows over two rows of ground (tops at y = 80), 40 columns of 40 points.
+inline Level openField(std::vector<std::pair<std::string, std::pair<int, int>>> objects = {})
+{
+    Level level{{
+                    "........................................",
+                    "........................................",
+                    "........................................",
+                    "........................................",
+                    "........................................",
+                    "........................................",
+                    "########################################",
+                    "########################################",
+                },
+                std::move(objects),
+                {}};
+    // A level cannot be played without a start, even when the hero is put elsewhere.
+    level.objects.insert(level.objects.begin(), {"start", {1, 2}});
+    return level;
+}
+
+class HazardTest : public session_test::SessionTest {
+protected:
+    // Saves and opens the level with the hero on the start cell.
+    DrimoMain* play(const Level& level, int startX = 2, int startY = 2)
+    {
+        save("field", level);
+        return open("field", startX, startY);
+    }
+
+    // A placed object of a catalogue entry changed by the test (a stretched size, another picture);
+    // it comes alive on the next frame.
+    TileObj_InMap* place(DrimoMain* session, const std::string& key, int x, int y, int w = 0, int h = 0,
+                         const std::string& pic = "")
+    {
+        auto catalogue = ObjCatalogue::load();
+        TideObjData entry = *catalogue.find(key);
+        if (w > 0) entry.w = w;
+        if (h > 0) entry.h = h;
+        if (!pic.empty()) entry.pic = pic;
+        return session->getMap()->addTileObj(x, y, entry);
+    }
+
+    template <class T> static T* liveOf(DrimoMain* session)
+    {
+        for (const DynamicObjPtr& live : session->getLiveObjects())
+            if (auto* found = dynamic_cast<T*>(live.get())) return found;
+        return nullptr;
+    }
+
+    // Lets the objects come alive, then freezes the session so the test drives the hooks.
+    void wakeAndHold(DrimoMain* session)
+    {
+        step(1);
+        session->increasePause();
+    }
+
+    // The hero where the test wants him, as if he had been there since the frame began.
+    static Character* heroAt(DrimoMain* session, float x, float y, float speedX = 0, float speedY = 0)
+    {
+        Character* hero = session->getHero();
+        hero->setPosition(x, y);
+        hero->previousPosition = engine::Vec2(x, y);
+        hero->speedX = speedX;
+        hero->speedY = speedY;
+        return hero;
+    }
+};
+
+} // namespace hazard_test
