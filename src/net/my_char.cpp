@@ -19,19 +19,19 @@ std::string serverUrl(const std::string& path) { return GameSettings::shared().g
 
 engine::RefPtr<MyChar> MyChar::create() { return engine::createWith<MyChar>(); }
 
+// Answers are tied to a tracker under the record itself, so they never reach a record that is gone.
 void MyChar::synsData()
 {
     GameControler* controler = GameControler::sharedGameControler();
     if (controler == nullptr) return;
     const std::string body = "select=`coin`,`rank`&id='" + urlEscape(controler->getUserRegister()) + "'";
-    engine::RefPtr<MyChar> self = engine::RefPtr<MyChar>::share(this);
     controler->httpRequest(
         this,
-        [self](ObjHttpRequestResuft* result) {
+        [this](ObjHttpRequestResuft* result) {
             if (result == nullptr || !result->success) return;
             auto values = Utilities::explodeStringToMap(result->responseBody, '&', '=');
-            self->coin = Utilities::atoi(values["coin"]);
-            self->rank = Utilities::atoi(values["rank"]);
+            coin = Utilities::atoi(values["coin"]);
+            rank = Utilities::atoi(values["rank"]);
             auto kind = engine::makeRef<BoxedInt>(kUserInfoCoinAndRank);
             NotificationManager::shareNotificationManager()->postNotification(NOTIFY_USER_INFO, kind.get());
         },
@@ -60,11 +60,10 @@ void MyChar::changeCoin(int delta)
     char path[512];
     std::snprintf(path, sizeof(path), "/varn/updated_user_by_add.php?column=coin&value_add=%d&id=%s", delta,
                   urlEscape(controler->getUserRegister()).c_str());
-    engine::RefPtr<MyChar> self = engine::RefPtr<MyChar>::share(this);
     controler->httpRequest(
         this,
-        [self](ObjHttpRequestResuft* result) {
-            if (result != nullptr && result->success) self->synsData();
+        [this](ObjHttpRequestResuft* result) {
+            if (result != nullptr && result->success) synsData();
         },
         serverUrl(path), "", "", true, true);
 }

@@ -51,9 +51,9 @@ void showDialog(engine::Node* uiLayer, DialogBuilder build)
 void GameControler::checkConnection()
 {
     if (!isLogin() && !connected_) connectSocket(false);
-    engine::RefPtr<GameControler> self = engine::RefPtr<GameControler>::share(this);
+    // The answer's tracker hangs under the controller, so a controller that is gone is not called.
     httpRequest(
-        this, [self](ObjHttpRequestResuft* result) { self->onVersionAnswer(result); },
+        this, [this](ObjHttpRequestResuft* result) { onVersionAnswer(result); },
         GameSettings::shared().get(setting::kGameServerBaseUrl) + "/varn/version_android.php", "", "", true, true);
 }
 
