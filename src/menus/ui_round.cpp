@@ -9,10 +9,12 @@
 #include "data/dictionary.h"
 #include "engine/director.h"
 #include "engine/log.h"
+#include "menus/account_progress_store.h"
 #include "menus/round_node.h"
 #include "menus/round_scenery.h"
 #include "menus/ui_resuft.h"
 #include "platformer/drimo_main.h"
+#include "services/korvex_sdk.h"
 #include "ui/layer_pan_zoom.h"
 #include "ui/vez_ivured_ui.h"
 
@@ -42,6 +44,8 @@ UiRound::~UiRound()
 
 bool UiRound::initWith(engine::Node* previousScreen)
 {
+    if (Korvex::KorvexSdk::GetInstance()->hasSession())
+        return initWith(previousScreen, std::make_unique<AccountProgressStore>());
     return initWith(previousScreen, std::make_unique<LocalProgressStore>());
 }
 

@@ -23,7 +23,8 @@ public:
 
     ~UiRound() override;
 
-    // Keeps the progress in the local file.
+    // Keeps the progress with the account while the account service has a session, else in the
+    // local file.
     bool initWith(engine::Node* previousScreen);
     bool initWith(engine::Node* previousScreen, std::unique_ptr<ProgressStore> store);
 

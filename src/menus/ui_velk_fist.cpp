@@ -7,9 +7,12 @@
 #include "engine/actions_instant.h"
 #include "engine/actions_interval.h"
 #include "engine/director.h"
+#include "engine/layer_color.h"
 #include "engine/sprite.h"
 #include "menus/about_panel.h"
+#include "menus/ui_korvex_login.h"
 #include "menus/ui_round.h"
+#include "services/korvex_sdk.h"
 #include "ui/capture_screen.h"
 #include "ui/vez_ivured_ui.h"
 
@@ -19,6 +22,7 @@ namespace {
 constexpr float kGoPivotX = 66;
 constexpr float kGoPivotY = 74;
 constexpr float kCornerMargin = 20;
+constexpr const char* kAccountLogo = "ResourceCommon/korvex_logo_2.png";
 
 engine::RefPtr<VezIvuredUI> twoFrameButton(const char* normal, const char* pressed)
 {
@@ -125,7 +129,12 @@ void UiVelkFist::createActionForBt(VezIvuredUI* button, float extraDelay, float 
          })}));
 }
 
-void UiVelkFist::clickOffline() { goOffline(); }
+void UiVelkFist::clickOffline()
+{
+    // Offline play keeps the progress in the local file, never with an account.
+    Korvex::KorvexSdk::GetInstance()->clearSession();
+    goOffline();
+}
 
 UiRound* UiVelkFist::goOffline()
 {
@@ -211,6 +220,41 @@ void UiVelkFist::createBtSetting()
     info->callbackClick = [this](VezIvured*) { showCredits(); };
     addChild(info);
     infoButton_ = info.get();
+
+    // The account button sits left of the settings button and shows and hides with it.
+    auto logo = engine::Sprite::create(kAccountLogo);
+    auto lit = engine::Sprite::create(kAccountLogo);
+    lit->setBlendFunc(engine::BlendFunc::ADDITIVE);
+    lit->setOpacity(100);
+    auto account = VezIvuredUI::create();
+    account->initWithTwoPath2(logo.get(), lit.get());
+    account->setAnchorPoint({1, 0});
+    account->setPosition(-kCornerMargin, 0);
+    account->callbackClick = [this](VezIvured*) { openAccountLogin(); };
+    settingsButton_->addChild(account);
+    accountButton_ = account.get();
+}
+
+UiLogin_Korvex* UiVelkFist::openAccountLogin()
+{
+    GameControler* controler = GameControler::sharedGameControler();
+    if (!controler) return nullptr;
+    openSettings(false);
+    Korvex::KorvexSdk::GetInstance()->clearSession();
+    auto login = engine::makeRef<UiLogin_Korvex>();
+    login->initWith();
+    const engine::Size visible = engine::Director::getInstance().getVisibleSize();
+    const engine::Size size = login->getContentSize();
+    login->setPosition((visible.width - size.width) * 0.5f, (visible.height - size.height) * 0.5f);
+    auto backdrop = engine::LayerColor::create(engine::Color4B(0, 0, 0, 100), visible.width, visible.height);
+    backdrop->setPosition(-login->getPosition());
+    login->addChild(backdrop, -1);
+    login->callbackSuccess = [this](UiLogin_Korvex* done) {
+        done->removeFromParent();
+        goOffline();
+    };
+    controler->getUINode()->addChild(login);
+    return login.get();
 }
 
 void UiVelkFist::openSettings(bool open)

@@ -1,10 +1,11 @@
 #pragma once
 // The first screen: an animated title with sound cues, the big "GO !!!" button that opens the
-// round map, and, after a moment, the settings corner with the music and effect switches and
-// the credits. It stays on the UI layer for the whole run; the round map hides and pauses it
-// while shown.
+// round map, and, after a moment, the settings corner with the music and effect switches, the
+// credits and the account login. It stays on the UI layer for the whole run; the round map hides
+// and pauses it while shown.
 #include "engine/node.h"
 
+class UiLogin_Korvex;
 class UiRound;
 class VezIvuredUI;
 
@@ -24,6 +25,9 @@ public:
     UiRound* goOffline();
     void createBtSetting();
     void showCredits();
+    // Ends any account session and opens the account login over this screen; a login there
+    // opens the round map on the account's progress.
+    UiLogin_Korvex* openAccountLogin();
 
     VezIvuredUI* getGoButton() const { return goButton_; }
     VezIvuredUI* getSettingsButton() const { return settingsButton_; }
@@ -34,6 +38,7 @@ public:
     VezIvuredUI* getEffectsOnButton() const { return effectsOn_; }
     VezIvuredUI* getEffectsOffButton() const { return effectsOff_; }
     VezIvuredUI* getInfoButton() const { return infoButton_; }
+    VezIvuredUI* getAccountButton() const { return accountButton_; }
 
 private:
     void addBackground(const engine::Size& visible);
@@ -53,4 +58,5 @@ private:
     VezIvuredUI* effectsOn_ = nullptr;
     VezIvuredUI* effectsOff_ = nullptr;
     VezIvuredUI* infoButton_ = nullptr;
+    VezIvuredUI* accountButton_ = nullptr;
 };

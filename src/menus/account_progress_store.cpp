@@ -1,0 +1,122 @@
+#include "menus/account_progress_store.h"
+
+#include <openssl/evp.h>
+#include <rapidjson/document.h>
+
+#include <optional>
+#include <vector>
+
+#include "app/game_controler.h"
+#include "app/game_settings.h"
+#include "data/data.h"
+#include "data/dictionary.h"
+#include "engine/log.h"
+#include "services/korvex_sdk.h"
+
+namespace {
+
+constexpr bool kSendData = true;
+
+std::string base64Encode(const unsigned char* bytes, int count)
+{
+    std::string text(static_cast<size_t>(4 * ((count + 2) / 3)), '\0');
+    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes, count);
+    text.resize(written > 0 ? static_cast<size_t>(written) : 0);
+    return text;
+}
+
+std::optional<std::vector<unsigned char>> base64Decode(const std::string& text)
+{
+    if (text.size() % 4 != 0) return std::nullopt;
+    std::vector<unsigned char> bytes(text.size() / 4 * 3);
+    const int decoded = EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(text.data()),
+                                        static_cast<int>(text.size()));
+    if (decoded < 0) return std::nullopt;
+    // The block decoder counts the padding as zero bytes.
+    size_t padding = 0;
+    for (size_t i = text.size(); i > 0 && text[i - 1] == '=' && padding < 2; --i) ++padding;
+    bytes.resize(static_cast<size_t>(decoded) - padding);
+    return bytes;
+}
+
+void notice(const char* text)
+{
+    if (GameControler* controler = GameControler::sharedGameControler()) controler->pushLog("%s", text);
+}
+
+std::string textMember(const rapidjson::Value& object, const char* name)
+{
+    const rapidjson::Value& value = object[name];
+    return value.IsString() ? std::string(value.GetString(), value.GetStringLength()) : std::string();
+}
+
+} // namespace
+
+AccountProgressStore::AccountProgressStore() : AccountProgressStore(GameSettings::shared().get(setting::kAccountServiceAppId)) {}
+
+AccountProgressStore::AccountProgressStore(std::string gameId) : gameId_(std::move(gameId)) {}
+
+void AccountProgressStore::load(Loaded done)
+{
+    Korvex::KorvexSdk* sdk = Korvex::KorvexSdk::GetInstance();
+    if (!sdk->hasSession()) {
+        done(std::make_unique<base::Dictionary>());
+        return;
+    }
+    GameControler* controler = GameControler::sharedGameControler();
+    if (controler) controler->increaseLoading();
+    std::weak_ptr<bool> alive = alive_;
+    sdk->onGetProgress = [alive, done = std::move(done), raised = controler != nullptr](Korvex::IResult* result) {
+        GameControler* now = GameControler::sharedGameControler();
+        if (raised && now) now->decreaseLoading();
+        const std::string answer = result->rawText();
+        engine::log("%s", answer.c_str());
+        if (alive.expired()) return;
+        done(readAnswer(answer));
+    };
+    sdk->getProgress(gameId_, kSendData);
+}
+
+std::unique_ptr<base::Dictionary> AccountProgressStore::readAnswer(const std::string& answer)
+{
+    auto progress = std::make_unique<base::Dictionary>();
+    rapidjson::Document document;
+    document.Parse(answer.c_str());
+    if (document.HasParseError()) {
+        notice("HasParseError(1)");
+        return progress;
+    }
+    if (!document.IsObject() || !document.HasMember("data") || !document.HasMember("meta")) {
+        notice("HasParseError(2)");
+        return progress;
+    }
+    const std::string data = textMember(document, "data");
+    if (data.empty() || textMember(document, "meta") != kMeta) return progress;
+    engine::log("load data with %ld", static_cast<long>(data.size()));
+    const auto bytes = base64Decode(data);
+    if (!bytes) {
+        engine::log("AccountProgressStore: the saved progress is not Base64");
+        return progress;
+    }
+    auto buffer = engine::makeRef<base::Data>(bytes->data(), static_cast<int>(bytes->size()));
+    progress->loadFromData(buffer.get());
+    return progress;
+}
+
+std::string AccountProgressStore::encodeProgress(const base::Dictionary& progress)
+{
+    auto buffer = engine::makeRef<base::Data>();
+    progress.saveToData(buffer.get());
+    return base64Encode(buffer->getRaw(), buffer->getLenght());
+}
+
+void AccountProgressStore::save(const base::Dictionary& progress)
+{
+    Korvex::KorvexSdk* sdk = Korvex::KorvexSdk::GetInstance();
+    const std::string text = encodeProgress(progress);
+    sdk->onSaveProgress = [](Korvex::IResult* result) {
+        if (!result->success) engine::log("saveProgress fail: %s", result->message.c_str());
+    };
+    sdk->saveProgress(gameId_, text, kMeta);
+    engine::log("Save data with %ld lenght", static_cast<long>(text.size()));
+}

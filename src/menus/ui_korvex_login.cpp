@@ -1,0 +1,238 @@
+#include "menus/ui_korvex_login.h"
+
+#include "app/game_controler.h"
+#include "app/game_settings.h"
+#include "engine/actions_instant.h"
+#include "engine/director.h"
+#include "engine/event_dispatcher.h"
+#include "engine/log.h"
+#include "engine/sprite.h"
+#include "engine/user_default.h"
+#include "services/credential_store.h"
+#include "services/korvex_sdk.h"
+#include "ui/node_visibility.h"
+#include "ui/text_box_ex.h"
+
+namespace {
+
+constexpr size_t kShortestField = 3;
+constexpr size_t kLongestField = 20;
+const engine::Size kBoxSize(319, 40);
+// The register face's boxes stand this far apart.
+constexpr float kRegisterBoxStep = 52;
+
+void notice(const std::string& text)
+{
+    if (GameControler* controler = GameControler::sharedGameControler()) controler->pushLog("%s", text.c_str());
+}
+
+engine::RefPtr<TextBoxEx> addBox(engine::Node* frame, const char* placeholder, float y, bool masked)
+{
+    auto box = TextBoxEx::create(kBoxSize);
+    box->setAnchorPoint({0.5f, 0.5f});
+    box->setPlaceHolder(placeholder);
+    if (masked) box->setInputFlag(engine::EditBox::InputFlag::PASSWORD);
+    box->setPosition(frame->getContentSize().width * 0.5f, y);
+    frame->addChild(box);
+    return box;
+}
+
+} // namespace
+
+bool checkString_Korvex(const std::string& value, const char* label)
+{
+    if (value.size() >= kShortestField && value.size() <= kLongestField) return true;
+    GameControler* controler = GameControler::sharedGameControler();
+    if (!controler) return false;
+    if (value.empty()) {
+        controler->pushLog("Fill in %s", label);
+    } else {
+        controler->pushLog("%s length from %d to %d characters.", label, int(kShortestField), int(kLongestField));
+    }
+    return false;
+}
+
+void DodIrura_Login_Korvex::createTextBox()
+{
+    if (nameBox_) return;
+    const float height = getContentSize().height;
+    nameBox_ = addBox(this, "Login name", height * 0.7f, false).get();
+    passwordBox_ = addBox(this, "Password", height * 0.5f, true).get();
+}
+
+void DodIrura_Register_Korvex::createTextBox()
+{
+    if (nameBox_) return;
+    const float top = getContentSize().height * 0.72f;
+    nameBox_ = addBox(this, "Login name", top, false).get();
+    passwordBox_ = addBox(this, "Password", top - kRegisterBoxStep, true).get();
+    emailBox_ = addBox(this, "Email (Optional)", top - 2 * kRegisterBoxStep, false).get();
+    referralBox_ = addBox(this, "Referral (Optional)", top - 3 * kRegisterBoxStep, false).get();
+}
+
+UiLogin_Korvex::~UiLogin_Korvex()
+{
+    engine::log("~UiLogin_Korvex");
+    decreaseLoading();
+    Korvex::KorvexSdk* sdk = Korvex::KorvexSdk::GetInstance();
+    sdk->onLogin = nullptr;
+    sdk->onRegister = nullptr;
+    callbackSuccess = nullptr;
+}
+
+bool UiLogin_Korvex::initWith()
+{
+    if (loginFrame_) return false;
+    gameId_ = GameSettings::shared().get(setting::kAccountServiceAppId);
+    showUi();
+    createTouchOutToRemove();
+    auto logo = engine::Sprite::create("ResourceCommon/korvex_logo.png");
+    logo->setAnchorPoint({0, 1});
+    logo->setPosition(10, getContentSize().height - 10);
+    logo->setScale(0.6f);
+    addChild(logo);
+    return true;
+}
+
+void UiLogin_Korvex::showUi()
+{
+    auto login = engine::makeRef<DodIrura_Login_Korvex>();
+    login->initWith();
+    login->setTile("Login");
+    addChild(login);
+    loginFrame_ = login.get();
+
+    auto registration = engine::makeRef<DodIrura_Register_Korvex>();
+    registration->initWith();
+    registration->setTile("Register");
+    addChild(registration);
+    registerFrame_ = registration.get();
+
+    setContentSize(loginFrame_->getContentSize());
+
+    loginFrame_->setText("REGISTER if you do not have an account.", 0.28f, 22);
+    loginFrame_->createBt("LOGIN", BT_LEFT, BT_COLOR_BLUE, [this](DodIrura*) {
+        requestLogin(loginFrame_->getNameBox()->getText(), loginFrame_->getPasswordBox()->getText());
+    }, 0);
+    loginFrame_->createBt("REGISTER", BT_RIGHT, BT_COLOR_GREEN, [this](DodIrura*) { showRegisterFace(true); }, 0);
+    loginFrame_->setAnchorPoint({0, 0});
+    loginFrame_->setPosition(0, 0);
+    loginFrame_->createTextBox();
+
+    registerFrame_->createBt("LOGIN", BT_LEFT, BT_COLOR_GREEN, [this](DodIrura*) { showRegisterFace(false); }, 0);
+    registerFrame_->createBt("REGISTER", BT_RIGHT, BT_COLOR_BLUE, [this](DodIrura*) {
+        requestRegister(registerFrame_->getNameBox()->getText(), registerFrame_->getPasswordBox()->getText(),
+                        registerFrame_->getEmailBox()->getText(), registerFrame_->getReferralBox()->getText());
+    }, 0);
+    registerFrame_->setAnchorPoint({0, 0});
+    registerFrame_->setPosition(0, 0);
+    registerFrame_->setVisible(false);
+    registerFrame_->createTextBox();
+
+    loadAcount();
+}
+
+void UiLogin_Korvex::showRegisterFace(bool show)
+{
+    registerFrame_->setVisible(show);
+    loginFrame_->setVisible(!show);
+}
+
+void UiLogin_Korvex::loadAcount()
+{
+    engine::UserDefault& defaults = engine::UserDefault::getInstance();
+    CredentialStore& credentials = CredentialStore::shared();
+    std::optional<std::string> password = credentials.load(kPassKey);
+    // Older versions kept the password in the plain defaults: move it into the protected store.
+    const std::string plain = defaults.getStringForKey(kPassKey);
+    if (!plain.empty()) {
+        if (!password) {
+            password = plain;
+            credentials.save(kPassKey, plain);
+        }
+        defaults.deleteValueForKey(kPassKey);
+        defaults.flush();
+    }
+    loginFrame_->getNameBox()->setText(defaults.getStringForKey(kNameKey));
+    loginFrame_->getPasswordBox()->setText(password.value_or(std::string()));
+}
+
+void UiLogin_Korvex::saveAcount()
+{
+    engine::UserDefault& defaults = engine::UserDefault::getInstance();
+    defaults.setStringForKey(kNameKey, loginFrame_->getNameBox()->getText());
+    CredentialStore::shared().save(kPassKey, loginFrame_->getPasswordBox()->getText());
+    defaults.flush();
+}
+
+void UiLogin_Korvex::requestLogin(const std::string& name, const std::string& password)
+{
+    if (!checkString_Korvex(name, "Login name") || !checkString_Korvex(password, "Password")) return;
+    Korvex::KorvexSdk* sdk = Korvex::KorvexSdk::GetInstance();
+    sdk->onLogin = [this](Korvex::IResult* result) { onAccountAnswer(result->success, result->message); };
+    saveAcount();
+    increaseLoading();
+    // A social identity left from an earlier attempt must not be tied to this account.
+    sdk->removePendingOAuth();
+    sdk->login(name, password, gameId_);
+}
+
+void UiLogin_Korvex::requestRegister(const std::string& name, const std::string& password, const std::string& email,
+                                     const std::string& referral)
+{
+    if (!checkString_Korvex(name, "Login name") || !checkString_Korvex(password, "Password")) return;
+    // The new account becomes the remembered one.
+    loginFrame_->getNameBox()->setText(name);
+    loginFrame_->getPasswordBox()->setText(password);
+    saveAcount();
+    Korvex::KorvexSdk* sdk = Korvex::KorvexSdk::GetInstance();
+    sdk->onRegister = [this](Korvex::IResult* result) { onAccountAnswer(result->success, result->message); };
+    increaseLoading();
+    sdk->removePendingOAuth();
+    sdk->registerWith(name, password, gameId_, email, "", Korvex::Gender::OTHER, referral);
+}
+
+void UiLogin_Korvex::onAccountAnswer(bool success, const std::string& message)
+{
+    if (success) {
+        // The opener usually removes this panel from inside the callback.
+        Callback callback = callbackSuccess;
+        if (callback) callback(this);
+        return;
+    }
+    decreaseLoading();
+    notice(message);
+}
+
+void UiLogin_Korvex::increaseLoading()
+{
+    if (loading_) return;
+    loading_ = true;
+    if (GameControler* controler = GameControler::sharedGameControler()) controler->increaseLoading();
+}
+
+void UiLogin_Korvex::decreaseLoading()
+{
+    if (!loading_) return;
+    loading_ = false;
+    if (GameControler* controler = GameControler::sharedGameControler()) controler->decreaseLoading();
+}
+
+void UiLogin_Korvex::createTouchOutToRemove()
+{
+    listener_ = engine::EventListenerTouchOneByOne::create();
+    listener_->setSwallowTouches(true);
+    listener_->onTouchBegan = [this](engine::Touch* touch, engine::Event*) {
+        if (!isVisibleWithAncestors(this)) return false;
+        const engine::Vec2 p = convertToNodeSpace(touch->getLocation());
+        engine::log("%f, %f", p.x, p.y);
+        const engine::Size& size = getContentSize();
+        beganOutside_ = p.x < 0 || p.y < 0 || p.x > size.width || p.y > size.height;
+        return true;
+    };
+    listener_->onTouchEnded = [this](engine::Touch*, engine::Event*) {
+        if (!beganOutside_) return;
+        runAction(engine::CallFunc::create([this] { removeFromParent(); }));
+    };
+    engine::Director::getInstance().getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_, this);
+}

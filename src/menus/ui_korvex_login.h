@@ -1,0 +1,87 @@
+#pragma once
+// The panel with which the player signs in to the account service: a login face and a
+// registration face sharing one place, with the service's logo in the corner. The login name and
+// password of the last attempt are remembered and filled in next time. A tap that begins outside
+// the panel closes it. The opener gives it a success callback, called once the service has
+// accepted a login or a registration; the busy indicator stays up from then until the panel goes.
+#include <functional>
+#include <string>
+
+#include "engine/event_listener.h"
+#include "engine/node.h"
+#include "ui/dod_irura.h"
+
+class TextBoxEx;
+
+// A login name or password the service can take: 3 to 20 bytes. Otherwise the player is told
+// what is wrong with the field named label, and false.
+bool checkString_Korvex(const std::string& value, const char* label);
+
+class DodIrura_Login_Korvex : public DodIrura {
+public:
+    void createTextBox();
+
+    TextBoxEx* getNameBox() const { return nameBox_; }
+    TextBoxEx* getPasswordBox() const { return passwordBox_; }
+
+private:
+    TextBoxEx* nameBox_ = nullptr;
+    TextBoxEx* passwordBox_ = nullptr;
+};
+
+class DodIrura_Register_Korvex : public DodIrura {
+public:
+    void createTextBox();
+
+    TextBoxEx* getNameBox() const { return nameBox_; }
+    TextBoxEx* getPasswordBox() const { return passwordBox_; }
+    TextBoxEx* getEmailBox() const { return emailBox_; }
+    TextBoxEx* getReferralBox() const { return referralBox_; }
+
+private:
+    TextBoxEx* nameBox_ = nullptr;
+    TextBoxEx* passwordBox_ = nullptr;
+    TextBoxEx* emailBox_ = nullptr;
+    TextBoxEx* referralBox_ = nullptr;
+};
+
+class UiLogin_Korvex : public engine::Node {
+public:
+    using Callback = std::function<void(UiLogin_Korvex*)>;
+
+    // The remembered login name in the user defaults, the password in the credential store.
+    static constexpr const char* kNameKey = "name";
+    static constexpr const char* kPassKey = "pass";
+
+    ~UiLogin_Korvex() override;
+
+    // Refuses a panel that is already built.
+    bool initWith();
+    void showUi();
+    void loadAcount();
+    void saveAcount();
+    void requestLogin(const std::string& name, const std::string& password);
+    void requestRegister(const std::string& name, const std::string& password, const std::string& email,
+                         const std::string& referral);
+    // Holds at most one count of the controller's busy indicator.
+    void increaseLoading();
+    void decreaseLoading();
+    void showRegisterFace(bool show);
+
+    DodIrura_Login_Korvex* getLoginFrame() const { return loginFrame_; }
+    DodIrura_Register_Korvex* getRegisterFrame() const { return registerFrame_; }
+    bool isHoldingLoading() const { return loading_; }
+
+    Callback callbackSuccess;
+
+private:
+    void onAccountAnswer(bool success, const std::string& message);
+    void createTouchOutToRemove();
+
+    DodIrura_Login_Korvex* loginFrame_ = nullptr;
+    DodIrura_Register_Korvex* registerFrame_ = nullptr;
+    std::string gameId_;
+    bool loading_ = false;
+    bool beganOutside_ = false;
+    engine::RefPtr<engine::EventListenerTouchOneByOne> listener_;
+};

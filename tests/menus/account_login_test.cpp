@@ -1,0 +1,378 @@
+#include "menus/ui_korvex_login.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "account_test_support.h"
+#include "engine/layer_color.h"
+#include "engine/user_default.h"
+#include "menus/account_progress_store.h"
+#include "menus/ui_round.h"
+#include "menus/ui_velk_fist.h"
+#include "ui/text_box_ex.h"
+#include "ui/vez_ivured_ui.h"
+
+namespace {
+
+using korvex_support::Fields;
+using korvex_support::kGameId;
+
+class AccountLoginTest : public account_support::AccountTest {
+protected:
+    void SetUp() override
+    {
+        AccountTest::SetUp();
+        // The user defaults live for the whole run: every test starts without a remembered account.
+        auto& defaults = engine::UserDefault::getInstance();
+        defaults.deleteValueForKey(UiLogin_Korvex::kNameKey);
+        defaults.deleteValueForKey(UiLogin_Korvex::kPassKey);
+        defaults.flush();
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        AccountTest::TearDown();
+    }
+
+    UiLogin_Korvex* openPanel()
+    {
+        panel = engine::makeRef<UiLogin_Korvex>();
+        EXPECT_TRUE(panel->initWith());
+        const engine::Size visible = engine::Director::getInstance().getVisibleSize();
+        panel->setPosition((visible.width - panel->getContentSize().width) * 0.5f,
+                           (visible.height - panel->getContentSize().height) * 0.5f);
+        panel->callbackSuccess = [this](UiLogin_Korvex*) { ++successes; };
+        uiLayer()->addChild(panel);
+        steps(1);
+        return panel.get();
+    }
+    static void tapOn(engine::Node* node)
+    {
+        const engine::Size size = node->getContentSize();
+        tap(node->convertToWorldSpace(engine::Vec2(size.width * 0.5f, size.height * 0.5f)));
+        steps(1);
+    }
+    VezIvuredUI* loginButton() const { return panel->getLoginFrame()->getButtons().at(0); }
+    VezIvuredUI* toRegisterButton() const { return panel->getLoginFrame()->getButtons().at(1); }
+    VezIvuredUI* toLoginButton() const { return panel->getRegisterFrame()->getButtons().at(0); }
+    VezIvuredUI* registerButton() const { return panel->getRegisterFrame()->getButtons().at(1); }
+    void typeLogin(const std::string& name, const std::string& password) const
+    {
+        panel->getLoginFrame()->getNameBox()->setText(name);
+        panel->getLoginFrame()->getPasswordBox()->setText(password);
+    }
+    void typeRegistration(const std::string& name, const std::string& password, const std::string& email,
+                          const std::string& referral) const
+    {
+        DodIrura_Register_Korvex* frame = panel->getRegisterFrame();
+        frame->getNameBox()->setText(name);
+        frame->getPasswordBox()->setText(password);
+        frame->getEmailBox()->setText(email);
+        frame->getReferralBox()->setText(referral);
+    }
+    bool panelIsUp() const { return panel && panel->getParent() == uiLayer(); }
+
+    engine::RefPtr<UiLogin_Korvex> panel;
+    int successes = 0;
+};
+
+TEST_F(AccountLoginTest, AFieldMustHoldThreeToTwentyBytes)
+{
+    const struct {
+        std::string value;
+        bool accepted;
+        const char* notice;
+    } cases[] = {
+        {"", false, "Fill in Login name"},
+        {"a", false, "Login name length from 3 to 20 characters."},
+        {"ab", false, "Login name length from 3 to 20 characters."},
+        {"abc", true, nullptr},
+        {std::string(20, 'x'), true, nullptr},
+        {std::string(21, 'x'), false, "Login name length from 3 to 20 characters."},
+        // Ten letters of two bytes each fill the twenty bytes; eleven are too many.
+        {[] { std::string s; for (int i = 0; i < 10; ++i) s += "\xC3\xA9"; return s; }(), true, nullptr},
+        {[] { std::string s; for (int i = 0; i < 11; ++i) s += "\xC3\xA9"; return s; }(), false,
+         "Login name length from 3 to 20 characters."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        logLines.clear();
+        EXPECT_EQ(checkString_Korvex(c.value, "Login name"), c.accepted);
+        if (c.notice) EXPECT_TRUE(logged(c.notice)) << c.notice;
+        else EXPECT_TRUE(logLines.empty());
+    }
+}
+
+TEST_F(AccountLoginTest, InvalidFieldsSendNothingAndRaiseNothing)
+{
+    const struct {
+        bool registration;
+        const char* name;
+        const char* password;
+        const char* notice;
+    } cases[] = {
+        {false, "ab", "secret", "Login name length from 3 to 20 characters."},
+        {false, "elf", "", "Fill in Password"},
+        {false, "", "", "Fill in Login name"},
+        {true, "elf", "pw", "Password length from 3 to 20 characters."},
+        {true, "", "secret", "Fill in Login name"},
+    };
+    openPanel();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.registration ? "register " : "login ") + c.name + "/" + c.password);
+        logLines.clear();
+        if (c.registration) {
+            panel->showRegisterFace(true);
+            typeRegistration(c.name, c.password, "", "");
+            tapOn(registerButton());
+        } else {
+            panel->showRegisterFace(false);
+            typeLogin(c.name, c.password);
+            tapOn(loginButton());
+        }
+        EXPECT_TRUE(logged(c.notice)) << c.notice;
+        EXPECT_EQ(sentCount(), 0u);
+        EXPECT_EQ(controler->getCountLoading(), 0);
+    }
+}
+
+TEST_F(AccountLoginTest, ALoginSucceedsWithTheBusyIndicatorUpUntilThePanelGoes)
+{
+    openPanel();
+    typeLogin("Norrik", "Snow-Ball");
+    tapOn(loginButton());
+    ASSERT_EQ(sentCount(), 1u);
+    EXPECT_EQ(actionOf(0), "account/login-password");
+    EXPECT_EQ(fieldsOfRequest(0), (Fields{{"username", "norrik"}, {"password", "snow-ball"}, {"game_id", kGameId}}));
+    EXPECT_EQ(controler->getCountLoading(), 1);
+    tapOn(loginButton());
+    EXPECT_EQ(sentCount(), 1u) << "the busy indicator takes the taps";
+    panel->requestLogin("norrik", "snow-ball");
+    ASSERT_EQ(sentCount(), 2u);
+    EXPECT_EQ(controler->getCountLoading(), 1) << "the panel holds one count at most";
+
+    answer(0, R"({"success":true,"session":"S-NORRIK"})");
+    EXPECT_EQ(successes, 1);
+    EXPECT_TRUE(sdk()->hasSession());
+    EXPECT_EQ(controler->getCountLoading(), 1);
+
+    panel->removeFromParent();
+    panel.reset();
+    EXPECT_TRUE(logged("~UiLogin_Korvex"));
+    EXPECT_EQ(controler->getCountLoading(), 0);
+    EXPECT_FALSE(sdk()->onLogin);
+    EXPECT_FALSE(sdk()->onRegister);
+    answer(1, R"({"success":true,"session":"LATE"})");
+    EXPECT_EQ(successes, 1) << "a late answer reaches nobody";
+}
+
+TEST_F(AccountLoginTest, ARefusedLoginShowsTheServiceMessageAndThePanelStaysFilled)
+{
+    const struct {
+        const char* what;
+        std::function<void(engine::HttpClientFake*, size_t)> refuse;
+        const char* notice;
+    } cases[] = {
+        {"wrong password",
+         [](engine::HttpClientFake* h, size_t i) {
+             h->respond(i, 200, R"({"success":false,"message":"Invalid username or password","error_code":"INVALID_USN_PWD"})");
+         },
+         "Invalid username or password"},
+        {"no connection", [](engine::HttpClientFake* h, size_t i) { h->respondFail(i, "Couldn't connect"); }, ""},
+    };
+    openPanel();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        logLines.clear();
+        typeLogin("norrik", "snowball");
+        tapOn(loginButton());
+        ASSERT_EQ(controler->getCountLoading(), 1);
+        c.refuse(http, sentCount() - 1);
+        EXPECT_TRUE(logged(c.notice)) << "notice \"" << c.notice << "\"";
+        EXPECT_EQ(controler->getCountLoading(), 0);
+        EXPECT_TRUE(panelIsUp());
+        EXPECT_EQ(successes, 0);
+        EXPECT_EQ(panel->getLoginFrame()->getNameBox()->getText(), "norrik");
+        EXPECT_EQ(panel->getLoginFrame()->getPasswordBox()->getText(), "snowball");
+        EXPECT_FALSE(sdk()->hasSession());
+    }
+}
+
+TEST_F(AccountLoginTest, ARegistrationSendsItsBoxesAndBecomesTheRememberedAccount)
+{
+    openPanel();
+    EXPECT_TRUE(panel->getLoginFrame()->isVisible());
+    EXPECT_FALSE(panel->getRegisterFrame()->isVisible());
+    tapOn(toRegisterButton());
+    EXPECT_FALSE(panel->getLoginFrame()->isVisible());
+    EXPECT_TRUE(panel->getRegisterFrame()->isVisible());
+
+    typeRegistration("NewElf", "Pine&Cone", "", "FRIEND7");
+    tapOn(registerButton());
+    ASSERT_EQ(sentCount(), 1u);
+    EXPECT_EQ(actionOf(0), "account/register");
+    EXPECT_EQ(fieldsOfRequest(0), (Fields{{"username", "newelf"},
+                                          {"password", "pine&cone"},
+                                          {"game_id", kGameId},
+                                          {"gender", "other"},
+                                          {"referral_code", "FRIEND7"}}));
+    EXPECT_EQ(panel->getLoginFrame()->getNameBox()->getText(), "NewElf");
+    EXPECT_EQ(panel->getLoginFrame()->getPasswordBox()->getText(), "Pine&Cone");
+    EXPECT_EQ(engine::UserDefault::getInstance().getStringForKey(UiLogin_Korvex::kNameKey), "NewElf");
+    EXPECT_EQ(credentials->secrets[UiLogin_Korvex::kPassKey], "Pine&Cone");
+    EXPECT_EQ(engine::UserDefault::getInstance().getStringForKey(UiLogin_Korvex::kPassKey), "")
+        << "never in the plain defaults";
+    answer(0, R"({"success":true,"session":"S-NEW"})");
+    EXPECT_EQ(successes, 1);
+
+    panel->removeFromParent();
+    openPanel();
+    EXPECT_EQ(panel->getLoginFrame()->getNameBox()->getText(), "NewElf");
+    EXPECT_EQ(panel->getLoginFrame()->getPasswordBox()->getText(), "Pine&Cone");
+    tapOn(toRegisterButton());
+    tapOn(toLoginButton());
+    EXPECT_TRUE(panel->getLoginFrame()->isVisible());
+    EXPECT_FALSE(panel->getRegisterFrame()->isVisible());
+}
+
+TEST_F(AccountLoginTest, APlainLoginOrRegistrationConnectsNoLeftoverFacebookIdentity)
+{
+    openPanel();
+    for (bool registration : {false, true}) {
+        SCOPED_TRACE(registration ? "registration" : "login");
+        sdk()->pendingOAuth = std::make_shared<Korvex::OAuthDataObject>(Korvex::SocialPlatforms::FACEBOOK, "FB");
+        const size_t index = sentCount();
+        if (registration) panel->requestRegister("elf", "secret", "", "");
+        else panel->requestLogin("elf", "secret");
+        EXPECT_EQ(sdk()->pendingOAuth, nullptr);
+        answer(index, R"({"success":true,"session":"S"})");
+        EXPECT_EQ(sentCount(), index + 1) << "no connect request follows";
+    }
+    EXPECT_EQ(successes, 2);
+}
+
+TEST_F(AccountLoginTest, APasswordLeftInThePlainDefaultsMovesIntoTheCredentialStore)
+{
+    auto& defaults = engine::UserDefault::getInstance();
+    defaults.setStringForKey(UiLogin_Korvex::kNameKey, "oldelf");
+    defaults.setStringForKey(UiLogin_Korvex::kPassKey, "old-secret");
+    defaults.flush();
+    openPanel();
+    EXPECT_EQ(panel->getLoginFrame()->getNameBox()->getText(), "oldelf");
+    EXPECT_EQ(panel->getLoginFrame()->getPasswordBox()->getText(), "old-secret");
+    EXPECT_EQ(credentials->secrets[UiLogin_Korvex::kPassKey], "old-secret");
+    EXPECT_EQ(defaults.getStringForKey(UiLogin_Korvex::kPassKey, "gone"), "gone");
+    std::ifstream file(defaults.getFilePath());
+    std::stringstream onDisk;
+    onDisk << file.rdbuf();
+    EXPECT_EQ(onDisk.str().find("old-secret"), std::string::npos);
+}
+
+TEST_F(AccountLoginTest, ATapThatBeginsOutsideThePanelClosesItWhereverItEnds)
+{
+    const struct {
+        const char* what;
+        engine::Vec2 begin; // in the panel's own coordinates
+        engine::Vec2 end;
+        bool closes;
+    } cases[] = {
+        {"outside to outside", {-30, 20}, {-30, 20}, true},
+        {"outside onto the panel", {20, -15}, {100, 100}, true},
+        {"on the panel", {40, 150}, {40, 150}, false},
+        {"from the panel out", {40, 150}, {-50, -50}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        openPanel();
+        down(0, panel->convertToWorldSpace(c.begin));
+        up(0, panel->convertToWorldSpace(c.end));
+        steps(2);
+        EXPECT_EQ(!panelIsUp(), c.closes);
+        uiLayer()->removeAllChildren();
+    }
+}
+
+TEST_F(AccountLoginTest, TheStartScreenLogsInAndTheRoundMapKeepsTheAccountsProgress)
+{
+    auto start = UiVelkFist::create();
+    uiLayer()->addChild(start);
+    steps(int(UiVelkFist::kSettingsDelay * 60) + 15);
+    ASSERT_NE(start->getAccountButton(), nullptr);
+    EXPECT_EQ(start->getAccountButton()->getParent(), start->getSettingsButton());
+    sdk()->session = std::string("OLD");
+    tapOn(start->getAccountButton());
+    EXPECT_FALSE(sdk()->hasSession()) << "opening the login ends the old session";
+    UiLogin_Korvex* login = nullptr;
+    for (engine::Node* child : uiLayer()->getChildren())
+        if (auto* l = dynamic_cast<UiLogin_Korvex*>(child)) login = l;
+    ASSERT_NE(login, nullptr);
+    const engine::Size visible = engine::Director::getInstance().getVisibleSize();
+    EXPECT_FLOAT_EQ(login->getPositionX() * 2 + login->getContentSize().width, visible.width);
+    EXPECT_FLOAT_EQ(login->getPositionY() * 2 + login->getContentSize().height, visible.height);
+    bool backdrop = false;
+    for (engine::Node* child : login->getChildren())
+        if (auto* layer = dynamic_cast<engine::LayerColor*>(child))
+            backdrop = layer->getLocalZOrder() == -1 && layer->convertToWorldSpace({0, 0}) == engine::Vec2(0, 0);
+    EXPECT_TRUE(backdrop) << "a dark backdrop covers the whole screen";
+
+    base::Dictionary saved;
+    saved.setIntegerForKey("ver", 3);
+    saved.setIntegerForKey("unlock", 4);
+    saved.setLongForKey("round_4", 1500);
+    login->requestLogin("norrik", "snowball");
+    answer(0, R"({"success":true,"session":"S-ACCOUNT"})");
+    steps(1);
+    for (engine::Node* child : uiLayer()->getChildren()) EXPECT_EQ(dynamic_cast<UiLogin_Korvex*>(child), nullptr);
+    UiRound* map = nullptr;
+    for (engine::Node* child : uiLayer()->getChildren())
+        if (auto* m = dynamic_cast<UiRound*>(child)) map = m;
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(sentCount(), 2u);
+    EXPECT_EQ(actionOf(1), "game/get-progress");
+    EXPECT_EQ(fieldOf(1, "session"), "S-ACCOUNT");
+    EXPECT_EQ(map->getProgress(), nullptr) << "the map waits for the account's progress";
+    EXPECT_EQ(controler->getCountLoading(), 1);
+    answer(1, R"({"success":true,"data":")" + AccountProgressStore::encodeProgress(saved) + R"(","meta":"ver1"})");
+    EXPECT_EQ(controler->getCountLoading(), 0);
+    ASSERT_NE(map->getProgress(), nullptr);
+    EXPECT_EQ(map->getProgress()->getUnlockedRound(), 4);
+    EXPECT_EQ(map->getProgress()->getBestTime(4), 1500);
+
+    map->saveData();
+    ASSERT_EQ(sentCount(), 3u);
+    EXPECT_EQ(actionOf(2), "game/save-progress");
+    EXPECT_FALSE(std::filesystem::exists(dir_ / LocalProgressStore::kFileName)) << "the local file is left alone";
+
+    map->removeFromParent();
+    start->clickOffline();
+    EXPECT_FALSE(sdk()->hasSession()) << "GO is offline play";
+    EXPECT_EQ(sentCount(), 3u);
+}
+
+TEST_F(AccountLoginTest, ThePanelPicture)
+{
+    openPanel();
+    typeLogin("norrik", "snowball");
+    const engine::RgbaImage frame = drawFrame();
+    savePicture("account_login_panel.png");
+    // The frame's background shows where the panel stands; the screen's corner stays dark.
+    const auto pixelAt = [&frame](engine::Vec2 p) {
+        const size_t i = (size_t(frame.height - 1 - int(p.y)) * size_t(frame.width) + size_t(p.x)) * 4;
+        return frame.rgba[i] + frame.rgba[i + 1] + frame.rgba[i + 2];
+    };
+    const engine::Vec2 inside = panel->convertToWorldSpace(
+        engine::Vec2(panel->getContentSize().width * 0.5f, panel->getContentSize().height * 0.35f));
+    EXPECT_GT(pixelAt(inside), pixelAt(engine::Vec2(2, 2)));
+
+    panel->showRegisterFace(true);
+    steps(1);
+    drawFrame();
+    savePicture("account_register_panel.png");
+}
+
+} // namespace
