@@ -1,0 +1,13 @@
+#pragma once
+// A static crate: solid through the invisible cells it writes under itself. Its cells stay solid
+// after it is put back, and its return fills them again.
+#include "platformer/dynamic_obj.h"
+
+class BoxDrimo : public DynamicObj {
+public:
+    bool initWith(TileObj_InMap* placed, DrimoMain* session) override;
+    void updateBegin(DrimoMain*) override {}
+    void updateEnd(DrimoMain*) override {}
+    void saveStatus(base::Data*) override {}
+    void loadStatus(base::Data*) override {}
+};

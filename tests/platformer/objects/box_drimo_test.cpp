@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include "block_level.h"
+#include "platformer/objects/box_drimo.h"
+
+namespace {
+
+using block_test::BlockLevelTest;
+
+const std::vector<std::string> kFlat = {
+    "............................................................",
+    "............................................................",
+    "............................................................",
+    "............................................................",
+    "............................................................",
+    "............................................................",
+    "############################################################",
+    "############################################################",
+};
+
+TEST_F(BlockLevelTest, CrateIsSolidGroundAndItsCellsStayAfterItIsPutBack)
+{
+    saveLevel("box", kFlat, {{"box", 6, 2}});
+    DrimoMain* s = open("box", 6, 5);
+    ASSERT_TRUE(stepUntil([&] { return s->getHero()->groundCounter > 0; }, 60));
+    EXPECT_EQ(s->getHero()->getPositionY(), 120) << "stands on the crate's cell";
+    ASSERT_NE(liveOf<BoxDrimo>(s), nullptr);
+    EXPECT_EQ(liveOf<BoxDrimo>(s)->getContentSize(), engine::Size(39, 39));
+    EXPECT_EQ(s->getMap()->getTileIdData(6, 2), TileData::kInvisibleSolid);
+
+    s->getHero()->setPositionX(2000);
+    ASSERT_TRUE(stepUntil([&] { return liveOf<BoxDrimo>(s) == nullptr; }, 200)) << "put back out of range";
+    EXPECT_EQ(s->getMap()->getTileIdData(6, 2), TileData::kInvisibleSolid);
+    EXPECT_NE(s->getMap()->findTileObjByKey("box"), nullptr);
+}
+
+TEST_F(BlockLevelTest, CrateNeverOverwritesGroundUnderIt)
+{
+    saveLevel("boxground", kFlat, {{"box", 6, 1}});
+    DrimoMain* s = open("boxground", 2, 2);
+    step(2);
+    ASSERT_NE(liveOf<BoxDrimo>(s), nullptr);
+    EXPECT_EQ(s->getMap()->getTileIdData(6, 1), TileData::kGround);
+}
+
+} // namespace
