@@ -206,6 +206,36 @@ TEST_F(ServerSessionTest, TheServerDroppingTheLineIsFollowedByAReconnectionThatK
     EXPECT_EQ(controler->getDataUser()->getIntegerForKey("round", 0), 4);
 }
 
+TEST_F(ServerSessionTest, ALoadAnswerOnANewConnectionIsNeverTakenForTheUserData)
+{
+    // The first connection never answers the load of the user's file.
+    server.setHandler([&](const Frame& frame) {
+        if (frame.command != 13) return std::vector<unsigned char>();
+        base::Data out;
+        out.writeShort(1);
+        out.writeUTF("norrik");
+        return encodeFrame(frame.index, 13, out);
+    });
+    controler->connectGameWithID("norrik");
+    ASSERT_TRUE(stepUntil([&] { return !server.framesWithCommand(22).empty(); }));
+    const int32_t staleIndex = server.framesWithCommand(22)[0].index;
+    ASSERT_TRUE(stepUntil([&] { return controler->getLoadGameIndex() == staleIndex; }));
+    controler->clearSocket();
+    EXPECT_EQ(controler->getLoadGameIndex(), -1);
+
+    controler->connectSocket(true);
+    ASSERT_TRUE(stepUntil([&] { return listener.sawLogin(LOGIN_RECONNECTED); }));
+    base::Data file;
+    file.writeInt32(3);
+    file.writeBytes("abc", 3);
+    ASSERT_TRUE(server.sendToClient(encodeFrame(staleIndex, 22, file)));
+    steps(20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    steps(20);
+    EXPECT_FALSE(listener.sawLogin(LOGIN_DATA_LOADED));
+    EXPECT_EQ(controler->getDataUser(), nullptr);
+}
+
 TEST_F(ServerSessionTest, ARefusedLoginShowsWhyAndDoesNotReconnect)
 {
     game.setLoginStatus(3);
