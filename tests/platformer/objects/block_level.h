@@ -8,13 +8,15 @@
 
 namespace block_test {
 
-// One placed object, stretched as the level editor does: extra tiles to the right and upwards.
+// One placed object, stretched as the level editor does: extra tiles on each side.
 struct Placed {
     std::string key;
     int x = 0;
     int y = 0;
     int moreRight = 0;
     int moreUp = 0;
+    int moreDown = 0;
+    int moreLeft = 0;
 };
 
 class BlockLevelTest : public session_test::SessionTest {
@@ -41,7 +43,7 @@ protected:
             ASSERT_NE(catalogue.find(p.key), nullptr) << p.key;
             TileObj_InMap* placed = map->addTileObj(p.x, p.y, *catalogue.find(p.key));
             ASSERT_NE(placed, nullptr) << p.key;
-            placed->setExtends(0, p.moreRight, 0, p.moreUp);
+            placed->setExtends(p.moreLeft, p.moreRight, p.moreDown, p.moreUp);
         }
         map->saveData(name);
     }

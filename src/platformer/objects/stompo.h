@@ -1,0 +1,45 @@
+#pragma once
+// The snow troll: walks one point a frame, turns at walls and at ledges marked with the
+// invisible passable id, walks off any other ledge and falls. Landed on from above it dies and
+// bounces the hero; any other touch kills the hero. Blocks or rocks that come into it crush it.
+#include "engine/sprite.h"
+#include "platformer/action_ani_drimo.h"
+#include "platformer/animation_drimo.h"
+#include "platformer/dynamic_obj.h"
+
+class MapData;
+
+class Stompo : public DynamicObj {
+public:
+    static constexpr float kWidth = 30;
+    static constexpr float kHeight = 50;
+    static constexpr float kBounceSpeed = 8.5f;
+    static constexpr float kDeathSeconds = 0.3f;
+
+    bool initWith(TileObj_InMap* placed, DrimoMain* session) override;
+    void updateBegin(DrimoMain* session) override;
+    void updateEnd(DrimoMain* session) override;
+    // Direction, x and y.
+    void saveStatus(base::Data* data) override;
+    void loadStatus(base::Data* data) override;
+
+    engine::RefPtr<engine::Sprite> createSprite(const char* frameName);
+    void death() { removed = true; }
+    // The squash played once where the walker died.
+    void animationDeath();
+
+    int getDirection() const { return direction_; }
+    void setDirection(int direction) { direction_ = direction; }
+    ActionAniDrimo* getDeathAnimation() const { return deathAnimation_.get(); }
+
+private:
+    bool occupied(const MapData& map, int x, int y) const;
+    void dieHere();
+
+    int fallSpeed_ = -3;
+    int direction_ = 1;
+    int groundCounter_ = 1;
+    engine::RefPtr<AnimationDrimo> walkAnimation_;
+    std::vector<engine::Sprite*> walkFrames_;
+    engine::RefPtr<ActionAniDrimo> deathAnimation_;
+};
