@@ -56,9 +56,9 @@ base::Data payloadOf(const Frame& frame) { return base::Data(frame.payload.data(
 // has no file for anybody, keeps saves, and answers tunnelled requests from a table.
 class SessionServer {
 public:
-    explicit SessionServer(net_test::LoopbackServer& server) : server_(server)
+    SessionServer()
     {
-        server_.setHandler([this](const Frame& frame) { return answer(frame); });
+        server.setHandler([this](const Frame& frame) { return answer(frame); });
     }
     void setLoginStatus(int16_t status) { loginStatus_ = status; }
     void setHttpAnswer(const std::string& path, const std::string& body)
@@ -100,10 +100,13 @@ private:
         return encodeFrame(frame.index, frame.command, out);
     }
 
-    net_test::LoopbackServer& server_;
     std::atomic<int16_t> loginStatus_{1};
     std::mutex lock_;
     std::vector<std::pair<std::string, std::string>> httpAnswers_;
+
+public:
+    // Last, so that it stops (and no longer calls the handler) before the rest goes.
+    net_test::LoopbackServer server;
 };
 
 class ServerSessionTest : public ui_support::ControlerTest {
@@ -164,8 +167,8 @@ protected:
     }
 
     std::unique_ptr<engine::RenderBackend> renderer;
-    net_test::LoopbackServer server;
-    SessionServer game{server};
+    SessionServer game;
+    net_test::LoopbackServer& server = game.server;
     SessionListener listener;
     int64_t clockMs = net_test::LoopbackServer::kServerTimeMs + 500;
 };
