@@ -2,6 +2,8 @@
 // Sessions on small built levels for the hazard, booster and slope tests. Most checks hold the
 // session still and call an object's hooks with the hero set up by hand; the rest let the
 // session play a few frames.
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "../drimo_session_support.h"
+#include "engine/file_utils.h"
 #include "platformer/objects/dynamic_obj_factory.h"
 #include "platformer/tile_obj_in_map.h"
 
@@ -34,6 +37,37 @@ inline Level openField(std::vector<std::pair<std::string, std::pair<int, int>>> 
     // A level cannot be played without a start, even when the hero is put elsewhere.
     level.objects.insert(level.objects.begin(), {"start", {1, 2}});
     return level;
+}
+
+// Writes a mask picture into the writable directory and returns its full path. Rows are given top
+// first: '#' white, '.' black, 'g' green (no red at all).
+inline std::string writeMaskPicture(const std::string& name, const std::vector<std::string>& rowsTopFirst)
+{
+    const int height = static_cast<int>(rowsTopFirst.size());
+    const int width = static_cast<int>(rowsTopFirst[0].size());
+    std::vector<uint8_t> rgba;
+    for (const std::string& row : rowsTopFirst)
+        for (char c : row) {
+            const uint8_t red = c == '#' ? 255 : 0;
+            const uint8_t green = c == '.' ? 0 : 255;
+            rgba.insert(rgba.end(), {red, green, red, 255});
+        }
+    const std::string path = engine::FileUtils::getInstance().getWritablePath() + name;
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
+    EXPECT_NE(surface, nullptr);
+    if (!surface) return path;
+    EXPECT_EQ(IMG_SavePNG(surface, path.c_str()), 0);
+    SDL_FreeSurface(surface);
+    return path;
+}
+
+// A mask of the given size whose lowest `solidRows` rows are ground.
+inline std::vector<std::string> floorRows(int width, int height, int solidRows)
+{
+    std::vector<std::string> rows(static_cast<size_t>(height), std::string(static_cast<size_t>(width), '.'));
+    for (int r = height - solidRows; r < height; ++r) rows[static_cast<size_t>(r)].assign(static_cast<size_t>(width), '#');
+    return rows;
 }
 
 class HazardTest : public session_test::SessionTest {
