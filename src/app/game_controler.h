@@ -1,7 +1,8 @@
 #pragma once
 // The process-wide controller: one node under the root scene that owns the screen layers
-// (UI, hub, notification), the busy indicator and its counter, the queue of on-screen notices
-// and the play-time bookkeeping. Screens come and go on the UI layer; the controller stays.
+// (UI, hub, notification), the busy indicator and its counter, the queue of on-screen notices,
+// the play-time bookkeeping and the session with the game server (its socket, the login, the
+// player's data kept on the server). Screens come and go on the UI layer; the controller stays.
 #include <cstdint>
 #include <deque>
 #include <functional>
