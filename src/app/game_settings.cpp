@@ -19,8 +19,10 @@ const std::map<std::string, std::string>& compiledDefaults()
         {setting::kGameServerHost, "127.0.0.1"},
         {setting::kGameServerPort, "12145"},
         {setting::kGameServerBaseUrl, "http://127.0.0.1:8080"},
-        {setting::kAccountServiceBaseUrl, "http://127.0.0.1:8081/"},
-        {setting::kAccountServiceAppId, "norrik-desktop"},
+        // The account service's live address is HTTPS and its actions sit under "/api/1/"; the
+        // application id is the 36-character id the service gives the game.
+        {setting::kAccountServiceBaseUrl, "https://127.0.0.1:8443/api/1/"},
+        {setting::kAccountServiceAppId, "00000000-0000-0000-0000-000000000000"},
         {setting::kAdUnitId, ""},
 #ifdef NORRIK_TEXTURE_KEY
         {setting::kTextureKey, NORRIK_STRINGIFY(NORRIK_TEXTURE_KEY)},
