@@ -9,6 +9,7 @@
 #include "platformer/drimo_main.h"
 #include "platformer/drimo_sounds.h"
 #include "platformer/objects/box_overlap.h"
+#include "platformer/objects/submit_score.h"
 
 namespace {
 
@@ -61,7 +62,14 @@ void EventDrimo::processCode(DrimoMain* session)
     } else if (type == "sound_back" && stringMember(code, "p", music)) {
         drimo_sounds::playMusic(music.empty() ? std::string() : "sound/back/" + music + ".mp3");
     } else if (type == "submit") {
-        engine::log("EventDrimo: score submission is not part of this build");
+        auto submit = engine::makeRef<SubmitScore>();
+        submit->targetMap = linkMap;
+        submit->targetX = linkTileX;
+        submit->targetY = linkTileY;
+        submit->initWith(session, codeText);
+        const engine::Size size = session->getContentSize();
+        submit->setPosition(size.width * 0.5f, size.height * 0.5f);
+        session->addChild(submit, 0);
     }
     json_decref(code);
 }

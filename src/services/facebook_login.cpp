@@ -1,0 +1,147 @@
+#include "services/facebook_login.h"
+
+#include <jansson.h>
+
+#include "app/game_controler.h"
+#include "app/game_settings.h"
+#include "app/utilities.h"
+#include "engine/actions_instant.h"
+#include "engine/actions_interval.h"
+#include "engine/facebook_plugin.h"
+#include "engine/log.h"
+#include "net/boxed_int.h"
+#include "net/my_char.h"
+#include "net/url_escape.h"
+
+namespace {
+
+// The Facebook session needs a moment after the login before the Graph API knows the user.
+constexpr float kDelayBeforeName = 3.0f;
+
+} // namespace
+
+FBLogin::FBLogin() { registerListener(); }
+
+bool FBLogin::initWith()
+{
+    engine::FacebookPlugin* facebook = engine::facebookPlugin();
+    if (facebook->isLoggedIn()) {
+        getUserName();
+        return true;
+    }
+    // The answer may come after this node is gone; it only looks at a node still alive.
+    engine::RefPtr<FBLogin> self = engine::RefPtr<FBLogin>::share(this);
+    facebook->login(kPermissions, [self](int code, const std::string& message) { self->onLoginAnswer(code, message); });
+    return true;
+}
+
+void FBLogin::onLoginAnswer(int code, const std::string& message)
+{
+    engine::log("Line 907: type is %d, msg is %s", code, message.c_str());
+    engine::FacebookPlugin* facebook = engine::facebookPlugin();
+    if (!facebook->isLoggedIn()) {
+        facebook->logout();
+        fail();
+        return;
+    }
+    facebook->activateApp();
+    engine::RefPtr<FBLogin> self = engine::RefPtr<FBLogin>::share(this);
+    runAction(engine::Sequence::create(
+        {engine::DelayTime::create(kDelayBeforeName), engine::CallFunc::create([self] { self->getUserName(); })}));
+}
+
+void FBLogin::getUserName()
+{
+    engine::FacebookPlugin* facebook = engine::facebookPlugin();
+    engine::RefPtr<FBLogin> self = engine::RefPtr<FBLogin>::share(this);
+    facebook->api("/" + facebook->getUserID(), "GET", {},
+                  [self](int code, const std::string& jsonText) { self->onNameAnswer(code, jsonText); });
+}
+
+void FBLogin::onNameAnswer(int code, const std::string& jsonText)
+{
+    engine::log("%s", jsonText.c_str());
+    if (code != engine::FacebookPlugin::RESULT_OK) {
+        fail();
+        return;
+    }
+    json_error_t error;
+    json_t* answer = json_loads(jsonText.c_str(), 0, &error);
+    const json_t* name = json_is_object(answer) ? json_object_get(answer, "name") : nullptr;
+    if (!json_is_string(name)) {
+        if (answer) json_decref(answer);
+        fail();
+        return;
+    }
+    const std::string userName = json_string_value(name);
+    json_decref(answer);
+    getUserId(userName.c_str());
+}
+
+std::string FBLogin::userByFacebookUrl(const std::string& facebookId)
+{
+    return GameSettings::shared().get(setting::kGameServerBaseUrl) + "/varn/get_user_by_fb.php?fb_id=" +
+           urlEscape(facebookId);
+}
+
+void FBLogin::getUserId(const char* name)
+{
+    GameControler* controler = GameControler::sharedGameControler();
+    controler->getMyChar()->setUsername(name);
+    const std::string url = userByFacebookUrl(engine::facebookPlugin()->getUserID());
+    engine::RefPtr<FBLogin> self = engine::RefPtr<FBLogin>::share(this);
+    controler->httpRequest(this, [self](ObjHttpRequestResuft* result) { self->onUserIdAnswer(result); }, url, "", "",
+                           true, true);
+}
+
+void FBLogin::onUserIdAnswer(ObjHttpRequestResuft* result)
+{
+    if (!result || !result->success || result->responseBody.empty()) {
+        fail();
+        return;
+    }
+    const auto fields = Utilities::explodeStringToMap(result->responseBody, '&', '=');
+    auto user = fields.find("user");
+    if (user == fields.end()) {
+        fail();
+        return;
+    }
+    GameControler* controler = GameControler::sharedGameControler();
+    const std::string& gameId = user->second;
+    if (gameId == "-1") {
+        controler->pushLogError("Login name already exists!");
+        fail();
+        return;
+    }
+    engine::log("Register success with id = %s", gameId.c_str());
+    if (gameId == controler->getUserRegister()) {
+        success();
+        return;
+    }
+    MyChar* player = controler->getMyChar();
+    player->setFb_Id(engine::facebookPlugin()->getUserID());
+    player->setId(gameId);
+    controler->connectGameWithID(gameId);
+}
+
+void FBLogin::performListener(const TNOTIFICATION& kind, engine::Ref* payload)
+{
+    if (kind != NOTIFY_LOGIN) return;
+    auto* state = dynamic_cast<BoxedInt*>(payload);
+    if (state && state->getValue() == LOGIN_DATA_LOADED) success();
+}
+
+void FBLogin::success() { report(callbackSuccess); }
+
+void FBLogin::fail() { report(callbackFail); }
+
+// The callback leaves its slot when the action is made, so two outcomes in one frame (two data
+// loads) still call it once.
+void FBLogin::report(Callback& callback)
+{
+    if (!callback) return;
+    Callback call = std::move(callback);
+    callback = nullptr;
+    engine::RefPtr<FBLogin> self = engine::RefPtr<FBLogin>::share(this);
+    runAction(engine::CallFunc::create([self, call] { call(self.get()); }));
+}
