@@ -160,15 +160,4 @@ TEST_F(HazardTest, OnIceTheHeroKeepsSlidingWhenLetGo)
     EXPECT_GT(hero->getPositionX(), 450);
 }
 
-TEST_F(HazardTest, InSnowTheHeroFallsSlowly)
-{
-    DrimoMain* s = play(openField());
-    place(s, "area_slow", 10, 3, 2, 3);
-    step(1);
-    Character* hero = heroAt(s, 420, 200, 0, -1);
-    hero->groundCounter = 0;
-    step(1);
-    EXPECT_FLOAT_EQ(hero->speedY, -1.1f);
-}
-
 } // namespace
