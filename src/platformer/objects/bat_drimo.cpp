@@ -50,7 +50,7 @@ bool BatDrimo::initWith(TileObj_InMap*, DrimoMain*)
     alert_ = wingBeats(*this, *body_);
     auto attack = createSprite("enemy-02_move_atk03.png");
     attack->setBlendFunc(engine::BlendFunc::ADDITIVE);
-    attack->setColor(engine::Color3B(255, 50, 50));
+    attack->setColor(engine::Color3B{255, 50, 50});
     body_->addChild(attack);
     attack_ = attack.get();
     die_ = createSprite("enemy-02_move_die01.png");

@@ -53,7 +53,7 @@ void addHazardAndSlopeObjects(DynamicObjFactory& factory)
                                                   {"arrow_left", ArrowDrimo::kLeft},
                                                   {"arrow_right", ArrowDrimo::kRight}};
     for (const auto& [key, direction] : arrows)
-        factory.registerKey(key, [direction](const TileObj_InMap&, DrimoMain&) -> DynamicObjPtr {
+        factory.registerKey(key, [direction = direction](const TileObj_InMap&, DrimoMain&) -> DynamicObjPtr {
             auto arrow = engine::makeRef<ArrowDrimo>();
             arrow->setDirection(direction);
             return arrow;

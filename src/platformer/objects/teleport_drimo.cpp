@@ -5,7 +5,7 @@
 
 namespace {
 
-const engine::Color3B kGlowColor(0, 255, 0);
+const engine::Color3B kGlowColor{0, 255, 0};
 constexpr uint8_t kGlowOpacity = 120;
 
 } // namespace
