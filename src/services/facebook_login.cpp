@@ -45,9 +45,10 @@ void FBLogin::onLoginAnswer(int code, const std::string& message)
         return;
     }
     facebook->activateApp();
-    engine::RefPtr<FBLogin> self = engine::RefPtr<FBLogin>::share(this);
+    // Actions die with their node, so they hold it by a plain pointer: an action holding the
+    // node's last reference would destroy it from inside the action manager.
     runAction(engine::Sequence::create(
-        {engine::DelayTime::create(kDelayBeforeName), engine::CallFunc::create([self] { self->getUserName(); })}));
+        {engine::DelayTime::create(kDelayBeforeName), engine::CallFunc::create([this] { getUserName(); })}));
 }
 
 void FBLogin::getUserName()
@@ -142,6 +143,5 @@ void FBLogin::report(Callback& callback)
     if (!callback) return;
     Callback call = std::move(callback);
     callback = nullptr;
-    engine::RefPtr<FBLogin> self = engine::RefPtr<FBLogin>::share(this);
-    runAction(engine::CallFunc::create([self, call] { call(self.get()); }));
+    runAction(engine::CallFunc::create([this, call] { call(this); }));
 }

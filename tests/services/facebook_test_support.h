@@ -25,11 +25,11 @@ struct Tunnelled {
     int32_t index = 0;
 };
 
-class FacebookTest : public ui_support::ControlerTest {
+// The doubles themselves, for any fixture that has a game controller running.
+class FacebookDoubles {
 protected:
-    void SetUp() override
+    void installDoubles()
     {
-        ControlerTest::SetUp();
         GameSettings::shared().overrideForTests(setting::kGameServerHost, "127.0.0.1");
         GameSettings::shared().overrideForTests(setting::kGameServerPort, std::to_string(net_test::closedLoopbackPort()));
         GameSettings::shared().overrideForTests(setting::kGameServerBaseUrl, kBaseUrl);
@@ -43,12 +43,13 @@ protected:
                 return index;
             });
     }
-    void TearDown() override
+    // Before the controller goes.
+    void removeDoubles(GameControler* controler)
     {
         HttpRequestManager::shareHttpRequestManager()->clearSocketRequests();
         controler->clearSocket();
-        ControlerTest::TearDown();
         engine::PluginManager::getInstance().installPlugin(engine::kFacebookPluginName, nullptr);
+        facebook = nullptr;
     }
 
     void answerTunnel(size_t i, bool success, const std::string& body)
@@ -61,10 +62,24 @@ protected:
         NotificationManager::shareNotificationManager()->postNotification(NOTIFY_LOGIN, payload.get());
     }
     static void postPing() { NotificationManager::shareNotificationManager()->postNotification(NOTIFY_PING); }
-    MyChar* player() const { return controler->getMyChar(); }
 
     engine::FacebookPluginFake* facebook = nullptr;
     std::vector<Tunnelled> tunnel;
+};
+
+class FacebookTest : public ui_support::ControlerTest, protected FacebookDoubles {
+protected:
+    void SetUp() override
+    {
+        ControlerTest::SetUp();
+        installDoubles();
+    }
+    void TearDown() override
+    {
+        removeDoubles(controler.get());
+        ControlerTest::TearDown();
+    }
+    MyChar* player() const { return controler->getMyChar(); }
 };
 
 } // namespace facebook_support

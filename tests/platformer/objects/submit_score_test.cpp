@@ -1,0 +1,269 @@
+#include "platformer/objects/submit_score.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../../services/facebook_test_support.h"
+#include "../drimo_session_support.h"
+#include "app/resource_map_editor.h"
+#include "engine/event_dispatcher.h"
+#include "engine/label.h"
+#include "services/facebook_login.h"
+#include "ui/dod_irura.h"
+#include "ui/vez_ivured_ui.h"
+
+namespace {
+
+using facebook_support::kBaseUrl;
+using session_test::Level;
+
+// A level whose hero walks into a score-sync event right away.
+Level syncLevel(const std::string& linkMap, const std::string& code)
+{
+    return Level{{
+                     "....................",
+                     "....................",
+                     "....................",
+                     "####################",
+                 },
+                 {{"start", {2, 1}}, {"event", {3, 1}}},
+                 {{}, {linkMap, 5, 1, code}}};
+}
+
+class SubmitScoreTest : public session_test::SessionTest, protected facebook_support::FacebookDoubles {
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        engine::setLogSink([this](const std::string& line) { logLines.push_back(line); });
+        static const bool atlasLoaded = ResourceMapEditor::loadDrimoSpriteFrameCache();
+        ASSERT_TRUE(atlasLoaded);
+        controler = GameControler::create();
+        scene_->addChild(controler);
+        GameControler::setGameControler(controler.get());
+        installDoubles();
+        player()->setUsername("Anna Berg");
+        player()->setId("g42");
+        player()->setFb_Id("100200300");
+    }
+    void TearDown() override
+    {
+        removeDoubles(controler.get());
+        GameControler::setGameControler(nullptr);
+        controler->removeFromParent();
+        engine::setLogSink(nullptr);
+        SessionTest::TearDown();
+        controler.reset();
+    }
+
+    MyChar* player() const { return controler->getMyChar(); }
+
+    // Opens the level and steps until its event has put up the box.
+    SubmitScore* openAndTrigger(const std::string& linkMap = "",
+                                const std::string& code = R"({"type": "submit", "round": "7"})")
+    {
+        save("sync", syncLevel(linkMap, code));
+        save("next", syncLevel("", "{}"));
+        session = open("sync");
+        // Holding right walks the hero into the event.
+        session->getRightMarker()->setVisible(true);
+        EXPECT_TRUE(stepUntil([&] { return submitOf(session) != nullptr; }, 60));
+        return submitOf(session);
+    }
+    static SubmitScore* submitOf(DrimoMain* s)
+    {
+        for (engine::Node* child : s->getChildren())
+            if (auto* found = dynamic_cast<SubmitScore*>(child)) return found;
+        return nullptr;
+    }
+    void pressSync(SubmitScore* submit)
+    {
+        VezIvuredUI* button = submit->getDialog()->getButtons().at(0);
+        const engine::Size size = button->getContentSize();
+        const engine::Vec2 p = button->convertToWorldSpace(engine::Vec2(size.width * 0.5f, size.height * 0.5f));
+        auto* input = engine::Director::getInstance().getEventDispatcher();
+        input->handleTouchesBegin({{0, p}});
+        input->handleTouchesEnd({{0, p}});
+        step(1);
+    }
+    bool logged(const std::string& line) const
+    {
+        for (const auto& l : logLines)
+            if (l == line) return true;
+        return false;
+    }
+    std::string scoreUrl(const std::string& query) const
+    {
+        return std::string(kBaseUrl) + "/varn/create_score_drimo.php?" + query;
+    }
+
+    engine::RefPtr<GameControler> controler;
+    DrimoMain* session = nullptr;
+    std::vector<std::string> logLines;
+};
+
+TEST_F(SubmitScoreTest, EventPutsUpTheSyncBoxAndHoldsTheLevel)
+{
+    SubmitScore* submit = openAndTrigger("next");
+    ASSERT_NE(submit, nullptr);
+    EXPECT_EQ(submit->getRound(), 7);
+    EXPECT_EQ(submit->targetMap, "next");
+    EXPECT_EQ(submit->targetX, 5);
+    EXPECT_EQ(submit->targetY, 1);
+    EXPECT_EQ(submit->getDialog()->getTitleLabel()->getString(), "SYNC SCORE");
+    EXPECT_EQ(submit->getDialog()->getTextLabel()->getString(), "Sync your score!");
+    ASSERT_EQ(submit->getDialog()->getButtons().size(), 1u) << "syncing is the only way on";
+    EXPECT_EQ(session->getPauseCount(), 1);
+    const int frames = static_cast<int>(session->frameCounter.getValue());
+    step(30);
+    EXPECT_EQ(session->frameCounter.getValue(), frames) << "the clock stands while the box is up";
+}
+
+TEST_F(SubmitScoreTest, LoggedInPlayerSubmitsOnTheNextPingThenGoesToTheTargetMap)
+{
+    controler->setUserRegister("g42");
+    SubmitScore* submit = openAndTrigger("next");
+    ASSERT_NE(submit, nullptr);
+    session->frameCounter = 125;
+    pressSync(submit);
+    EXPECT_TRUE(submit->isWaiting());
+    EXPECT_EQ(controler->getCountLoading(), 1) << "the busy indicator shows until the ping answer";
+    EXPECT_TRUE(tunnel.empty());
+    postPing();
+    EXPECT_FALSE(submit->isWaiting());
+    ASSERT_EQ(tunnel.size(), 1u);
+    const std::string time = std::to_string(controler->getServerTime());
+    EXPECT_EQ(tunnel[0].url, scoreUrl("player_id=g42&fb_id=100200300&player_name=Anna_Berg&round=7&time_create=" +
+                                      time + "&time_play=2"));
+    EXPECT_EQ(tunnel[0].body, "");
+    postPing();
+    EXPECT_EQ(tunnel.size(), 1u) << "one ping answer, one submission";
+    answerTunnel(0, false, "");
+    EXPECT_TRUE(logged("Synchronized server")) << "said whatever the server answered";
+    EXPECT_EQ(submitOf(session), nullptr);
+    EXPECT_EQ(controler->getCountLoading(), 0);
+    ASSERT_TRUE(stepUntil([&] { return !replaced_.empty(); }, 10)) << "the level goes on to the target map";
+    EXPECT_EQ(replaced_[0].first, session);
+}
+
+TEST_F(SubmitScoreTest, WithoutALinkMapTheLevelGoesOnWhereTheHeroIs)
+{
+    controler->setUserRegister("g42");
+    SubmitScore* submit = openAndTrigger();
+    ASSERT_NE(submit, nullptr);
+    session->getRightMarker()->setVisible(false);
+    const engine::Vec2 hero = session->getHero()->getPosition();
+    pressSync(submit);
+    postPing();
+    ASSERT_EQ(tunnel.size(), 1u);
+    answerTunnel(0, true, "1");
+    step(5);
+    EXPECT_EQ(submitOf(session), nullptr);
+    EXPECT_EQ(session->getPauseCount(), 0);
+    EXPECT_TRUE(replaced_.empty());
+    EXPECT_EQ(current(), session);
+    EXPECT_NEAR(session->getHero()->getPositionX(), hero.x, 40);
+}
+
+TEST_F(SubmitScoreTest, NoPlayerIdsMeansNoRequestAndTheBoxCloses)
+{
+    controler->setUserRegister("g42");
+    player()->setId("");
+    player()->setFb_Id("");
+    SubmitScore* submit = openAndTrigger();
+    ASSERT_NE(submit, nullptr);
+    pressSync(submit);
+    postPing();
+    EXPECT_TRUE(tunnel.empty());
+    EXPECT_EQ(submitOf(session), nullptr);
+    EXPECT_EQ(session->getPauseCount(), 0);
+    EXPECT_FALSE(logged("Synchronized server"));
+    EXPECT_EQ(controler->getCountLoading(), 0);
+}
+
+TEST_F(SubmitScoreTest, FailedFacebookLoginLeavesTheBoxUpToTryAgain)
+{
+    SubmitScore* submit = openAndTrigger("next");
+    ASSERT_NE(submit, nullptr);
+    pressSync(submit);
+    ASSERT_NE(submit->getLogin(), nullptr);
+    EXPECT_EQ(submit->getLogin()->getParent(), submit);
+    EXPECT_EQ(controler->getCountLoading(), 1);
+    ASSERT_TRUE(facebook->answerLogin(2, "cancelled"));
+    step(2);
+    EXPECT_EQ(submit->getLogin(), nullptr);
+    EXPECT_EQ(controler->getCountLoading(), 0);
+    EXPECT_EQ(submitOf(session), submit);
+    EXPECT_EQ(session->getPauseCount(), 1);
+    EXPECT_FALSE(submit->isWaiting());
+    pressSync(submit);
+    EXPECT_EQ(facebook->loginPermissions.size(), 2u) << "SYNC starts a new login";
+}
+
+TEST_F(SubmitScoreTest, FacebookLoginThenTheFirstPingOfTheNewLoginSubmits)
+{
+    player()->setId("");
+    player()->setFb_Id("");
+    facebook->loggedIn = true;
+    SubmitScore* submit = openAndTrigger("next");
+    ASSERT_NE(submit, nullptr);
+    pressSync(submit);
+    pressSync(submit);
+    ASSERT_TRUE(facebook->answerApi(0, R"({"name": "Anna Berg"})"));
+    EXPECT_EQ(facebook->apiCalls.size(), 1u) << "a second press while logging in starts nothing";
+    ASSERT_EQ(tunnel.size(), 1u);
+    answerTunnel(0, true, "user=g42");
+    postPing();
+    EXPECT_EQ(tunnel.size(), 1u) << "not waiting before the login has finished";
+    postLogin(LOGIN_DATA_LOADED);
+    step(2);
+    EXPECT_TRUE(submit->isWaiting());
+    EXPECT_EQ(controler->getCountLoading(), 1);
+    postPing();
+    ASSERT_EQ(tunnel.size(), 2u);
+    EXPECT_NE(tunnel[1].url.find("player_id=g42&fb_id=100200300&player_name=Anna_Berg&round=7&"), std::string::npos)
+        << tunnel[1].url;
+}
+
+TEST_F(SubmitScoreTest, BoxGoneWhileWaitingGivesBackTheBusyIndicator)
+{
+    controler->setUserRegister("g42");
+    SubmitScore* submit = openAndTrigger();
+    ASSERT_NE(submit, nullptr);
+    pressSync(submit);
+    pressSync(submit);
+    EXPECT_EQ(controler->getCountLoading(), 1);
+    submit->removeFromParent();
+    EXPECT_EQ(controler->getCountLoading(), 0);
+}
+
+struct UrlCase {
+    const char* label;
+    const char* name;
+    long timePlay;
+    const char* query;
+};
+
+class SubmitScoreUrlTest : public ::testing::TestWithParam<UrlCase> {
+protected:
+    void SetUp() override { GameSettings::shared().overrideForTests(setting::kGameServerBaseUrl, kBaseUrl); }
+};
+
+TEST_P(SubmitScoreUrlTest, TextsStayOneValueEach)
+{
+    EXPECT_EQ(SubmitScore::scoreRequestUrl("g 1", "55", GetParam().name, 3, 1700000000123LL, GetParam().timePlay),
+              std::string(kBaseUrl) + "/varn/create_score_drimo.php?player_id=g_1&fb_id=55&player_name=" +
+                  GetParam().query);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, SubmitScoreUrlTest,
+    ::testing::Values(UrlCase{"TwoWords", "Anna Berg", 2, "Anna_Berg&round=3&time_create=1700000000123&time_play=2"},
+                      UrlCase{"QueryCharacters", "a&round=9=#%+?", 0,
+                              "a%26round%3D9%3D%23%25%2B%3F&round=3&time_create=1700000000123&time_play=0"},
+                      UrlCase{"Empty", "", 61, "&round=3&time_create=1700000000123&time_play=61"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+} // namespace
