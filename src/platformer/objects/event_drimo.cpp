@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "engine/log.h"
+#include "engine/actions_interval.h"
+#include "engine/sprite.h"
 #include "platformer/drimo_dialog.h"
 #include "platformer/drimo_main.h"
 #include "platformer/drimo_sounds.h"
@@ -28,7 +29,27 @@ bool EventDrimo::initWith(TileObj_InMap*, DrimoMain* session)
 {
     const float s = static_cast<float>(session->getMap()->getSizeTile());
     setContentSize(engine::Size(getData().w * s, getData().h * s));
+    initCode();
     return true;
+}
+
+void EventDrimo::initCode()
+{
+    json_error_t error;
+    json_t* code = json_loads(codeText.c_str(), 0, &error);
+    std::string type;
+    if (json_is_object(code)) stringMember(code, "type", type);
+    if (code) json_decref(code);
+    if (type != "submit") return;
+    // A score-sync point is a spinning marker the player can see and walk into; its box is the
+    // marker's square, whatever the tile size.
+    const float side = static_cast<float>(kSubmitMarkerSide - 2 * getData().pos_x);
+    setContentSize(engine::Size(side, side));
+    auto marker = engine::Sprite::create("mapeditor/drimo/drimo_end.png");
+    if (!marker) return;
+    marker->setPosition(side * 0.5f, side * 0.5f);
+    marker->runAction(engine::RepeatForever::create(engine::RotateBy::create(1.0f, 60.0f)));
+    addChild(marker);
 }
 
 void EventDrimo::updateEnd(DrimoMain* session)

@@ -1,6 +1,6 @@
 #pragma once
 // An invisible trigger with a small command written into the level: a message line, a message
-// box, or a change of music. It fires once, the first time the hero touches it.
+// box, a change of music, or the score-sync box. It fires once, the first time the hero touches it.
 #include "platformer/dynamic_obj.h"
 
 class EventDrimo : public DynamicObj {
@@ -11,6 +11,10 @@ public:
     void saveStatus(base::Data*) override {}
     void loadStatus(base::Data*) override {}
 
+    static constexpr int kSubmitMarkerSide = 40;
+
+    // Gives a score-sync trigger its marker and square box; other commands stay invisible.
+    void initCode();
     // Runs the command of the code text.
     void processCode(DrimoMain* session);
 };

@@ -10,6 +10,7 @@
 #include "app/resource_map_editor.h"
 #include "engine/event_dispatcher.h"
 #include "engine/label.h"
+#include "platformer/objects/event_drimo.h"
 #include "services/facebook_login.h"
 #include "ui/dod_irura.h"
 #include "ui/vez_ivured_ui.h"
@@ -237,6 +238,30 @@ TEST_F(SubmitScoreTest, BoxGoneWhileWaitingGivesBackTheBusyIndicator)
     EXPECT_EQ(controler->getCountLoading(), 1);
     submit->removeFromParent();
     EXPECT_EQ(controler->getCountLoading(), 0);
+}
+
+TEST_F(SubmitScoreTest, SyncPointShowsASpinningMarkerInASquareBox)
+{
+    save("far", Level{{"....................", "....................", "####################"},
+                      {{"start", {2, 1}}, {"event", {8, 1}}, {"event", {10, 1}}},
+                      {{}, {"", 0, 0, R"({"type": "submit"})"}, {"", 0, 0, R"({"type": "n1", "c": "hi"})"}}});
+    DrimoMain* s = open("far");
+    step(2);
+    std::vector<EventDrimo*> events;
+    for (const DynamicObjPtr& live : s->getLiveObjects())
+        if (auto* e = dynamic_cast<EventDrimo*>(live.get())) events.push_back(e);
+    ASSERT_EQ(events.size(), 2u);
+    if (events[0]->getChildren().empty()) std::swap(events[0], events[1]);
+    EventDrimo* sync = events[0];
+    const float side = static_cast<float>(EventDrimo::kSubmitMarkerSide - 2 * sync->getData().pos_x);
+    EXPECT_EQ(sync->getContentSize().width, side);
+    EXPECT_EQ(sync->getContentSize().height, side);
+    ASSERT_EQ(sync->getChildren().size(), 1u);
+    engine::Node* marker = sync->getChildren()[0];
+    const float before = marker->getRotation();
+    step(30);
+    EXPECT_NEAR(marker->getRotation() - before, 30.0f, 2.0f) << "60 degrees a second";
+    EXPECT_TRUE(events[1]->getChildren().empty()) << "other commands stay invisible";
 }
 
 struct UrlCase {
