@@ -143,10 +143,13 @@ TEST_F(SubmitScoreTest, LoggedInPlayerSubmitsOnTheNextPingThenGoesToTheTargetMap
     EXPECT_EQ(tunnel.size(), 1u) << "one ping answer, one submission";
     answerTunnel(0, false, "");
     EXPECT_TRUE(logged("Synchronized server")) << "said whatever the server answered";
-    EXPECT_EQ(submitOf(session), nullptr);
     EXPECT_EQ(controler->getCountLoading(), 0);
+    // The old session, box and all, is gone once the target map has taken over.
     ASSERT_TRUE(stepUntil([&] { return !replaced_.empty(); }, 10)) << "the level goes on to the target map";
     EXPECT_EQ(replaced_[0].first, session);
+    ASSERT_NE(current(), nullptr);
+    EXPECT_EQ(submitOf(current()), nullptr);
+    EXPECT_EQ(current()->getPauseCount(), 0);
 }
 
 TEST_F(SubmitScoreTest, WithoutALinkMapTheLevelGoesOnWhereTheHeroIs)
