@@ -22,9 +22,12 @@ SDL_Vertex mix(const SDL_Vertex& from, const SDL_Vertex& to, float t)
     return v;
 }
 
-// One Sutherland-Hodgman pass against the half-plane where distance(v) >= 0.
-template <class Distance>
-void clipAgainst(std::vector<SDL_Vertex>& polygon, std::vector<SDL_Vertex>& scratch, Distance distance)
+// One Sutherland-Hodgman pass against the half-plane where distance(v) >= 0. A new corner is put
+// exactly on the border (onBorder): SDL truncates positions to whole pixels, and a corner that
+// rounding left a hair inside would lose the surface's last column or row.
+template <class Distance, class OnBorder>
+void clipAgainst(std::vector<SDL_Vertex>& polygon, std::vector<SDL_Vertex>& scratch, Distance distance,
+                 OnBorder onBorder)
 {
     scratch.clear();
     const size_t n = polygon.size();
@@ -33,7 +36,10 @@ void clipAgainst(std::vector<SDL_Vertex>& polygon, std::vector<SDL_Vertex>& scra
         const SDL_Vertex& next = polygon[(i + 1) % n];
         const float dc = distance(cur), dn = distance(next);
         if (dc >= 0) scratch.push_back(cur);
-        if ((dc >= 0) != (dn >= 0)) scratch.push_back(mix(cur, next, dc / (dc - dn)));
+        if ((dc >= 0) != (dn >= 0)) {
+            scratch.push_back(mix(cur, next, dc / (dc - dn)));
+            onBorder(scratch.back().position);
+        }
     }
     polygon.swap(scratch);
 }
@@ -94,13 +100,21 @@ void clipTriangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c,
     polygon.assign({a, b, c});
     std::vector<SDL_Vertex> scratch;
     const float left = bounds.x, right = bounds.x + bounds.w, top = bounds.y, bottom = bounds.y + bounds.h;
-    clipAgainst(polygon, scratch, [left](const SDL_Vertex& v) { return v.position.x - left; });
+    clipAgainst(
+        polygon, scratch, [left](const SDL_Vertex& v) { return v.position.x - left; },
+        [left](SDL_FPoint& p) { p.x = left; });
     if (polygon.empty()) return;
-    clipAgainst(polygon, scratch, [right](const SDL_Vertex& v) { return right - v.position.x; });
+    clipAgainst(
+        polygon, scratch, [right](const SDL_Vertex& v) { return right - v.position.x; },
+        [right](SDL_FPoint& p) { p.x = right; });
     if (polygon.empty()) return;
-    clipAgainst(polygon, scratch, [top](const SDL_Vertex& v) { return v.position.y - top; });
+    clipAgainst(
+        polygon, scratch, [top](const SDL_Vertex& v) { return v.position.y - top; },
+        [top](SDL_FPoint& p) { p.y = top; });
     if (polygon.empty()) return;
-    clipAgainst(polygon, scratch, [bottom](const SDL_Vertex& v) { return bottom - v.position.y; });
+    clipAgainst(
+        polygon, scratch, [bottom](const SDL_Vertex& v) { return bottom - v.position.y; },
+        [bottom](SDL_FPoint& p) { p.y = bottom; });
     if (polygon.size() < 3) polygon.clear();
 }
 
