@@ -1,0 +1,130 @@
+#include "menus/ui_list_player_drimo.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../services/facebook_test_support.h"
+#include "engine/label.h"
+#include "menus/list_rank_player.h"
+#include "ui/vez_ivured_ui.h"
+
+namespace {
+
+using facebook_support::kBaseUrl;
+
+class RankingBoardTest : public facebook_support::FacebookTest {
+protected:
+    void TearDown() override
+    {
+        if (board) board->removeFromParent();
+        board.reset();
+        FacebookTest::TearDown();
+    }
+    UiListPlayerDrimo* open()
+    {
+        board = engine::makeRef<UiListPlayerDrimo>();
+        EXPECT_TRUE(board->initWithSize(engine::Size(956, 478), nullptr));
+        uiLayer()->addChild(board);
+        return board.get();
+    }
+    size_t rows() const { return board->getList()->getRecordCount(); }
+    static std::string globalUrl(const std::string& query)
+    {
+        return std::string(kBaseUrl) + "/varn/get_rankingplayerdrimo.php" + query;
+    }
+
+    engine::RefPtr<UiListPlayerDrimo> board;
+};
+
+TEST_F(RankingBoardTest, OpensOnTheGlobalListAndShowsItsRecords)
+{
+    player()->setId("g 42");
+    open();
+    ASSERT_EQ(tunnel.size(), 1u);
+    EXPECT_EQ(tunnel[0].url, globalUrl("?player_id=g%2042"));
+    EXPECT_EQ(tunnel[0].body, "");
+    EXPECT_EQ(board->getTab(), UiListPlayerDrimo::kTabGlobal);
+    answerTunnel(0, true, "player_id=1&round=3*player_id=2&round=1*");
+    EXPECT_EQ(rows(), 2u);
+    EXPECT_EQ(board->getGlobalCache().size(), 2u);
+}
+
+TEST_F(RankingBoardTest, WithoutAnIdTheGlobalListIsAskedForPlainly)
+{
+    open();
+    ASSERT_EQ(tunnel.size(), 1u);
+    EXPECT_EQ(tunnel[0].url, globalUrl(""));
+}
+
+TEST_F(RankingBoardTest, SwitchingBackToGlobalShowsTheCacheWithoutFetching)
+{
+    open();
+    answerTunnel(0, true, "player_id=1&round=3*");
+    board->selectTab(UiListPlayerDrimo::kTabFriend);
+    EXPECT_EQ(rows(), 0u) << "no Facebook session, no friends";
+    EXPECT_TRUE(facebook->apiCalls.empty());
+    EXPECT_FALSE(board->getList()->getOnlineLabel()->isVisible());
+    board->selectTab(UiListPlayerDrimo::kTabGlobal);
+    EXPECT_EQ(tunnel.size(), 1u);
+    EXPECT_EQ(rows(), 1u);
+    EXPECT_TRUE(board->getList()->getOnlineLabel()->isVisible());
+}
+
+TEST_F(RankingBoardTest, FailedRefreshLeavesTheTableEmptyAndTheCacheAsItWas)
+{
+    open();
+    answerTunnel(0, true, "player_id=1&round=3*");
+    board->getRefreshButton()->callbackClick(board->getRefreshButton());
+    ASSERT_EQ(tunnel.size(), 2u);
+    answerTunnel(1, false, "");
+    EXPECT_EQ(rows(), 0u);
+    EXPECT_EQ(board->getGlobalCache().size(), 1u);
+}
+
+TEST_F(RankingBoardTest, FriendsAreAskedForWithTheirFacebookIds)
+{
+    facebook->loggedIn = true;
+    player()->setFb_Id("55");
+    open();
+    board->selectTab(UiListPlayerDrimo::kTabFriend);
+    ASSERT_EQ(facebook->apiCalls.size(), 1u);
+    EXPECT_EQ(facebook->apiCalls[0].path, "me/friends");
+    board->selectTab(UiListPlayerDrimo::kTabGlobal);
+    board->selectTab(UiListPlayerDrimo::kTabFriend);
+    EXPECT_EQ(facebook->apiCalls.size(), 1u) << "one friend request at a time";
+    ASSERT_TRUE(facebook->answerApi(0, R"({"data": [{"id": "1"}, {"name": "x"}, {"id": "3"}]})"));
+    ASSERT_EQ(tunnel.size(), 2u);
+    EXPECT_EQ(tunnel[1].url, std::string(kBaseUrl) + "/varn/get_rankingplayerdrimo_by_arrayfb.php");
+    // Form-encoded, the commas arrive as commas: "55,1,,3".
+    EXPECT_EQ(tunnel[1].body, "array_fb=55,1%2C%2C3");
+    answerTunnel(1, true, "player_id=1&round=2*");
+    EXPECT_EQ(rows(), 1u);
+    EXPECT_EQ(board->getFriendCache().size(), 1u);
+}
+
+TEST_F(RankingBoardTest, EmptyOrBrokenFriendListsLetALaterRefreshTryAgain)
+{
+    facebook->loggedIn = true;
+    open();
+    board->selectTab(UiListPlayerDrimo::kTabFriend);
+    for (const char* answer : {"not json", R"({"data": []})", R"({"other": 1})"}) {
+        ASSERT_TRUE(facebook->answerApi(0, answer)) << answer;
+        board->refreshData();
+    }
+    EXPECT_EQ(facebook->apiCalls.size(), 4u);
+    EXPECT_EQ(tunnel.size(), 1u) << "only the global list was ever asked for";
+}
+
+TEST_F(RankingBoardTest, FriendAnswerAfterTheBoardClosedIsDropped)
+{
+    facebook->loggedIn = true;
+    open();
+    board->selectTab(UiListPlayerDrimo::kTabFriend);
+    board->removeFromParent();
+    board.reset();
+    ASSERT_TRUE(facebook->answerApi(0, R"({"data": [{"id": "1"}]})"));
+    EXPECT_EQ(tunnel.size(), 1u);
+}
+
+} // namespace
