@@ -47,8 +47,9 @@ bool CellRankPlayer::intiWith(DataRankPlayer* data, float width, float height)
     addChild(rank);
     rankLabel_ = rank.get();
 
+    // As wide as the name column allows and as tall as the text, so no letter is cut.
     nameLabel_ = createLabel(engine::Vec2(1, 0.5f), A_OWNER_LEFT + A_FILENAME_LEFT - 7,
-                             engine::Size(A_FILENAME_LEFT - 80, 20));
+                             engine::Size(A_FILENAME_LEFT - 80, 0));
     nameLabel_->setPositionY(36);
     roundLabel_ = createLabel(engine::Vec2(1, 0.5f), width - A_VOTE_RIGHT - A_TIMEPLAY_RIGHT - 7, engine::Size(0, 0));
     timePlayLabel_ = createLabel(engine::Vec2(1, 0.5f), width - A_VOTE_RIGHT - 7, engine::Size(0, 0));

@@ -73,7 +73,8 @@ bool ListRankPlayer::initWith(const engine::Size& size)
     auto online = headerLabel(onlineText(), engine::TextHAlignment::LEFT);
     online->setScale(0.8f);
     online->setAnchorPoint(engine::Vec2(0, 0.5f));
-    online->setPosition(player->getPositionX() + player->getContentSize().width * 0.5f + 7, yc);
+    // Right after the "Player" caption, whose anchor is its left edge.
+    online->setPosition(player->getPositionX() + player->getContentSize().width + 7, yc);
     header->addChild(online);
     onlineLabel_ = online.get();
 

@@ -109,6 +109,8 @@ VezIvuredUI* UiListPlayerDrimo::createBtTab(const std::string& caption, float wi
     auto button = engine::makeRef<VezIvuredUI>();
     button->initWithTwoPath(look(kTabOff).get(), look(kTabOn).get());
     button->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    // The tint that marks the shown tab reaches the frames inside.
+    button->setCascadeColorEnabled(true);
     auto label = engine::Label::createWithTTF(caption, kFont, 30, engine::Size(0, 0), engine::TextHAlignment::CENTER);
     label->enableOutline(engine::Color4B(0, 0, 0, 150), 2);
     label->setAdditionalKerning(-4);

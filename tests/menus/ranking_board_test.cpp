@@ -5,7 +5,9 @@
 #include <string>
 
 #include "../services/facebook_test_support.h"
+#include "engine/file_utils.h"
 #include "engine/label.h"
+#include "engine/render_backend.h"
 #include "menus/list_rank_player.h"
 #include "ui/vez_ivured_ui.h"
 
@@ -125,6 +127,38 @@ TEST_F(RankingBoardTest, FriendAnswerAfterTheBoardClosedIsDropped)
     board.reset();
     ASSERT_TRUE(facebook->answerApi(0, R"({"data": [{"id": "1"}]})"));
     EXPECT_EQ(tunnel.size(), 1u);
+}
+
+TEST_F(RankingBoardTest, DrawsItsRowsOnTheBoard)
+{
+    player()->setId("2");
+    open();
+    board->setPosition(2, 81);
+    answerTunnel(0, true,
+                 "player_id=1&fb_id=&player_name=Jo_Ann&round=12&time_create=1000&time_play=125*"
+                 "player_id=2&fb_id=&player_name=Norrik&round=9&time_create=-1&time_play=61*"
+                 "player_id=3&fb_id=&player_name=Holly&round=4&time_create=1000&time_play=-1*");
+    steps(1);
+    auto renderer = engine::createOffscreenRenderer(960, 640);
+    renderer->setDesignSize(engine::Size(960, 640));
+    auto draw = [&] {
+        engine::Director::getInstance().drawScene(*renderer);
+        return renderer->readPixels();
+    };
+    const engine::RgbaImage shown = draw();
+    EXPECT_TRUE(renderer->savePng(engine::FileUtils::getInstance().getWritablePath() + "ranking_board.png"));
+    board->getList()->setVisible(false);
+    const engine::RgbaImage hidden = draw();
+    // The rows sit under the header, in the upper part of the table.
+    int differing = 0;
+    for (int y = 300; y < 420; ++y)
+        for (int x = 40; x < 900; ++x) {
+            const size_t at = (size_t(640 - 1 - y) * 960 + size_t(x)) * 4;
+            int d = 0;
+            for (int c = 0; c < 3; ++c) d += std::abs(int(shown.rgba[at + c]) - int(hidden.rgba[at + c]));
+            if (d > 30) ++differing;
+        }
+    EXPECT_GT(differing, 860 * 120 / 4) << "the rows show where the table is";
 }
 
 } // namespace
