@@ -64,12 +64,18 @@ void ActionManager::addAction(Action* action, Node* target, bool paused)
 
 void ActionManager::compact()
 {
+    // Dropping an action can drop the last reference to a node, whose destructor stops its
+    // actions and so comes back here: the removed actions die only once the lists are settled.
+    std::vector<RefPtr<Action>> released;
     for (auto& element : elements_) {
+        for (Entry& e : element->actions)
+            if (e.removed) released.push_back(std::move(e.action));
         std::erase_if(element->actions, [](const Entry& e) { return e.removed; });
         for (Entry& e : element->actions) e.fresh = false;
         if (element->actions.empty()) byTarget_.erase(element->target);
     }
     std::erase_if(elements_, [](const std::unique_ptr<Element>& e) { return e->actions.empty(); });
+    released.clear();
 }
 
 void ActionManager::removeAction(Action* action)

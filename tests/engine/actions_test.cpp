@@ -65,6 +65,28 @@ TEST_F(ActionsTest, ActionOfDurationDFinishesOnStepCeilDTimesSixty)
     }
 }
 
+// A finished action may hold the last reference to another node that has actions of its own;
+// that node's death stops them while the finished one is being cleared away.
+TEST_F(ActionsTest, AFinishedActionMayHoldTheLastReferenceToABusyNode)
+{
+    Node* runner = addNode();
+    bool released = false;
+    struct Watched : Node {
+        explicit Watched(bool* flag) : flag_(flag) {}
+        ~Watched() override { *flag_ = true; }
+        bool* flag_;
+    };
+    auto busy = makeRef<Watched>(&released);
+    busy->runAction(DelayTime::create(10));
+    auto finish = Sequence::create({DelayTime::create(0.1f), CallFunc::create([keep = busy] {})});
+    busy.reset();
+    runner->runAction(finish);
+    finish.reset();
+    steps(10);
+    EXPECT_TRUE(released);
+    EXPECT_EQ(runner->getNumberOfRunningActions(), 0u);
+}
+
 TEST_F(ActionsTest, FadeOfAFifthOfASecondReachesFullOpacityOnStepTwelve)
 {
     Node* node = addNode();
