@@ -10,35 +10,9 @@
 
 #include "engine/file_utils.h"
 #include "engine/log.h"
+#include "../support/log_lines.h"
 
 namespace test_support {
-
-// Collects every log line while alive and keeps the test output quiet.
-class LogLines {
-public:
-    LogLines()
-    {
-        engine::setLogQuiet(true);
-        engine::setLogSink([this](const std::string& line) { lines_.push_back(line); });
-    }
-    ~LogLines()
-    {
-        engine::setLogSink(nullptr);
-        engine::setLogQuiet(false);
-    }
-    LogLines(const LogLines&) = delete;
-    LogLines& operator=(const LogLines&) = delete;
-
-    const std::vector<std::string>& lines() const { return lines_; }
-    bool contains(const std::string& line) const
-    {
-        return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
-    }
-    void clear() { lines_.clear(); }
-
-private:
-    std::vector<std::string> lines_;
-};
 
 // Gives each test its own empty writable directory, so tests running side by side never share files.
 class WritableDirTest : public ::testing::Test {

@@ -44,15 +44,15 @@ TEST(DamagedAssets, GiveOneLineNamingTheFileAndADrawableNode)
         AssetFolder assets("damaged_assets");
         assets.writeText(c.file, c.content);
         TextureCache::getInstance().removeAllTextures();
-        LogCapture log;
+        LogLines log;
         RefPtr<Node> node = c.make(c.file);
         if (node) {
             node->setPosition(4, 4);
             node->setContentSize(Size(8, 8));
             EXPECT_TRUE(near(pixelAt(drawTree(*node, 8, 8), 4, 4), {0, 0, 0, 255}));
         }
-        ASSERT_EQ(log.lines.size(), 1u) << (log.lines.empty() ? "" : log.lines[0]);
-        EXPECT_NE(log.lines[0].find(c.file), std::string::npos) << log.lines[0];
+        ASSERT_EQ(log.lines().size(), 1u) << (log.lines().empty() ? "" : log.lines()[0]);
+        EXPECT_NE(log.lines()[0].find(c.file), std::string::npos) << log.lines()[0];
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "engine/file_utils.h"
 #include "engine/log.h"
+#include "../support/log_lines.h"
 #include "engine/node.h"
 #include "engine/render_backend.h"
 #include "engine/texture_container.h"
@@ -66,21 +67,7 @@ inline engine::RgbaImage drawTree(engine::Node& root, int width, int height,
     return renderer->readPixels();
 }
 
-// Collects engine log lines while alive.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        engine::setLogQuiet(true);
-        engine::setLogSink([this](const std::string& line) { lines.push_back(line); });
-    }
-    ~LogCapture()
-    {
-        engine::setLogSink(nullptr);
-        engine::setLogQuiet(false);
-    }
-    std::vector<std::string> lines;
-};
+using test_support::LogLines;
 
 // A fresh folder under the writable directory, searched for assets while the test runs.
 class AssetFolder {

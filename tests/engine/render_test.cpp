@@ -136,7 +136,7 @@ TEST(RenderBackend, AnEmptyClipDrawsNothing)
 
 TEST(RenderBackend, RefusesIndicesPastTheVerticesWithOneLine)
 {
-    LogCapture log;
+    LogLines log;
     auto renderer = createOffscreenRenderer(8, 8);
     renderer->beginFrame();
     const Vertex vertices[3] = {{{0, 0}, {255, 0, 0, 255}, {}}, {{8, 0}, {255, 0, 0, 255}, {}},
@@ -144,7 +144,7 @@ TEST(RenderBackend, RefusesIndicesPastTheVerticesWithOneLine)
     const uint16_t indices[3] = {0, 1, 3};
     renderer->drawTriangles(nullptr, vertices, 3, indices, 3, BlendFunc::ALPHA_NON_PREMULTIPLIED);
     renderer->endFrame();
-    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(renderer->getStats().triangles, 0);
     EXPECT_TRUE(near(pixelAt(renderer->readPixels(), 1, 6), {0, 0, 0, 255}));
 }
@@ -274,10 +274,10 @@ TEST(RenderBackend, SavesWhatItDrewAsPng)
 
 TEST(RenderBackend, RefusesAnEmptySurface)
 {
-    LogCapture log;
+    LogLines log;
     EXPECT_EQ(createOffscreenRenderer(0, 10), nullptr);
     EXPECT_EQ(createWindowRenderer(nullptr), nullptr);
-    EXPECT_EQ(log.lines.size(), 2u);
+    EXPECT_EQ(log.lines().size(), 2u);
 }
 
 TEST(RenderBackend, AWindowShowsWhatTheOffscreenSurfaceShows)
@@ -306,7 +306,7 @@ TEST(RenderBackend, AWindowShowsWhatTheOffscreenSurfaceShows)
 
 TEST(Texture2D, RefusesPixelsThatDoNotMatchTheSize)
 {
-    LogCapture log;
+    LogLines log;
     RgbaImage image = solidImage(4, 4, {1, 2, 3, 4});
     image.rgba.pop_back();
     EXPECT_EQ(Texture2D::create(image), nullptr);

@@ -167,13 +167,13 @@ TEST(Scale9Sprite, FilesFramesAndBatchesAllFeedIt)
 
 TEST(Scale9Sprite, AMissingPictureGivesAnEmptyNodeAndOneLine)
 {
-    LogCapture log;
+    LogLines log;
     auto sprite = Scale9Sprite::createWithSpriteFrameName("nowhere/missing_frame_back.png", Rect(1, 1, 1, 1));
     ASSERT_TRUE(sprite);
     sprite->setContentSize(Size(10, 10));
     EXPECT_EQ(sprite->getOriginalSize(), Size());
     EXPECT_TRUE(near(pixelAt(drawAt(*sprite, 10, 10), 5, 5), {0, 0, 0, 255}));
-    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines().size(), 1u);
 }
 
 } // namespace

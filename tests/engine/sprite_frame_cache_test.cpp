@@ -118,9 +118,9 @@ TEST_F(SpriteFrameCacheTest, RefusesDamagedListsWholeWithOneLine)
     auto& cache = SpriteFrameCache::getInstance();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        LogCapture log;
+        LogLines log;
         EXPECT_FALSE(cache.addSpriteFramesWithData(c.text, atlas_.get(), "broken.plist"));
-        EXPECT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines().size(), 1u);
         EXPECT_EQ(cache.getSpriteFrameCount(), 0u) << "nothing half-added";
     }
 }
@@ -128,11 +128,11 @@ TEST_F(SpriteFrameCacheTest, RefusesDamagedListsWholeWithOneLine)
 TEST_F(SpriteFrameCacheTest, AMissingFrameIsNullAndReportedOnce)
 {
     auto& cache = SpriteFrameCache::getInstance();
-    LogCapture log;
+    LogLines log;
     for (int i = 0; i < 3; ++i) EXPECT_EQ(cache.getSpriteFrameByName("no_such_frame.png"), nullptr);
     EXPECT_EQ(cache.findSpriteFrame("silent_lookup.png"), nullptr);
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_NE(log.lines[0].find("no_such_frame.png"), std::string::npos);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("no_such_frame.png"), std::string::npos);
 }
 
 TEST_F(SpriteFrameCacheTest, LoadsTheListAndItsEncipheredTextureFromFiles)
@@ -158,11 +158,11 @@ TEST_F(SpriteFrameCacheTest, LoadsTheListAndItsEncipheredTextureFromFiles)
     EXPECT_EQ(cache.getSpriteFrameCount(), 0u);
     TextureCache::getInstance().removeAllTextures();
     setTextureContainerKey(TextureKey{{1, 1, 1, 1}});
-    LogCapture log;
+    LogLines log;
     EXPECT_FALSE(cache.addSpriteFramesWithFile("spriteframecache/atlas.plist", "spriteframecache/atlas.pvr.ccz"));
-    EXPECT_EQ(log.lines.size(), 1u) << "a wrong key is one line";
+    EXPECT_EQ(log.lines().size(), 1u) << "a wrong key is one line";
     EXPECT_FALSE(cache.addSpriteFramesWithFile("spriteframecache/none.plist", "spriteframecache/atlas.pvr.ccz"));
-    EXPECT_EQ(log.lines.size(), 2u) << "a missing list is one line";
+    EXPECT_EQ(log.lines().size(), 2u) << "a missing list is one line";
     EXPECT_EQ(cache.getSpriteFrameCount(), 0u);
     setTextureContainerKey(savedKey);
 }

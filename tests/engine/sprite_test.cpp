@@ -203,7 +203,7 @@ TEST_F(SpriteTest, PictureNamesFallBackBetweenFilesAndFrames)
         if (c.asFile) assets.writePng(c.name, solidImage(2, 2, RED));
         if (c.asFrame)
             SpriteFrameCache::getInstance().addSpriteFrame(SpriteFrame::create(atlas.get(), Rect(0, 0, 2, 2)).get(), c.name);
-        LogCapture log;
+        LogLines log;
         for (auto sprite : {Sprite::create(c.name), Sprite::createWithSpriteFrameName(c.name)}) {
             ASSERT_TRUE(sprite->getTexture());
             EXPECT_EQ(sprite->getContentSize(), Size(2, 2));
@@ -214,13 +214,13 @@ TEST_F(SpriteTest, PictureNamesFallBackBetweenFilesAndFrames)
         fromFrameName->setPosition(1, 1);
         EXPECT_TRUE(near(pixelAt(drawTree(*fromCreate, 2, 2), 0, 0), c.fromCreate));
         EXPECT_TRUE(near(pixelAt(drawTree(*fromFrameName, 2, 2), 0, 0), c.fromFrameName));
-        EXPECT_TRUE(log.lines.empty());
+        EXPECT_TRUE(log.lines().empty());
     }
 }
 
 TEST_F(SpriteTest, AMissingPictureGivesAnEmptySpriteAndOneLogLine)
 {
-    LogCapture log;
+    LogLines log;
     for (int i = 0; i < 3; ++i) {
         for (auto sprite : {Sprite::create("nowhere/missing_sprite.png"),
                             Sprite::createWithSpriteFrameName("nowhere/missing_sprite.png")}) {
@@ -231,19 +231,19 @@ TEST_F(SpriteTest, AMissingPictureGivesAnEmptySpriteAndOneLogLine)
             EXPECT_TRUE(near(pixelAt(drawTree(*sprite, 2, 2), 0, 0), BLACK));
         }
     }
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_NE(log.lines[0].find("nowhere/missing_sprite.png"), std::string::npos);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("nowhere/missing_sprite.png"), std::string::npos);
 }
 
 TEST_F(SpriteTest, ADamagedFileGivesAnEmptySpriteAndOneLogLine)
 {
     AssetFolder assets("sprite_damaged");
     assets.writeText("damaged.png", "\x89PNG but not really");
-    LogCapture log;
+    LogLines log;
     auto sprite = Sprite::create("damaged.png");
     EXPECT_EQ(sprite->getTexture(), nullptr);
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_NE(log.lines[0].find("damaged.png"), std::string::npos);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("damaged.png"), std::string::npos);
 }
 
 TEST_F(SpriteTest, SpritesOfOneAtlasUnderABatchDrawInOneCall)
@@ -295,16 +295,16 @@ TEST_F(ImageTest, MissingAndDamagedFilesFailWithOneLineEach)
     assets.writeBytes("cut.pvr.ccz", {'N', 'R', 'K', 'T', 1, 0});
     for (const char* name : {"absent.png", "short.png", "cut.pvr.ccz"}) {
         SCOPED_TRACE(name);
-        LogCapture log;
+        LogLines log;
         auto image = makeRef<Image>();
         EXPECT_FALSE(image->initWithImageFile(name));
-        ASSERT_EQ(log.lines.size(), 1u);
+        ASSERT_EQ(log.lines().size(), 1u);
         // A container's line comes from its decoder, which says what is wrong rather than where.
         if (std::string(name).find(".pvr.ccz") == std::string::npos) {
-            EXPECT_NE(log.lines[0].find(name), std::string::npos);
+            EXPECT_NE(log.lines()[0].find(name), std::string::npos);
         }
         EXPECT_EQ(TextureCache::getInstance().addImage(name), nullptr);
-        EXPECT_EQ(log.lines.size(), 2u);
+        EXPECT_EQ(log.lines().size(), 2u);
     }
 }
 
@@ -346,10 +346,10 @@ TEST_F(TextureContainerLoad, AWrongKeyGivesANullTextureAndOneLogLine)
     AssetFolder assets("container_wrong_key");
     const TextureKey other{{1, 2, 3, 4}};
     assets.writeBytes("foreign.pvr.ccz", encodeTextureContainer(solidImage(2, 2, RED), other));
-    LogCapture log;
+    LogLines log;
     EXPECT_EQ(TextureCache::getInstance().addImage("foreign.pvr.ccz"), nullptr);
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_NE(log.lines[0].find("wrong key"), std::string::npos);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("wrong key"), std::string::npos);
 }
 
 TEST_F(SpriteTest, TextureCacheSharesOneTexturePerFile)
