@@ -10,6 +10,7 @@
 
 #include "storage/migration_plan.h"
 #include "storage/postgres_url.h"
+#include "storage/statement_cache_limit.h"
 
 namespace server {
 
@@ -210,6 +211,10 @@ SqlResult PostgresDatabase::runPrepared(std::string_view sql, const std::vector<
     for (bool fresh = false;; fresh = true) {
         auto cached = statements_.find(key);
         if (cached == statements_.end()) {
+            if (statements_.size() >= kStatementCacheLimit) {
+                ResultHolder dropped(PQexec(connection_, "DEALLOCATE ALL"));
+                statements_.clear();
+            }
             const std::string name = "norrik_" + std::to_string(++preparedCount_);
             if (!prepare(name, numbered, bound, result.error)) return result;
             cached = statements_.emplace(key, name).first;
