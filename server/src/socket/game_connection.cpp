@@ -82,6 +82,18 @@ std::optional<ScoreRecord> decodeScore(const std::vector<unsigned char>& bytes)
     return score;
 }
 
+std::int64_t wallClockMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::int64_t wallClockUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 std::string peerOf(const asio::ip::tcp::socket& socket)
 {
     asio::error_code error;
@@ -302,9 +314,7 @@ void GameConnection::withStorage(std::function<Result(GameServices&)> job, std::
 void GameConnection::ping(int32_t index)
 {
     base::Data payload;
-    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::system_clock::now().time_since_epoch());
-    payload.writeLong64(now.count());
+    payload.writeLong64(wallClockMs());
     answer(index, kPing, payload);
 }
 
@@ -351,8 +361,9 @@ void GameConnection::finishLogin(int32_t index, const std::string& name, bool ac
     }
     context_.loginGuard.recordSuccess(address_);
     player_ = name;
+    loggedInAt_ = wallClockUs();
     if (auto older = context_.sessions.claim(name, shared_from_this())) older->kick();
-    context_.announceLogin(name);
+    context_.announceLogin(name, loggedInAt_);
     status.writeShort(kAccepted);
     status.writeUTF(name);
     answer(index, kLogin, status);

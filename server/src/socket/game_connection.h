@@ -6,6 +6,7 @@
 #include <asio.hpp>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -37,8 +38,8 @@ struct ConnectionContext {
     LoginGuard& loginGuard;
     SessionRegistry& sessions;
     std::function<void(const std::string&)> log;
-    // Tells the other server processes that player logged in here.
-    std::function<void(const std::string& player)> announceLogin;
+    // Tells the other server processes that player logged in here at loginUs (wall-clock microseconds).
+    std::function<void(const std::string& player, std::int64_t loginUs)> announceLogin;
 };
 
 class GameConnection : public std::enable_shared_from_this<GameConnection> {
@@ -51,6 +52,8 @@ public:
     // Any thread: the player logged in elsewhere; command 15, then the line is closed.
     void kick();
     void close(const std::string& reason);
+    // Any thread: when the player logged in on this line (wall-clock microseconds), 0 before.
+    std::int64_t loggedInAt() const { return loggedInAt_; }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -91,6 +94,7 @@ private:
     asio::steady_timer watchTimer_;
     asio::steady_timer loginTimer_;
     Clock::time_point lastHeard_;
+    std::atomic<std::int64_t> loggedInAt_{0};
     bool helloSeen_ = false;
     bool reading_ = false;
     bool writing_ = false;

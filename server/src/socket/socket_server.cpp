@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -19,7 +20,7 @@
 namespace server {
 namespace {
 
-// Second logins travel between processes on this channel as "<process id> <player>".
+// Second logins travel between processes on this channel as "<process id> <login µs> <player>".
 const std::string kLoginChannel = "norrik_game_login";
 
 int threadsFor(int asked, int fallback)
@@ -70,7 +71,7 @@ public:
         storage_ = std::make_unique<StorageWorkers>(services_, threadsFor(limits_.storageThreads, 4));
         context_ = std::make_unique<ConnectionContext>(ConnectionContext{
             limits_, *storage_, loginGuard_, sessions_, [this](const std::string& line) { log(line); },
-            [this](const std::string& player) { announceLogin(player); }});
+            [this](const std::string& player, std::int64_t loginUs) { announceLogin(player, loginUs); }});
         if (notifications) startNotifications(std::move(notifications));
         accept();
         for (int i = threadsFor(limits_.ioThreads, 8); i > 0; --i) ioThreads_.emplace_back([this] { io_.run(); });
@@ -124,11 +125,23 @@ private:
             std::fprintf(stderr, "norrik-server: %s\n", line.c_str());
     }
 
-    void announceLogin(const std::string& player)
+    void announceLogin(const std::string& player, std::int64_t loginUs)
     {
         if (!notifying_) return;
         std::lock_guard<std::mutex> guard(outboxLock_);
-        outbox_.push_back(processId_ + " " + player);
+        outbox_.push_back(processId_ + " " + std::to_string(loginUs) + " " + player);
+    }
+
+    // A login elsewhere pushes off the session here only if that one is older: news of a login
+    // can arrive after the player already came back here.
+    void heardOfLogin(const std::string& payload)
+    {
+        const std::size_t first = payload.find(' ');
+        const std::size_t second = first == std::string::npos ? first : payload.find(' ', first + 1);
+        if (second == std::string::npos || payload.compare(0, first, processId_) == 0) return;
+        const std::int64_t loginUs = std::atoll(payload.substr(first + 1, second - first - 1).c_str());
+        auto here = sessions_.find(payload.substr(second + 1));
+        if (here && here->loggedInAt() < loginUs) here->kick();
     }
 
     // One thread owns the notification connection: it sends what logins announced and delivers
@@ -136,11 +149,7 @@ private:
     void startNotifications(std::unique_ptr<Database> database)
     {
         notifications_ = std::move(database);
-        notifications_->listen(kLoginChannel, [this](const std::string& payload) {
-            const std::size_t space = payload.find(' ');
-            if (space == std::string::npos || payload.compare(0, space, processId_) == 0) return;
-            if (auto older = sessions_.find(payload.substr(space + 1))) older->kick();
-        });
+        notifications_->listen(kLoginChannel, [this](const std::string& payload) { heardOfLogin(payload); });
         notifying_ = true;
         notifier_ = std::thread([this] {
             while (notifying_) {

@@ -177,7 +177,7 @@ void SocketServerTest::startServer(server::SocketServerLimits limits)
     port = server_->port();
 }
 
-server::SocketServerLimits SocketServerTest::testLimits()
+server::SocketServerLimits testLimits()
 {
     server::SocketServerLimits limits;
     limits.handshakeTimeout = std::chrono::milliseconds(300);

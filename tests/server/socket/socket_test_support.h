@@ -78,13 +78,15 @@ private:
     bool ended_ = false;
 };
 
+// Short time-outs, a small frame cap and a low rate cap, so the fault cases happen quickly.
+server::SocketServerLimits testLimits();
+
 class SocketServerTest : public ::testing::Test {
 protected:
     void SetUp() override { startServer(); }
     void TearDown() override { server_->stop(); }
 
     void startServer(server::SocketServerLimits limits = testLimits());
-    static server::SocketServerLimits testLimits();
     // Gives name a ticket in the fake store.
     void issueTicket(const std::string& name, const std::string& ticket);
     std::unique_ptr<RawClient> loggedIn(const std::string& name);
