@@ -1,0 +1,45 @@
+#include "test_database.h"
+
+#include <stdlib.h>
+
+namespace server::testing {
+
+namespace {
+
+std::filesystem::path makeTemporaryFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "norrik-storage-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return {};
+    return pattern;
+}
+
+}  // namespace
+
+TestDatabase::TestDatabase(DatabaseKind kind) : dataDir_(makeTemporaryFolder()) {
+    EXPECT_FALSE(dataDir_.empty()) << "no temporary folder for the test database";
+    EXPECT_EQ(kind, DatabaseKind::SQLite) << "only the SQLite back end is built so far";
+    url_ = "sqlite:" + (dataDir_ / "test.db").string();
+}
+
+TestDatabase::~TestDatabase() {
+    std::error_code ignored;
+    if (!dataDir_.empty()) std::filesystem::remove_all(dataDir_, ignored);
+}
+
+std::unique_ptr<Database> TestDatabase::connect() const {
+    std::string error;
+    auto database = openDatabase(url_, dataDir_.string(), error);
+    EXPECT_TRUE(database) << "cannot open the test database: " << error;
+    return database;
+}
+
+std::string kindName(const ::testing::TestParamInfo<DatabaseKind>& info) {
+    return info.param == DatabaseKind::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+std::vector<DatabaseKind> allKinds() { return {DatabaseKind::SQLite}; }
+
+std::string dialect(DatabaseKind kind, const std::string& sqlite, const std::string& postgresql) {
+    return kind == DatabaseKind::SQLite ? sqlite : postgresql;
+}
+
+}  // namespace server::testing
