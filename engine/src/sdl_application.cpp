@@ -22,6 +22,8 @@ namespace engine {
 namespace {
 
 Application* current = nullptr;
+// What a windowed frame gives back to the system at the least, in milliseconds.
+constexpr double kShortestSleepMs = 2.0;
 GLContextAttrs contextAttrs;
 
 double millisecondsBetween(Uint64 from, Uint64 to)
@@ -431,9 +433,11 @@ struct Application::Loop {
             }
             if (lastFrame) break;
             if (!options.headless) {
-                // No vertical sync to lean on: sleep off what is left of the frame.
+                // Sleep off what is left of the frame, and a little even when the frame ran long:
+                // a loop that never sleeps holds a whole core on a slow machine, and the frame
+                // clock pays the missed steps anyway.
                 double left = director.getAnimationInterval() * 1000.0 - millisecondsBetween(frameStart, drawn);
-                if (left >= 1.0) SDL_Delay(static_cast<Uint32>(left));
+                SDL_Delay(static_cast<Uint32>(std::max(left, kShortestSleepMs)));
             }
         }
         if (options.screenshotPath.empty() || captured) return true;

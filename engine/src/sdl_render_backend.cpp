@@ -472,7 +472,9 @@ std::unique_ptr<RenderBackend> createWindowRenderer(SDL_Window* window)
         log("Renderer: no window to draw in");
         return nullptr;
     }
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    // Vertical sync paces the frames on the display's clock, without our loop spinning.
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
         log("Renderer: cannot make a window renderer: %s", SDL_GetError());
