@@ -36,5 +36,9 @@ inline constexpr const char* kGameServerBaseUrl = "game_server_base_url";
 inline constexpr const char* kAccountServiceBaseUrl = "account_service_base_url";
 inline constexpr const char* kAccountServiceAppId = "account_service_app_id";
 inline constexpr const char* kAdUnitId = "ad_unit_id";
+inline constexpr const char* kFacebookGraphBaseUrl = "facebook_graph_base_url";
+// Empty: Facebook is not available.
+inline constexpr const char* kFacebookClientToken = "facebook_client_token";
+inline constexpr const char* kFacebookAppId = "facebook_app_id";
 inline constexpr const char* kTextureKey = "texture_key";
 } // namespace setting
