@@ -11,9 +11,10 @@ namespace {
 
 constexpr const char* kFont = "fonts/myriadprobold.ttf";
 constexpr float kTextSize = 22;
-// The code is what the player copies by eye: big and in the warm light of the panels.
+// The code is what the player copies by eye: big, in the red accent that reads best on the
+// pale panel.
 constexpr float kCodeSize = 44;
-const engine::Color3B kCodeColour{0xff, 0xd1, 0x66};
+const engine::Color3B kCodeColour{0xd7, 0x26, 0x3d};
 
 FacebookDeviceDialog* shown = nullptr;
 
@@ -47,9 +48,9 @@ void FacebookDeviceDialog::showCode(const engine::FacebookDeviceCode& code, std:
     auto label = engine::Label::createWithTTF(code.userCode, kFont, kCodeSize);
     label->setAnchorPoint({0.5f, 0.5f});
     label->setColor(kCodeColour);
-    label->enableOutline(engine::Color4B(0, 0, 0, 110), 2);
+    label->enableOutline(engine::Color4B(0, 0, 0, 60), 2);
     const engine::Size& size = dialog->frame_->getContentSize();
-    label->setPosition(size.width * 0.5f, size.height * 0.36f);
+    label->setPosition(size.width * 0.5f, size.height * 0.33f);
     dialog->frame_->addChild(label);
 }
 
@@ -79,7 +80,7 @@ void FacebookDeviceDialog::showFrame(const std::string& text, const std::string&
     auto frame = engine::makeRef<DodIrura>();
     frame->initWith();
     frame->setTile(kTitle)
-        ->setText(text, code_.empty() ? 0.55f : 0.66f, kTextSize)
+        ->setText(text, code_.empty() ? 0.55f : 0.61f, kTextSize)
         ->createLineRed()
         ->createTouch()
         ->createBt(button, BT_CENTER, BT_COLOR_BLUE,
