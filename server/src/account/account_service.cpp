@@ -10,6 +10,8 @@ namespace {
 
 constexpr time_t kReadSeconds = 10;
 constexpr time_t kWriteSeconds = 10;
+// An idle kept-alive connection holds a worker, and a stopping server waits for it.
+constexpr time_t kKeepAliveSeconds = 2;
 
 }  // namespace
 
@@ -34,6 +36,7 @@ bool AccountService::start(const std::string& host, int port, const std::string&
     https->set_payload_max_length(kLargestAccountBody);
     https->set_read_timeout(kReadSeconds, 0);
     https->set_write_timeout(kWriteSeconds, 0);
+    https->set_keep_alive_timeout(kKeepAliveSeconds);
     https->Post(R"(/api/1/([a-z]+/[a-z-]+))", [this](const httplib::Request& request, httplib::Response& response) {
         const std::string action = request.matches[1];
         if (!AccountApi::knows(action)) {
