@@ -4,6 +4,8 @@
 
 #include <chrono>
 
+#include "app/server_log.h"
+
 namespace server {
 
 namespace {
@@ -37,6 +39,11 @@ bool AccountService::start(const std::string& host, int port, const std::string&
     https->set_read_timeout(kReadSeconds, 0);
     https->set_write_timeout(kWriteSeconds, 0);
     https->set_keep_alive_timeout(kKeepAliveSeconds);
+    // Path, status and size only: the bodies hold passwords and sessions.
+    https->set_logger([](const httplib::Request& request, const httplib::Response& response) {
+        logLine("account %s %s %d %zu", request.method.c_str(), request.path.c_str(), response.status,
+                response.body.size());
+    });
     https->Post(R"(/api/1/([a-z]+/[a-z-]+))", [this](const httplib::Request& request, httplib::Response& response) {
         const std::string action = request.matches[1];
         if (!AccountApi::knows(action)) {
