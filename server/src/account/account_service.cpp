@@ -44,13 +44,27 @@ bool AccountService::start(const std::string& host, int port, const std::string&
         logLine("account %s %s %d %zu", request.method.c_str(), request.path.c_str(), response.status,
                 response.body.size());
     });
-    https->Post(R"(/api/1/([a-z]+/[a-z-]+))", [this](const httplib::Request& request, httplib::Response& response) {
+    // The body is read here rather than by the library, so forms and JSON share one cap and
+    // fields in the address are never mixed in.
+    https->Post(R"(/api/1/([a-z]+/[a-z-]+))", [this](const httplib::Request& request, httplib::Response& response,
+                                                      const httplib::ContentReader& readContent) {
         const std::string action = request.matches[1];
         if (!AccountApi::knows(action)) {
             response.status = 404;
             return;
         }
-        const auto fields = requestFields(request.get_header_value("Content-Type"), request.body);
+        std::string body;
+        bool tooLarge = false;
+        readContent([&](const char* data, std::size_t length) {
+            tooLarge = body.size() + length > kLargestAccountBody;
+            if (!tooLarge) body.append(data, length);
+            return !tooLarge;
+        });
+        if (tooLarge) {
+            response.status = 413;
+            return;
+        }
+        const auto fields = requestFields(request.get_header_value("Content-Type"), body);
         const std::string answer =
             fields ? api_.handle(action, *fields, request.remote_addr)
                    : R"({"success":false,"message":"The request cannot be read.","error_code":"MISSING_FIELDS"})";
