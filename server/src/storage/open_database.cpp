@@ -1,6 +1,7 @@
 #include <filesystem>
 
 #include "storage/database.h"
+#include "storage/postgres_database.h"
 #include "storage/sqlite_database.h"
 
 namespace server {
@@ -29,6 +30,7 @@ std::unique_ptr<Database> openDatabase(const std::string& url, const std::string
         if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
         return SqliteDatabase::open(path, error);
     }
+    if (view.starts_with("postgresql://") || view.starts_with("postgres://")) return PostgresDatabase::open(url, error);
     // The url is not repeated: a mistyped scheme may still carry a password.
     error = "unknown database kind: use sqlite:FILE or postgresql://USER@HOST/NAME";
     return nullptr;

@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include "../support/postgres_instance.h"
+
 namespace server::testing {
 
 namespace {
@@ -16,8 +18,11 @@ std::filesystem::path makeTemporaryFolder() {
 
 TestDatabase::TestDatabase(DatabaseKind kind) : dataDir_(makeTemporaryFolder()) {
     EXPECT_FALSE(dataDir_.empty()) << "no temporary folder for the test database";
-    EXPECT_EQ(kind, DatabaseKind::SQLite) << "only the SQLite back end is built so far";
-    url_ = "sqlite:" + (dataDir_ / "test.db").string();
+    if (kind == DatabaseKind::SQLite) {
+        url_ = "sqlite:" + (dataDir_ / "test.db").string();
+    } else {
+        url_ = sharedPostgres().createDatabase();
+    }
 }
 
 TestDatabase::~TestDatabase() {
@@ -36,7 +41,7 @@ std::string kindName(const ::testing::TestParamInfo<DatabaseKind>& info) {
     return info.param == DatabaseKind::SQLite ? "SQLite" : "PostgreSQL";
 }
 
-std::vector<DatabaseKind> allKinds() { return {DatabaseKind::SQLite}; }
+std::vector<DatabaseKind> allKinds() { return {DatabaseKind::SQLite, DatabaseKind::PostgreSQL}; }
 
 std::string dialect(DatabaseKind kind, const std::string& sqlite, const std::string& postgresql) {
     return kind == DatabaseKind::SQLite ? sqlite : postgresql;
