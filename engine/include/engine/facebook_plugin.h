@@ -25,6 +25,8 @@ public:
     virtual bool isLoggedIn() const = 0;
     // The logged-in user's id, empty without a session.
     virtual std::string getUserID() const = 0;
+    // The session's token for services that check the user with Facebook; empty without one.
+    virtual std::string getAccessToken() const = 0;
     // permissions: comma-separated, e.g. "public_profile,user_friends".
     virtual void login(const std::string& permissions, LoginCallback callback) = 0;
     virtual void logout() = 0;
@@ -44,6 +46,7 @@ public:
 
     bool isLoggedIn() const override { return false; }
     std::string getUserID() const override { return {}; }
+    std::string getAccessToken() const override { return {}; }
     void login(const std::string& permissions, LoginCallback callback) override;
     void logout() override {}
     void activateApp() override {}

@@ -23,17 +23,20 @@ HttpService::HttpService() {
 
 HttpService::~HttpService() { stop(); }
 
-bool HttpService::start(const std::string& host, int port, std::string& error) {
+bool HttpService::bind(const std::string& host, int port, std::string& error) {
     port_ = port == 0 ? server_.bind_to_any_port(host) : (server_.bind_to_port(host, port) ? port : -1);
     if (port_ < 0) {
         error = "cannot listen on " + host + ":" + std::to_string(port);
         port_ = 0;
         return false;
     }
+    return true;
+}
+
+void HttpService::serve() {
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     // A stop that came before the loop began would be lost and leave the loop running.
     while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return true;
 }
 
 void HttpService::stop() {
