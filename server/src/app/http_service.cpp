@@ -10,11 +10,14 @@ namespace {
 
 // Answers of the web API are short texts; a bigger body is no request of the game.
 constexpr std::size_t kMaxRequestBody = 1 << 20;
+constexpr time_t kIdleKeepAliveSeconds = 1;
 
 }  // namespace
 
 HttpService::HttpService() {
     server_.set_payload_max_length(kMaxRequestBody);
+    // An idle kept-alive connection holds its handler thread, and a stop waits for it to end.
+    server_.set_keep_alive_timeout(kIdleKeepAliveSeconds);
     server_.set_logger([](const httplib::Request& request, const httplib::Response& response) {
         logLine("http %s %s %d %zu", request.method.c_str(), request.path.c_str(), response.status,
                 response.body.size());
