@@ -10,6 +10,7 @@
 #include "engine/image.h"
 #include "engine/log.h"
 #include "engine/render_backend.h"
+#include "quad_blitter.h"
 #include "triangle_clip.h"
 #include "upright_quad.h"
 #include "engine/texture.h"
@@ -82,6 +83,9 @@ public:
     SDL_Texture* straight = nullptr;
     SDL_Texture* premultiplied = nullptr;
     uint32_t premultipliedVersion = 0;
+    // The texels ready for our own blitter's normal blend, made on its first use.
+    std::vector<uint32_t> blendReady;
+    uint32_t blendReadyVersion = 0;
 
 private:
     std::weak_ptr<SDL_Renderer> owner_;
@@ -91,8 +95,9 @@ std::atomic<uint64_t> nextRendererId{1};
 
 class SdlRenderBackend final : public RenderBackend {
 public:
-    SdlRenderBackend(SDL_Renderer* renderer, SDL_Surface* surface)
-        : renderer_(renderer, SDL_DestroyRenderer), surface_(surface), id_(nextRendererId++)
+    // surface: the off-screen surface the renderer draws on (owned), or null for a window.
+    SdlRenderBackend(SDL_Renderer* renderer, SDL_Surface* surface, SDL_Window* window = nullptr)
+        : renderer_(renderer, SDL_DestroyRenderer), surface_(surface), window_(window), id_(nextRendererId++)
     {
         SDL_RendererInfo info{};
         software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
@@ -235,6 +240,7 @@ public:
         SDL_SetRenderDrawColor(renderer_.get(), premultiplyChannel(color.r, color.a),
                                premultiplyChannel(color.g, color.a), premultiplyChannel(color.b, color.a), color.a);
         SDL_RenderClear(renderer_.get());
+        sdlQueued_ = true;
     }
 
     RgbaImage readPixels() override
@@ -306,6 +312,7 @@ private:
             geometryFailureLogged_ = true;
             log("Renderer: drawing triangles failed: %s", SDL_GetError());
         }
+        sdlQueued_ = true;
         batchVertices_.clear();
         batchIndices_.clear();
         batchHasDraws_ = true;
@@ -318,7 +325,11 @@ private:
     // as triangles after all (see cutToClip).
     bool copyQuad(UprightQuad quad)
     {
-        if (!cutToClip(quad)) return false;
+        if (const BlitTarget target = directTarget(); target.pixels) {
+            blitDirectly(target, quad);
+            return true;
+        }
+        if (!quad.sourceIsWhole || !cutToClip(quad)) return false;
         // Counted like a batch of triangles the clip throws away: the draw was made.
         batchHasDraws_ = true;
         if (quad.destination.w <= 0 || quad.destination.h <= 0) return true;
@@ -333,7 +344,57 @@ private:
             geometryFailureLogged_ = true;
             log("Renderer: copying a rectangle failed: %s", SDL_GetError());
         }
+        sdlQueued_ = true;
         return true;
+    }
+
+    // The pixels a software renderer draws on, when they are laid out as our blitter writes
+    // them; none otherwise (the quad then goes to SDL).
+    BlitTarget directTarget() const
+    {
+        SDL_Surface* target = surface_ ? surface_ : window_ ? SDL_GetWindowSurface(window_) : nullptr;
+        if (!target || !target->pixels || SDL_MUSTLOCK(target) ||
+            (target->format->format != SDL_PIXELFORMAT_ARGB8888 && target->format->format != SDL_PIXELFORMAT_RGB888))
+            return {};
+        return {static_cast<uint8_t*>(target->pixels), target->pitch, target->w, target->h};
+    }
+
+    void blitDirectly(const BlitTarget& target, const UprightQuad& quad)
+    {
+        batchHasDraws_ = true;
+        sendTriangles();
+        // What SDL holds back must land first, or it would cover this quad.
+        if (sdlQueued_) SDL_RenderFlush(renderer_.get());
+        sdlQueued_ = false;
+        SDL_Rect clip{0, 0, target.width, target.height};
+        if (!clipStack_.empty() && !SDL_IntersectRect(&clipStack_.back(), &clip, &clip)) return;
+        const RgbaImage& pixels = (batchSource_ ? *batchSource_ : *white_).getPixels();
+        if (pixels.rgba.size() != size_t(pixels.width) * size_t(pixels.height) * 4) return;
+        Texture2D& texture = batchSource_ ? *batchSource_ : *white_;
+        BlitSource source{pixels.rgba.data(), pixels.width, pixels.height,
+                          batchMode_ == SDL_BLENDMODE_MUL || batchMode_ == SDL_BLENDMODE_NONE};
+        if (batchMode_ == SDL_BLENDMODE_BLEND || batchMode_ == SDL_BLENDMODE_ADD || batchMode_ == SDL_BLENDMODE_NONE) {
+            if (auto* copy = static_cast<SdlTextureCopy*>(texture.getBackendTexture(id_))) {
+                if (copy->blendReady.empty() || copy->blendReadyVersion != texture.getVersion()) {
+                    blendReadyPixels(pixels.rgba.data(), pixels.width, pixels.height, copy->blendReady);
+                    copy->blendReadyVersion = texture.getVersion();
+                }
+                source.blendReady = copy->blendReady.data();
+            }
+        }
+        const QuadMapping mapping{quad.x0, quad.x1, quad.y0, quad.y1, quad.u0, quad.u1, quad.v0, quad.v1, quad.color};
+        blitQuad(target, clip, source, mapping, blitModeOf(batchMode_));
+    }
+
+    static BlitMode blitModeOf(SDL_BlendMode mode)
+    {
+        switch (mode) {
+        case SDL_BLENDMODE_NONE: return BlitMode::NONE;
+        case SDL_BLENDMODE_ADD: return BlitMode::ADD;
+        case SDL_BLENDMODE_MOD: return BlitMode::MOD;
+        case SDL_BLENDMODE_MUL: return BlitMode::MUL;
+        default: return BlitMode::BLEND;
+        }
     }
 
     // Cuts the quad to the clip and the surface itself: SDL cuts a stretched copy by rounding the
@@ -440,6 +501,7 @@ private:
 
     std::shared_ptr<SDL_Renderer> renderer_;
     SDL_Surface* surface_ = nullptr;
+    SDL_Window* window_ = nullptr;
     const uint64_t id_;
     RefPtr<Texture2D> white_;
 
@@ -460,6 +522,8 @@ private:
     SDL_BlendMode batchMode_ = SDL_BLENDMODE_BLEND;
     SDL_Texture* lastDrawnTexture_ = nullptr;
     bool batchHasDraws_ = false;
+    // SDL has draws queued that it has not yet put on the pixels.
+    bool sdlQueued_ = false;
     bool software_ = false;
     bool geometryFailureLogged_ = false;
 };
@@ -480,7 +544,7 @@ std::unique_ptr<RenderBackend> createWindowRenderer(SDL_Window* window)
         log("Renderer: cannot make a window renderer: %s", SDL_GetError());
         return nullptr;
     }
-    return std::make_unique<SdlRenderBackend>(renderer, nullptr);
+    return std::make_unique<SdlRenderBackend>(renderer, nullptr, window);
 }
 
 std::unique_ptr<RenderBackend> createOffscreenRenderer(int pixelWidth, int pixelHeight)
