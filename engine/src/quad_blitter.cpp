@@ -82,20 +82,25 @@ inline uint32_t div255Lanes(uint32_t x)
     return ((plusOne + ((plusOne >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
 }
 
-// Texels of the row, tinted, as blendReadyPixels laid them out (colour × alpha).
+// floor(x / 255) for x up to 255 × 255, in 16-bit arithmetic the vectoriser takes.
+inline uint16_t div255Short(uint16_t x)
+{
+    const uint16_t plusOne = uint16_t(x + 1);
+    return uint16_t((plusOne + (plusOne >> 8)) >> 8);
+}
+
+// Texels of the row, as blendReadyPixels laid them out (colour × alpha), then tinted: colour
+// by tint × tint alpha, alpha by tint alpha.
 void gatherRow(uint32_t* out, const uint32_t* row, const int* columns, int count, SDL_Color tint)
 {
-    if (tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255) {
-        for (int i = 0; i < count; ++i) out[i] = row[columns[i]];
-        return;
-    }
-    // A tinted texel: colour × tint × tint alpha, alpha × tint alpha.
-    const unsigned r = mul255(tint.r, tint.a), g = mul255(tint.g, tint.a), b = mul255(tint.b, tint.a);
-    for (int i = 0; i < count; ++i) {
-        const uint32_t s = row[columns[i]];
-        out[i] = mul255(s & 0xff, b) | (mul255((s >> 8) & 0xff, g) << 8) | (mul255((s >> 16) & 0xff, r) << 16) |
-                 (mul255(s >> 24, tint.a) << 24);
-    }
+    for (int i = 0; i < count; ++i) out[i] = row[columns[i]];
+    if (tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255) return;
+    const uint16_t factors[4] = {uint16_t(mul255(tint.b, tint.a)), uint16_t(mul255(tint.g, tint.a)),
+                                 uint16_t(mul255(tint.r, tint.a)), tint.a};
+    auto* bytes = reinterpret_cast<uint8_t*>(out);
+    for (int i = 0; i < count; ++i)
+        for (int c = 0; c < 4; ++c)
+            bytes[i * 4 + c] = uint8_t(div255Short(uint16_t(bytes[i * 4 + c] * factors[c])));
 }
 
 // Plain word arithmetic, two channels to a word, so that the compiler runs it on many pixels
