@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -530,21 +531,99 @@ private:
 
 } // namespace
 
+namespace {
+
+// True when the renderer draws through OpenGL on a driver that rasterises on the CPU: then the
+// GPU renderer is only another software renderer, and not always the quicker one.
+bool drawsThroughSoftwareGl(SDL_Renderer* renderer)
+{
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || SDL_strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const char* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+    if (!name) return false;
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SwiftShader"})
+        if (SDL_strstr(name, software)) return true;
+    return false;
+}
+
+// Processor milliseconds a frame like ours costs on the backend, shown: a full-window picture
+// under two hundred half-transparent sprites, the best of a few tries. Processor time, not wall
+// time: a software GL driver draws on several threads, and every one of them is a core taken.
+double probeFrameMilliseconds(RenderBackend& backend)
+{
+    const Size size = backend.getPixelSize();
+    RgbaImage picture;
+    picture.width = 256;
+    picture.height = 256;
+    picture.rgba.assign(size_t(256) * 256 * 4, 200);
+    auto texture = Texture2D::create(std::move(picture));
+    backend.setDesignSize(size);
+    auto quad = [&](float x, float y, float w, float h, float u1, float v1) {
+        const Color4B white{255, 255, 255, 255};
+        const Vertex v[4] = {{{x, y}, white, {0, v1}}, {{x + w, y}, white, {u1, v1}}, {{x + w, y + h}, white, {u1, 0}},
+                             {{x, y + h}, white, {0, 0}}};
+        static constexpr uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+        backend.drawTriangles(texture.get(), v, 4, indices, 6, BlendFunc::ALPHA_NON_PREMULTIPLIED);
+    };
+    double best = 1e9;
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        const std::clock_t start = std::clock();
+        backend.beginFrame();
+        quad(0, 0, size.width, size.height, 1, 1);
+        for (int i = 0; i < 200; ++i) quad(float(i * 37 % int(size.width)), float(i * 53 % int(size.height)), 40, 40, 0.2f, 0.2f);
+        // Reading a pixel waits for a GPU to finish what it was given.
+        backend.readPixels();
+        backend.endFrame();
+        best = std::min(best, 1000.0 * double(std::clock() - start) / CLOCKS_PER_SEC);
+    }
+    return best;
+}
+
+} // namespace
+
 std::unique_ptr<RenderBackend> createWindowRenderer(SDL_Window* window)
 {
     if (!window) {
         log("Renderer: no window to draw in");
         return nullptr;
     }
-    // Vertical sync paces the frames on the display's clock, without our loop spinning.
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer) {
-        log("Renderer: cannot make a window renderer: %s", SDL_GetError());
-        return nullptr;
+    std::unique_ptr<RenderBackend> gpu;
+    if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED)) {
+        const bool softwareGl = drawsThroughSoftwareGl(renderer);
+        gpu = std::make_unique<SdlRenderBackend>(renderer, nullptr, window);
+        // Vertical sync paces the frames on the display's clock, without our loop spinning.
+        if (!softwareGl) {
+            SDL_RenderSetVSync(renderer, 1);
+            return gpu;
+        }
     }
-    return std::make_unique<SdlRenderBackend>(renderer, nullptr, window);
+    std::unique_ptr<RenderBackend> software;
+    if (gpu) {
+        // Only a GL driver that draws on the CPU: whichever draws our frames quicker wins.
+        const double gpuMs = probeFrameMilliseconds(*gpu);
+        gpu.reset();
+        // SDL would otherwise show a software renderer's window surface through the same GL
+        // driver, taken for a GPU since it is not named "Software Rasterizer".
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE))
+            software = std::make_unique<SdlRenderBackend>(renderer, nullptr, window);
+        const double softwareMs = software ? probeFrameMilliseconds(*software) : 1e9;
+        log("Renderer: software GL draws a frame in %.2f ms, the software renderer in %.2f ms", gpuMs, softwareMs);
+        if (software && softwareMs <= gpuMs) return software;
+        software.reset();
+        if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED)) {
+            SDL_RenderSetVSync(renderer, 1);
+            return std::make_unique<SdlRenderBackend>(renderer, nullptr, window);
+        }
+    }
+    if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE))
+        return std::make_unique<SdlRenderBackend>(renderer, nullptr, window);
+    log("Renderer: cannot make a window renderer: %s", SDL_GetError());
+    return nullptr;
 }
 
 std::unique_ptr<RenderBackend> createOffscreenRenderer(int pixelWidth, int pixelHeight)
