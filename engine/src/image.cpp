@@ -35,7 +35,7 @@ void unpremultiplyAlpha(RgbaImage& image)
 
 bool Image::initWithImageFile(const std::string& nameOrPath)
 {
-    auto bytes = FileUtils::getInstance().getDataFromFile(nameOrPath);
+    auto bytes = FileUtils::getInstance().getDataFromFile(nameOrPath, FileKind::AtlasPage);
     if (!bytes) {
         log("Image: no picture file \"%s\"", nameOrPath.c_str());
         return false;

@@ -106,7 +106,7 @@ SpriteFrameCache& SpriteFrameCache::getInstance()
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistName, const std::string& textureName)
 {
-    auto text = FileUtils::getInstance().getStringFromFile(plistName);
+    auto text = FileUtils::getInstance().getStringFromFile(plistName, FileKind::AtlasIndex);
     if (!text) {
         log("SpriteFrameCache: no frame list \"%s\"", plistName.c_str());
         return false;

@@ -27,9 +27,9 @@ bool isDeviceId(const std::string& text)
            std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-std::string readWritableText(const char* fileName)
+std::string readWritableText(const char* fileName, engine::FileKind kind)
 {
-    auto bytes = base::getFileData(fileName, "rb", false);
+    auto bytes = base::getFileData(fileName, "rb", false, kind);
     return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 
@@ -64,7 +64,7 @@ bool isRoundName(const std::string& text) { return isDigits(text, 5); }
 // The board file: {"<round>": [best time, next best, ...], ...}, times in seconds.
 JsonPtr loadBoards()
 {
-    std::string text = readWritableText(DesktopPlatformSide::kLeaderboardFile);
+    std::string text = readWritableText(DesktopPlatformSide::kLeaderboardFile, engine::FileKind::Save);
     json_error_t error;
     JsonPtr boards(text.empty() ? nullptr : json_loadb(text.data(), text.size(), 0, &error));
     if (!json_is_object(boards.get())) boards.reset(json_object());
@@ -107,7 +107,7 @@ void DesktopPlatformSide::receiveFromGame(const std::string& messageText)
 
 void DesktopPlatformSide::answerDeviceId()
 {
-    std::string id = readWritableText(kDeviceIdFile);
+    std::string id = readWritableText(kDeviceIdFile, engine::FileKind::DeviceId);
     if (!isDeviceId(id)) {
         id = makeDeviceId();
         if (id.empty()) {

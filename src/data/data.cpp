@@ -3,7 +3,6 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "data/file_store.h"
 #include "data/token.h"
@@ -14,14 +13,6 @@ namespace base {
 namespace {
 
 constexpr bool kLittleEndianHost = std::endian::native == std::endian::little;
-
-// A folder opens like a file but its end lies wherever the file system says (on some, near the
-// largest offset there is), so only a plain file may be sized and read.
-bool isPlainFile(FILE* file)
-{
-    struct stat info;
-    return ::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode);
-}
 
 } // namespace
 
@@ -35,9 +26,9 @@ Data::Data(const void* bytes, int count)
     writeBytes(bytes, count);
 }
 
-Data::Data(const std::string& fileName, bool token, int seed, bool fromAssets)
+Data::Data(const std::string& fileName, bool token, int seed, bool fromAssets, engine::FileKind kind)
 {
-    loadFile(fileName, token, seed, fromAssets);
+    loadFile(fileName, token, seed, fromAssets, kind);
 }
 
 void Data::resetToEmpty(int capacity)
@@ -210,10 +201,10 @@ void Data::saveFile(const std::string& fileName, bool token, int seed)
     engine::log("saveFile[%s] %d byte", fileName.c_str(), length_);
 }
 
-void Data::loadFile(const std::string& fileName, bool token, int seed, bool fromAssets)
+void Data::loadFile(const std::string& fileName, bool token, int seed, bool fromAssets, engine::FileKind kind)
 {
     buffer_.reset();
-    auto bytes = getFileData(fileName, "rb", fromAssets);
+    auto bytes = getFileData(fileName, "rb", fromAssets, kind);
     if (!bytes) {
         resetToEmpty(kDefaultCapacity);
         engine::log("loadFile[%s] fail", fileName.c_str());
@@ -236,7 +227,7 @@ void Data::loadFile(const std::string& fileName, bool token, int seed, bool from
 }
 
 std::optional<std::vector<unsigned char>> getFileData(const std::string& fileName, const char* openMode,
-                                                      bool fromAssets)
+                                                      bool fromAssets, engine::FileKind kind)
 {
     auto& files = engine::FileUtils::getInstance();
     if (fromAssets) {
@@ -246,25 +237,14 @@ std::optional<std::vector<unsigned char>> getFileData(const std::string& fileNam
         }
         std::string fullPath = files.fullPathForFilename(fileName);
         if (fullPath.empty()) return std::nullopt;
-        return files.getDataFromFile(fullPath);
+        return files.getDataFromFile(fullPath, kind);
     }
     auto path = file_store::writablePathFor(fileName, "getFileData");
     if (!path) return std::nullopt;
-    FILE* file = std::fopen(path->c_str(), openMode);
-    if (file && !isPlainFile(file)) {
-        std::fclose(file);
-        file = nullptr;
-    }
-    if (!file) {
-        engine::log("%s", ("Get data from file(" + *path + ") failed!").c_str());
-        return std::nullopt;
-    }
-    std::fseek(file, 0, SEEK_END);
-    long size = std::ftell(file);
-    std::fseek(file, 0, SEEK_SET);
-    std::vector<unsigned char> bytes(size > 0 ? static_cast<size_t>(size) : 0);
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-    std::fclose(file);
+    // Only binary reads exist; the mode is kept for the callers that name it.
+    (void)openMode;
+    auto bytes = engine::readCappedFile(*path, kind);
+    if (!bytes) engine::log("%s", ("Get data from file(" + *path + ") failed!").c_str());
     return bytes;
 }
 

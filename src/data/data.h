@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/file_size_caps.h"
 #include "engine/ref.h"
 
 namespace base {
@@ -27,7 +28,7 @@ public:
     // A copy of count bytes.
     Data(const void* bytes, int count);
     // Starts empty and loads the file (see loadFile).
-    Data(const std::string& fileName, bool token, int seed, bool fromAssets);
+    Data(const std::string& fileName, bool token, int seed, bool fromAssets, engine::FileKind kind);
     ~Data() override = default;
 
     // --- raw access ---------------------------------------------------------------------
@@ -81,8 +82,9 @@ public:
 
     // --- files --------------------------------------------------------------------------
     // Replaces the content with the file's bytes. With the token flag the last four bytes are
-    // checked against the checksum of the rest; a missing file or a failed check reads as empty.
-    void loadFile(const std::string& fileName, bool token, int seed, bool fromAssets);
+    // checked against the checksum of the rest; a missing file, one over the cap of its kind or a
+    // failed check reads as empty.
+    void loadFile(const std::string& fileName, bool token, int seed, bool fromAssets, engine::FileKind kind);
     // Writes the content to the writable directory, with the token appended first when asked
     // (it stays appended). The file is replaced atomically.
     void saveFile(const std::string& fileName, bool token, int seed);
@@ -101,8 +103,9 @@ private:
 };
 
 // The whole file name: from the assets (name relative to the asset folders) or from the writable
-// directory (a plain file name). Nothing when it cannot be read or the name is not acceptable.
+// directory (a plain file name). Nothing when it cannot be read, is over the cap of its kind or the
+// name is not acceptable.
 std::optional<std::vector<unsigned char>> getFileData(const std::string& fileName, const char* openMode,
-                                                      bool fromAssets);
+                                                      bool fromAssets, engine::FileKind kind);
 
 } // namespace base

@@ -141,7 +141,7 @@ void Dictionary::saveFile(const std::string& fileName, const int& seed) const
 
 void Dictionary::loadFile(const std::string& fileName, const int& seed)
 {
-    auto data = engine::makeRef<Data>(fileName, true, seed, false);
+    auto data = engine::makeRef<Data>(fileName, true, seed, false, engine::FileKind::Save);
     loadFromData(data);
 }
 

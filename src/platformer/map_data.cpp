@@ -174,7 +174,7 @@ void MapData::saveData2(base::Data* data) const
 
 bool MapData::loadData(const std::string& fileName)
 {
-    auto data = engine::makeRef<base::Data>(fileName, true, base::token::kLevelFileSeed, false);
+    auto data = engine::makeRef<base::Data>(fileName, true, base::token::kLevelFileSeed, false, engine::FileKind::Level);
     return loadData2(data.get());
 }
 

@@ -47,7 +47,7 @@ ObjCatalogue ObjCatalogue::load()
 {
     auto& files = engine::FileUtils::getInstance();
     std::string path = files.fullPathForFilename(kAssetName);
-    std::optional<std::string> text = path.empty() ? std::nullopt : files.getStringFromFile(path);
+    std::optional<std::string> text = path.empty() ? std::nullopt : files.getStringFromFile(path, engine::FileKind::Catalogue);
     if (!text) {
         engine::log("ObjCatalogue: %s not found", kAssetName);
         return {};

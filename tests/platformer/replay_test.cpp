@@ -70,7 +70,7 @@ TEST(Replays, EveryReplayFinishesItsLevel)
     std::vector<fs::path> files = replays();
     ASSERT_FALSE(files.empty());
     for (const fs::path& file : files) {
-        auto text = engine::FileUtils::getInstance().getStringFromFile(file.string());
+        auto text = engine::FileUtils::getInstance().getStringFromFile(file.string(), engine::FileKind::Script);
         ASSERT_TRUE(text) << file;
         Replay run = play(file.stem().string(), *text, 60 * 60);
         EXPECT_STREQ(HeadlessDriver::endName(run.end), "finished")
