@@ -250,7 +250,11 @@ public:
         if (!hasView()) createWindow("Norrik", 960, 640);
         auto& director = engine::Director::getInstance();
         director.setDesignResolutionSize(960, 640);
-        ResourceMapEditor::loadDrimoSpriteFrameCache();
+        std::string atlasError;
+        if (!ResourceMapEditor::loadDrimoSpriteFrameCache(&atlasError)) {
+            showFatalError("Norrik cannot start", atlasError);
+            return false;
+        }
         auto scene = engine::Scene::create();
         director.runWithScene(scene);
         auto controler = GameControler::create();
