@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <jansson.h>
+#include <cstdio>
 #include <memory>
 #include <openssl/rand.h>
+#include <optional>
 #include <vector>
+#include <zlib.h>
 
 #include "app/time_info.h"
 #include "app/utilities.h"
@@ -50,6 +53,21 @@ std::string makeDeviceId()
         id.push_back(kHex[byte >> 4]);
         id.push_back(kHex[byte & 0xF]);
     }
+    return id;
+}
+
+// The backup's form: the id, a new line, and the CRC-32 of the id in eight hex digits.
+std::string backupTextFor(const std::string& id)
+{
+    char sum[9];
+    std::snprintf(sum, sizeof sum, "%08lx", crc32(0, reinterpret_cast<const Bytef*>(id.data()), static_cast<uInt>(id.size())));
+    return id + "\n" + sum;
+}
+
+std::optional<std::string> idFromBackup(const std::string& text)
+{
+    std::string id = text.substr(0, kDeviceIdLength);
+    if (!isDeviceId(id) || backupTextFor(id) != text) return std::nullopt;
     return id;
 }
 
@@ -108,7 +126,15 @@ void DesktopPlatformSide::receiveFromGame(const std::string& messageText)
 void DesktopPlatformSide::answerDeviceId()
 {
     std::string id = readWritableText(kDeviceIdFile, engine::FileKind::DeviceId);
-    if (!isDeviceId(id)) {
+    std::optional<std::string> backup =
+        idFromBackup(readWritableText(kDeviceIdBackupFile, engine::FileKind::DeviceId));
+    // The backup carries a checksum and the first file does not: when they disagree, the first
+    // one is the damaged one.
+    if (backup && *backup != id) {
+        engine::log("DesktopPlatformSide: the device id was damaged and is taken from its backup");
+        id = *backup;
+        writeWritableText(kDeviceIdFile, id);
+    } else if (!isDeviceId(id)) {
         id = makeDeviceId();
         if (id.empty()) {
             engine::log("DesktopPlatformSide: no device id could be made");
@@ -116,6 +142,7 @@ void DesktopPlatformSide::answerDeviceId()
         }
         writeWritableText(kDeviceIdFile, id);
     }
+    if (!backup) writeWritableText(kDeviceIdBackupFile, backupTextFor(id));
     BridgeParameters parameters = {{"Device_ID", id}};
     bridge_.receiveFromPlatform(NativeBridge::buildMessageText("respond_get_device_id", &parameters));
 }

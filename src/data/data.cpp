@@ -137,11 +137,12 @@ int Data::writeUTF(const char* text) { return writeUTF(std::string(text ? text :
 
 int Data::writeUTF(const std::string& text)
 {
-    int count = static_cast<int>(text.size());
+    // Cutting would store something the writer never meant; writing nothing lets it notice.
     if (text.size() > static_cast<size_t>(kMaxUTFLength)) {
-        engine::log("writeUTF: %zu bytes cut to %d", text.size(), kMaxUTFLength);
-        count = kMaxUTFLength;
+        engine::log("writeUTF: %zu bytes refused, more than the %d a string can hold", text.size(), kMaxUTFLength);
+        return -1;
     }
+    int count = static_cast<int>(text.size());
     writeShort(static_cast<short>(count));
     writeBytes(text.data(), count);
     return count + 2;
@@ -189,16 +190,24 @@ std::string Data::readLargeData() { return readCountedBytes(readInt32()); }
 
 int Data::getsum(int seed) const { return token::checksum(buffer_.get(), length_, seed); }
 
-void Data::saveFile(const std::string& fileName, bool token, int seed)
+bool Data::saveFile(const std::string& fileName, bool token, int seed, std::string* reason)
 {
-    if (!buffer_) return;
+    if (!buffer_) return false;
     if (token) writeInt32(getsum(seed));
     auto path = file_store::writablePathFor(fileName, "saveFile");
-    if (!path || !file_store::replaceAtomically(*path, buffer_.get(), static_cast<size_t>(length_))) {
+    if (!path) {
         engine::log("saveFile[%s] fail", fileName.c_str());
-        return;
+        if (reason) *reason = "not a plain file name";
+        return false;
+    }
+    std::string why;
+    if (!file_store::replaceAtomically(*path, buffer_.get(), static_cast<size_t>(length_), &why)) {
+        engine::log("saveFile[%s] fail: %s", fileName.c_str(), why.c_str());
+        if (reason) *reason = why;
+        return false;
     }
     engine::log("saveFile[%s] %d byte", fileName.c_str(), length_);
+    return true;
 }
 
 void Data::loadFile(const std::string& fileName, bool token, int seed, bool fromAssets, engine::FileKind kind)

@@ -60,8 +60,8 @@ public:
     int writeLong64(const long long& value);
     int writeFloat(const float& value);
     int writeDouble(const double& value);
-    // 16-bit big-endian byte count, then the bytes; returns count + 2. The text must not be
-    // longer than kMaxUTFLength bytes; a longer one is cut there (and logged).
+    // 16-bit big-endian byte count, then the bytes; returns count + 2. A text longer than
+    // kMaxUTFLength bytes is refused: nothing is written, -1 is returned (and logged).
     int writeUTF(const char* text);
     int writeUTF(const std::string& text);
     // 32-bit big-endian byte count, then the bytes; returns count + 4.
@@ -86,8 +86,9 @@ public:
     // failed check reads as empty.
     void loadFile(const std::string& fileName, bool token, int seed, bool fromAssets, engine::FileKind kind);
     // Writes the content to the writable directory, with the token appended first when asked
-    // (it stays appended). The file is replaced atomically.
-    void saveFile(const std::string& fileName, bool token, int seed);
+    // (it stays appended). The file is replaced atomically. False when it could not be written,
+    // with the reason logged and, when asked, handed back in words the player can be shown.
+    bool saveFile(const std::string& fileName, bool token, int seed, std::string* reason = nullptr);
     // The token of the current content (index 0 to the length).
     int getsum(int seed) const;
 

@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 #include "app/utilities.h"
 #include "data/data.h"
@@ -44,7 +45,18 @@ void Dictionary::setIntegerForKey(const char* key, const int& value) { integers_
 
 void Dictionary::setLongForKey(const char* key, const int32_t& value) { longs_[key] = value; }
 
-void Dictionary::setStringForKey(const char* key, const std::string& value) { strings_[key] = value; }
+bool Dictionary::setStringForKey(const char* key, const std::string& value)
+{
+    // The save frames every string with a 16-bit length: a longer one could only be cut, and a
+    // cut progress string reads back as something else.
+    if (value.size() > static_cast<size_t>(Data::kMaxUTFLength) || std::strlen(key) > static_cast<size_t>(Data::kMaxUTFLength)) {
+        engine::log("setStringForKey[%s]: %zu bytes refused, more than the %d a save can hold", key, value.size(),
+                    Data::kMaxUTFLength);
+        return false;
+    }
+    strings_[key] = value;
+    return true;
+}
 
 int Dictionary::getIntegerForKey(const char* key, const int& defaultValue) const
 {
@@ -131,12 +143,12 @@ void Dictionary::loadFromData(Data* data)
     engine::log("data_str.size() = %d", count);
 }
 
-void Dictionary::saveFile(const std::string& fileName, const int& seed) const
+bool Dictionary::saveFile(const std::string& fileName, const int& seed, std::string* reason) const
 {
     engine::log("BeginSave");
     auto data = engine::makeRef<Data>();
     saveToData(data);
-    data->saveFile(fileName, true, seed);
+    return data->saveFile(fileName, true, seed, reason);
 }
 
 void Dictionary::loadFile(const std::string& fileName, const int& seed)

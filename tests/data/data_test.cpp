@@ -205,13 +205,16 @@ TEST(DataAccess, GrowsToTheExactSizeAndCopiesWholeContent)
     EXPECT_EQ(data.getSize(), 296);
 }
 
-TEST(DataAccess, OverlongUTFIsCutAtItsLimitSoThePrefixStaysTrue)
+TEST(DataAccess, UTFThatDoesNotFitIsRefusedNotCut)
 {
     test_support::LogLines log;
     base::Data data;
-    std::string text(40000, 'x');
-    EXPECT_EQ(data.writeUTF(text), base::Data::kMaxUTFLength + 2);
-    EXPECT_EQ(data.readUTF(), text.substr(0, base::Data::kMaxUTFLength));
+    const std::string fits(base::Data::kMaxUTFLength, 'x');
+    EXPECT_EQ(data.writeUTF(std::string(base::Data::kMaxUTFLength + 1, 'y')), -1);
+    EXPECT_EQ(data.getLenght(), 0) << "nothing of a refused string is written";
+    EXPECT_TRUE(log.containsPart("writeUTF: 32768 bytes refused"));
+    EXPECT_EQ(data.writeUTF(fits), base::Data::kMaxUTFLength + 2);
+    EXPECT_EQ(data.readUTF(), fits);
     EXPECT_EQ(data.getSize(), 0);
 }
 
@@ -439,8 +442,10 @@ TEST_F(DataFile, SaveThatCannotWriteKeepsTheOldFile)
     test_support::LogLines log;
     base::Data fresh;
     fresh.writeUTF("new progress");
-    fresh.saveFile("offline", true, 5);
-    EXPECT_TRUE(log.contains("saveFile[offline] fail"));
+    std::string reason;
+    EXPECT_FALSE(fresh.saveFile("offline", true, 5, &reason));
+    EXPECT_EQ(reason, "open: Is a directory");
+    EXPECT_TRUE(log.contains("saveFile[offline] fail: open: Is a directory"));
 
     base::Data loaded("offline", true, 5, false, engine::FileKind::Save);
     EXPECT_EQ(loaded.readUTF(), "old progress");
