@@ -51,7 +51,7 @@ public:
 
     void sendMessageToSenderThread(std::vector<unsigned char> frame);
     void update(float dt);
-    // Stops both threads and waits for them; a connect attempt in progress is waited out.
+    // Stops both threads and waits for them; a connect attempt in progress is ended at once.
     void closeAllThread();
     bool isOnConnecting() const;
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -281,6 +283,21 @@ TEST_F(MinaSocketTest, ClosingWhileTheConnectionOpensDeliversNothingAfterwards)
     steps(5);
     EXPECT_TRUE(recorder.events.empty());
     EXPECT_TRUE(stepUntil([&] { return logged("Socket UI Theard: Close"); }));
+}
+
+TEST_F(MinaSocketTest, ClosingWhileTheServerHoldsTheConnectDoesNotWaitItOut)
+{
+    net_test::FullBacklogListener listener;
+    ASSERT_TRUE(listener.holdsConnects());
+    open(listener.port());
+    ASSERT_TRUE(stepUntil([&] { return socket->isOnConnecting(); }, 500));
+    auto closing = std::async(std::launch::async, [&] { socket->close(); });
+    // A hang guard far below the connect's own two minutes, not a measure of speed.
+    ASSERT_EQ(closing.wait_for(std::chrono::seconds(20)), std::future_status::ready)
+        << "quitting froze on the connect";
+    EXPECT_FALSE(socket->isOnConnecting());
+    steps(3);
+    EXPECT_TRUE(recorder.events.empty()) << "no event follows a close";
 }
 
 TEST_F(MinaSocketTest, DeletingALiveSocketJoinsItsThreads)
