@@ -23,6 +23,7 @@ const std::map<std::string, std::string>& compiledDefaults()
         // application id is the 36-character id the service gives the game.
         {setting::kAccountServiceBaseUrl, "https://127.0.0.1:8443/api/1/"},
         {setting::kAccountServiceAppId, "00000000-0000-0000-0000-000000000000"},
+        {setting::kAccountServiceCaFile, ""},
         {setting::kAdUnitId, ""},
 #ifdef NORRIK_TEXTURE_KEY
         {setting::kTextureKey, NORRIK_STRINGIFY(NORRIK_TEXTURE_KEY)},

@@ -27,7 +27,7 @@ public:
     explicit Data(int capacity);
     // A copy of count bytes.
     Data(const void* bytes, int count);
-    // Starts empty and loads the file (see loadFile).
+    // Starts empty and loads the file (see loadFile); built with the game.
     Data(const std::string& fileName, bool token, int seed, bool fromAssets, engine::FileKind kind);
     ~Data() override = default;
 
@@ -80,7 +80,7 @@ public:
     std::string readUTF();
     std::string readLargeData();
 
-    // --- files --------------------------------------------------------------------------
+    // --- files (data_files.cpp: built with the game, which owns the file system) ----------
     // Replaces the content with the file's bytes. With the token flag the last four bytes are
     // checked against the checksum of the rest; a missing file, one over the cap of its kind or a
     // failed check reads as empty.

@@ -4,10 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/utilities.h"
 #include "data/data.h"
+#include "data/decimal_text.h"
 #include "engine/log.h"
-#include "engine/ref.h"
 
 namespace base {
 namespace {
@@ -49,7 +48,8 @@ bool Dictionary::setStringForKey(const char* key, const std::string& value)
 {
     // The save frames every string with a 16-bit length: a longer one could only be cut, and a
     // cut progress string reads back as something else.
-    if (value.size() > static_cast<size_t>(Data::kMaxUTFLength) || std::strlen(key) > static_cast<size_t>(Data::kMaxUTFLength)) {
+    if (value.size() > static_cast<size_t>(Data::kMaxUTFLength) ||
+        std::strlen(key) > static_cast<size_t>(Data::kMaxUTFLength)) {
         engine::log("setStringForKey[%s]: %zu bytes refused, more than the %d a save can hold", key, value.size(),
                     Data::kMaxUTFLength);
         return false;
@@ -80,7 +80,7 @@ void Dictionary::setLongLongForKey(const char* key, const int64_t& value) { setS
 
 int64_t Dictionary::getLongLongForKey(const char* key, const int64_t& defaultValue) const
 {
-    return Utilities::atoll(getStringForKey(key, decimal(defaultValue)));
+    return parseDecimal64(getStringForKey(key, decimal(defaultValue)));
 }
 
 void Dictionary::saveToData(Data* data) const
@@ -141,20 +141,6 @@ void Dictionary::loadFromData(Data* data)
             setStringForKey(key.c_str(), value.substr(0, value.find('\0')));
         });
     engine::log("data_str.size() = %d", count);
-}
-
-bool Dictionary::saveFile(const std::string& fileName, const int& seed, std::string* reason) const
-{
-    engine::log("BeginSave");
-    auto data = engine::makeRef<Data>();
-    saveToData(data);
-    return data->saveFile(fileName, true, seed, reason);
-}
-
-void Dictionary::loadFile(const std::string& fileName, const int& seed)
-{
-    auto data = engine::makeRef<Data>(fileName, true, seed, false, engine::FileKind::Save);
-    loadFromData(data);
 }
 
 } // namespace base

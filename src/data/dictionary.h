@@ -40,7 +40,8 @@ public:
     // empty dictionary.
     void loadFromData(Data* data);
 
-    // False when the file could not be written; reason as for Data::saveFile.
+    // As token files in the writable directory (dictionary_files.cpp, built with the game). False
+    // when the file could not be written; reason as for Data::saveFile.
     bool saveFile(const std::string& fileName, const int& seed, std::string* reason = nullptr) const;
     void loadFile(const std::string& fileName, const int& seed);
 
