@@ -1,0 +1,59 @@
+// norrik-server: the game's web API, the framed game server and the account service in one
+// process. Standard output carries exactly one line per listening service, which scripts and
+// tests read for the real ports; everything else goes to the log on standard error.
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/http_service.h"
+#include "app/server_log.h"
+#include "app/server_options.h"
+#include "app/stop_signals.h"
+
+namespace {
+
+void announce(const char* service, const std::string& host, int port) {
+    std::printf("norrik-server: %s listening on %s:%d\n", service, host.c_str(), port);
+    std::fflush(stdout);
+}
+
+int fail(const std::string& why) {
+    std::fprintf(stderr, "norrik-server: %s\n", why.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const server::ParsedCommandLine parsed =
+        server::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (parsed.helpWanted) {
+        std::fputs(server::usageText(), stdout);
+        return 0;
+    }
+    if (!parsed.options) {
+        std::fprintf(stderr, "norrik-server: %s\n%s", parsed.error.c_str(), server::usageText());
+        return 2;
+    }
+    const server::ServerOptions& options = *parsed.options;
+
+    std::error_code created;
+    std::filesystem::create_directories(options.dataDir, created);
+    if (created) return fail("cannot create the data directory: " + created.message());
+
+    // A peer that hangs up mid-answer must not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    server::StopSignals stopSignals;
+
+    std::string error;
+    server::HttpService http;
+    if (!http.start(options.host, options.httpPort, error)) return fail(error);
+    announce("http", options.host, http.port());
+
+    const int signal = stopSignals.wait();
+    server::logLine("stopping on signal %d", signal);
+    http.stop();
+    return 0;
+}
