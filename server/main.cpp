@@ -4,15 +4,27 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "account/database_pool.h"
 #include "app/http_service.h"
 #include "app/server_log.h"
 #include "app/server_options.h"
 #include "app/stop_signals.h"
+#include "facebook/dev_facebook.h"
+#include "facebook/graph_token_verifier.h"
+#include "game/client_release.h"
+#include "game/game_store.h"
+#include "game/store_game_services.h"
+#include "game/varn_http.h"
+#include "socket/socket_server.h"
+#include "storage/database.h"
 
 namespace {
+
+constexpr const char* kFacebookGraph = "https://graph.facebook.com";
 
 void announce(const char* service, const std::string& host, int port) {
     std::printf("norrik-server: %s listening on %s:%d\n", service, host.c_str(), port);
@@ -22,6 +34,13 @@ void announce(const char* service, const std::string& host, int port) {
 int fail(const std::string& why) {
     std::fprintf(stderr, "norrik-server: %s\n", why.c_str());
     return 1;
+}
+
+// Facebook's Graph, or the development stand-in on this very server.
+std::string graphBaseUrl(const server::ServerOptions& options, int httpPort) {
+    if (!options.graphUrl.empty()) return options.graphUrl;
+    if (!options.devFacebook) return kFacebookGraph;
+    return "http://" + options.host + ":" + std::to_string(httpPort) + "/graph";
 }
 
 }  // namespace
@@ -48,12 +67,37 @@ int main(int argc, char** argv) {
     server::StopSignals stopSignals;
 
     std::string error;
+    const server::DatabasePool::Opener openDatabase = [&options](std::string& why) {
+        return server::openDatabase(options.database, options.dataDir, why);
+    };
+    {
+        const auto schema = openDatabase(error);
+        if (!schema) return fail("cannot open the database: " + error);
+        if (!schema->migrate(server::GameStore::migrations(), error)) return fail("game store schema: " + error);
+    }
+    const server::ClientRelease release = server::loadClientRelease(options.dataDir);
+
     server::HttpService http;
-    if (!http.start(options.host, options.httpPort, error)) return fail(error);
+    if (!http.bind(options.host, options.httpPort, error)) return fail(error);
+    const auto verifier = std::make_shared<server::GraphTokenVerifier>(graphBaseUrl(options, http.port()));
+    if (!verifier->addressError().empty()) return fail("Graph address: " + verifier->addressError());
+    server::DatabasePool webConnections(openDatabase);
+    server::mountVarnApi(http.server(), webConnections, *verifier, release, server::systemSeconds);
+    server::DevFacebook devFacebook;
+    if (options.devFacebook) devFacebook.mount(http.server(), "/graph");
+    http.serve();
     announce("http", options.host, http.port());
+
+    server::raiseOpenFileLimit();
+    server::SocketServer game([&] {
+        return std::make_unique<server::StoreGameServices>(openDatabase, *verifier, release, server::systemSeconds);
+    });
+    if (!game.start(options.host, options.gamePort, error, openDatabase(error))) return fail(error);
+    announce("game", options.host, game.port());
 
     const int signal = stopSignals.wait();
     server::logLine("stopping on signal %d", signal);
+    game.stop();
     http.stop();
     return 0;
 }
