@@ -11,6 +11,7 @@
 #include "engine/log.h"
 #include "engine/render_backend.h"
 #include "triangle_clip.h"
+#include "upright_quad.h"
 #include "engine/texture.h"
 
 namespace engine {
@@ -93,6 +94,8 @@ public:
     SdlRenderBackend(SDL_Renderer* renderer, SDL_Surface* surface)
         : renderer_(renderer, SDL_DestroyRenderer), surface_(surface), id_(nextRendererId++)
     {
+        SDL_RendererInfo info{};
+        software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
         RgbaImage white;
         white.width = white.height = 1;
         white.rgba = {255, 255, 255, 255};
@@ -142,13 +145,13 @@ public:
         const bool premultiplied = mode == SDL_BLENDMODE_MUL || mode == SDL_BLENDMODE_NONE;
         SDL_Texture* device = deviceTexture(texture ? *texture : *white_, premultiplied);
         if (!device) return;
-        if (!batchIndices_.empty() && (device != batchTexture_ || mode != batchMode_)) flush();
+        if ((batchHasDraws_ || !batchIndices_.empty()) && (device != batchTexture_ || mode != batchMode_)) flush();
         // The batch keeps its texture alive: a node may drop its picture before the flush.
         batchSource_ = RefPtr<Texture2D>::share(texture ? texture : white_.get());
         batchTexture_ = device;
         batchMode_ = mode;
 
-        const int base = int(batchVertices_.size());
+        drawVertices_.clear();
         for (int i = 0; i < vertexCount; ++i) {
             const Vertex& v = vertices[i];
             SDL_Color c{v.color.r, v.color.g, v.color.b, v.color.a};
@@ -157,23 +160,33 @@ public:
                 c.g = premultiplyChannel(c.g, c.a);
                 c.b = premultiplyChannel(c.b, c.a);
             }
-            batchVertices_.push_back({toPixel(v.position), c, {v.texCoord.x, v.texCoord.y}});
+            drawVertices_.push_back({toPixel(v.position), c, {v.texCoord.x, v.texCoord.y}});
         }
         const SDL_FRect surface{0, 0, pixelSize_.width, pixelSize_.height};
+        const Texture2D& source = texture ? *texture : *white_;
         for (int i = 0; i < indexCount; i += 3) {
-            const SDL_Vertex a = batchVertices_[base + indices[i]];
-            const SDL_Vertex b = batchVertices_[base + indices[i + 1]];
-            const SDL_Vertex c = batchVertices_[base + indices[i + 2]];
-            if (triangleInside(a, b, c, surface) && isSmall(a, b, c)) {
-                for (int k = 0; k < 3; ++k) batchIndices_.push_back(base + indices[i + k]);
-                continue;
+            const SDL_Vertex first[3] = {drawVertices_[indices[i]], drawVertices_[indices[i + 1]],
+                                         drawVertices_[indices[i + 2]]};
+            if (software_ && i + 6 <= indexCount) {
+                const SDL_Vertex second[3] = {drawVertices_[indices[i + 3]], drawVertices_[indices[i + 4]],
+                                              drawVertices_[indices[i + 5]]};
+                auto quad = findUprightQuad(first, second, source.getWidth(), source.getHeight());
+                if (quad && copyQuad(*quad)) {
+                    i += 3;
+                    continue;
+                }
             }
-            clipTriangle(a, b, c, surface, clipped_);
+            const SDL_Vertex &a = first[0], &b = first[1], &c = first[2];
             pieces_.clear();
-            splitIntoSmallTriangles(clipped_, kMaxTriangleEdge, pieces_);
-            const int first = int(batchVertices_.size());
+            if (triangleInside(a, b, c, surface) && isSmall(a, b, c)) {
+                pieces_.insert(pieces_.end(), {a, b, c});
+            } else {
+                clipTriangle(a, b, c, surface, clipped_);
+                splitIntoSmallTriangles(clipped_, kMaxTriangleEdge, pieces_);
+            }
+            const int start = int(batchVertices_.size());
             batchVertices_.insert(batchVertices_.end(), pieces_.begin(), pieces_.end());
-            for (int k = 0; k < int(pieces_.size()); ++k) batchIndices_.push_back(first + k);
+            for (int k = 0; k < int(pieces_.size()); ++k) batchIndices_.push_back(start + k);
         }
         stats_.triangles += indexCount / 3;
     }
@@ -279,21 +292,96 @@ private:
         SDL_RenderSetClipRect(renderer_.get(), clipStack_.empty() || clipIsEmpty() ? nullptr : &clipStack_.back());
     }
 
-    void flush()
+    // Hands the batch's triangles gathered so far to SDL; they are drawn in order with the
+    // batch's rectangle copies.
+    void sendTriangles()
     {
         if (batchIndices_.empty()) return;
         SDL_SetTextureBlendMode(batchTexture_, batchMode_);
+        SDL_SetTextureColorMod(batchTexture_, 255, 255, 255);
+        SDL_SetTextureAlphaMod(batchTexture_, 255);
         if (SDL_RenderGeometry(renderer_.get(), batchTexture_, batchVertices_.data(), int(batchVertices_.size()),
                                batchIndices_.data(), int(batchIndices_.size())) != 0 &&
             !geometryFailureLogged_) {
             geometryFailureLogged_ = true;
             log("Renderer: drawing triangles failed: %s", SDL_GetError());
         }
+        batchVertices_.clear();
+        batchIndices_.clear();
+        batchHasDraws_ = true;
+    }
+
+    // A software renderer copies an upright quad as one rectangle, whole, however large or far
+    // off the surface: its rectangle blit is many times quicker than the same quad as triangles.
+    // The texture is sampled at the nearest texel, as the triangle rasteriser does, so a sprite
+    // looks the same whichever way it is drawn. False, with nothing drawn, when the quad must go
+    // as triangles after all (see cutToClip).
+    bool copyQuad(UprightQuad quad)
+    {
+        if (!cutToClip(quad)) return false;
+        // Counted like a batch of triangles the clip throws away: the draw was made.
+        batchHasDraws_ = true;
+        if (quad.destination.w <= 0 || quad.destination.h <= 0) return true;
+        sendTriangles();
+        SDL_SetTextureBlendMode(batchTexture_, batchMode_);
+        SDL_SetTextureScaleMode(batchTexture_, SDL_ScaleModeNearest);
+        SDL_SetTextureColorMod(batchTexture_, quad.color.r, quad.color.g, quad.color.b);
+        SDL_SetTextureAlphaMod(batchTexture_, quad.color.a);
+        if (SDL_RenderCopyExF(renderer_.get(), batchTexture_, &quad.source, &quad.destination, 0, nullptr,
+                              quad.flip) != 0 &&
+            !geometryFailureLogged_) {
+            geometryFailureLogged_ = true;
+            log("Renderer: copying a rectangle failed: %s", SDL_GetError());
+        }
+        return true;
+    }
+
+    // Cuts the quad to the clip and the surface itself: SDL cuts a stretched copy by rounding the
+    // source, which shifts the picture by up to a texel of the stretch. The cut is exact when the
+    // copy is not stretched along that axis, when the source is one texel across (a colour
+    // layer), or when the cut falls on a texel border; otherwise false.
+    bool cutToClip(UprightQuad& quad) const
+    {
+        SDL_Rect bounds{0, 0, int(pixelSize_.width), int(pixelSize_.height)};
+        if (!clipStack_.empty() && !SDL_IntersectRect(&clipStack_.back(), &bounds, &bounds)) bounds = {0, 0, 0, 0};
+        const int left = int(quad.destination.x), top = int(quad.destination.y);
+        const int right = left + int(quad.destination.w), bottom = top + int(quad.destination.h);
+        const int x0 = std::max(left, bounds.x), x1 = std::min(right, bounds.x + bounds.w);
+        const int y0 = std::max(top, bounds.y), y1 = std::min(bottom, bounds.y + bounds.h);
+        if (x0 >= x1 || y0 >= y1) {
+            quad.destination.w = quad.destination.h = 0;
+            return true;
+        }
+        const bool flipX = quad.flip & SDL_FLIP_HORIZONTAL, flipY = quad.flip & SDL_FLIP_VERTICAL;
+        if (!cutAxis(quad.source.x, quad.source.w, right - left, x0 - left, right - x1, flipX) ||
+            !cutAxis(quad.source.y, quad.source.h, bottom - top, y0 - top, bottom - y1, flipY))
+            return false;
+        quad.destination = {float(x0), float(y0), float(x1 - x0), float(y1 - y0)};
+        return true;
+    }
+
+    // Takes `before` and `after` pixels off a copy `pixels` long from a source `start`, `length`
+    // texels; a mirrored copy loses the texels at the other end.
+    static bool cutAxis(int& start, int& length, int pixels, int before, int after, bool mirrored)
+    {
+        if (before == 0 && after == 0) return true;
+        if (length == 1) return true;
+        if (mirrored) std::swap(before, after);
+        const long long texelsBefore = (long long)before * length, texelsAfter = (long long)after * length;
+        if (texelsBefore % pixels != 0 || texelsAfter % pixels != 0) return false;
+        start += int(texelsBefore / pixels);
+        length -= int((texelsBefore + texelsAfter) / pixels);
+        return length > 0;
+    }
+
+    void flush()
+    {
+        sendTriangles();
+        if (!batchHasDraws_) return;
         ++stats_.drawCalls;
         if (batchTexture_ != lastDrawnTexture_) ++stats_.textureSwitches;
         lastDrawnTexture_ = batchTexture_;
-        batchVertices_.clear();
-        batchIndices_.clear();
+        batchHasDraws_ = false;
         batchSource_.reset();
     }
 
@@ -362,6 +450,7 @@ private:
     std::vector<SDL_Rect> clipStack_;
     RenderStats stats_;
 
+    std::vector<SDL_Vertex> drawVertices_;
     std::vector<SDL_Vertex> batchVertices_;
     std::vector<SDL_Vertex> clipped_;
     std::vector<SDL_Vertex> pieces_;
@@ -370,6 +459,8 @@ private:
     SDL_Texture* batchTexture_ = nullptr;
     SDL_BlendMode batchMode_ = SDL_BLENDMODE_BLEND;
     SDL_Texture* lastDrawnTexture_ = nullptr;
+    bool batchHasDraws_ = false;
+    bool software_ = false;
     bool geometryFailureLogged_ = false;
 };
 
@@ -381,7 +472,9 @@ std::unique_ptr<RenderBackend> createWindowRenderer(SDL_Window* window)
         log("Renderer: no window to draw in");
         return nullptr;
     }
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    // Vertical sync paces the frames on the display's clock, without our loop spinning.
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
         log("Renderer: cannot make a window renderer: %s", SDL_GetError());
@@ -396,7 +489,9 @@ std::unique_ptr<RenderBackend> createOffscreenRenderer(int pixelWidth, int pixel
         log("Renderer: refused an off-screen surface of %dx%d", pixelWidth, pixelHeight);
         return nullptr;
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, pixelWidth, pixelHeight, 32, SDL_PIXELFORMAT_RGBA32);
+    // SDL has fast blend blitters, stretched ones included, from our RGBA textures onto this
+    // layout and not onto RGBA itself; readPixels converts back.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, pixelWidth, pixelHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
     if (!renderer) {
         log("Renderer: cannot make a %dx%d off-screen surface: %s", pixelWidth, pixelHeight, SDL_GetError());

@@ -120,6 +120,36 @@ TEST(RenderBackend, NestedClipRectsIntersectAndPopBack)
     EXPECT_TRUE(near(pixelAt(image, 15, 0), {0, 0, 255, 255})) << "no clip left";
 }
 
+// A stretched picture cut on texel borders by the clip and by the surface edge keeps each texel
+// where it belongs.
+TEST(RenderBackend, AStretchedPictureCutByTheClipKeepsItsTexelsInPlace)
+{
+    RgbaImage stripes = solidImage(4, 1, {255, 0, 0, 255});
+    paint(stripes, 1, 0, 1, 1, {0, 255, 0, 255});
+    paint(stripes, 2, 0, 1, 1, {0, 0, 255, 255});
+    paint(stripes, 3, 0, 1, 1, {255, 255, 255, 255});
+    auto picture = Texture2D::create(std::move(stripes));
+    const Color4B black{0, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, white{255, 255, 255, 255};
+    for (float clipLeft : {0.0f, 12.0f}) {
+        SCOPED_TRACE(clipLeft);
+        auto renderer = createOffscreenRenderer(40, 4);
+        renderer->beginFrame();
+        renderer->pushClipRect(Rect(clipLeft, 0, 40 - clipLeft, 4));
+        // Each texel spans 12 pixels; the red one lies wholly left of the surface.
+        drawQuad(*renderer, picture.get(), Rect(-12, 0, 48, 4));
+        renderer->popClipRect();
+        renderer->endFrame();
+        const RgbaImage image = renderer->readPixels();
+        EXPECT_TRUE(near(pixelAt(image, 0, 2), clipLeft > 0 ? black : green));
+        EXPECT_TRUE(near(pixelAt(image, 11, 2), clipLeft > 0 ? black : green));
+        EXPECT_TRUE(near(pixelAt(image, 12, 2), blue));
+        EXPECT_TRUE(near(pixelAt(image, 23, 2), blue));
+        EXPECT_TRUE(near(pixelAt(image, 24, 2), white));
+        EXPECT_TRUE(near(pixelAt(image, 35, 2), white));
+        EXPECT_TRUE(near(pixelAt(image, 36, 2), black));
+    }
+}
+
 TEST(RenderBackend, AnEmptyClipDrawsNothing)
 {
     auto renderer = createOffscreenRenderer(8, 8);

@@ -4,100 +4,28 @@
 #include <poll.h>
 
 #include <cerrno>
-#include <charconv>
-#include <cmath>
 #include <cstdlib>
 #include <set>
 
 #include "storage/migration_plan.h"
-#include "storage/postgres_placeholders.h"
 #include "storage/postgres_url.h"
 
 namespace server {
 
 namespace {
 
-// Type ids of the built-in types (fixed in every PostgreSQL release).
-constexpr Oid kBoolOid = 16;
-constexpr Oid kByteaOid = 17;
-constexpr Oid kInt8Oid = 20;
-constexpr Oid kInt2Oid = 21;
-constexpr Oid kInt4Oid = 23;
-constexpr Oid kOidOid = 26;
-constexpr Oid kFloat4Oid = 700;
-constexpr Oid kFloat8Oid = 701;
-constexpr Oid kNumericOid = 1700;
+constexpr std::string_view kUndefinedFunction = "42883";
+constexpr std::string_view kIndeterminateType = "42P18";
+constexpr std::string_view kFeatureNotSupported = "0A000";
+
+std::string_view sqlState(const PGresult* result) {
+    const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    return state ? state : "";
+}
 
 // Held for the length of a migration, so that server processes starting together take turns
 // instead of both applying the same step.
 constexpr std::int64_t kMigrationLock = 0x6e6f7272696b;
-
-// Every value of the parameters as libpq takes them. Integers and doubles go as text with their
-// type given; text goes untyped so that PostgreSQL reads it as whatever the column is, the
-// way SQLite would; blobs go in binary.
-struct BoundParameters {
-    std::vector<Oid> types;
-    std::vector<std::string> texts;
-    std::vector<const char*> values;
-    std::vector<int> lengths;
-    std::vector<int> formats;
-    std::string signature;
-};
-
-std::string doubleText(double value) {
-    if (std::isnan(value)) return "NaN";
-    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-    char buffer[32];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, written.ptr);
-}
-
-bool bind(const std::vector<SqlValue>& parameters, BoundParameters& bound, std::string& error) {
-    static const char kEmpty = 0;
-    const std::size_t count = parameters.size();
-    bound.types.resize(count);
-    bound.texts.resize(count);
-    bound.values.resize(count);
-    bound.lengths.resize(count);
-    bound.formats.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const SqlValue& value = parameters[i];
-        if (std::holds_alternative<std::nullptr_t>(value)) {
-            bound.signature += 'n';
-            bound.values[i] = nullptr;
-        } else if (const auto* integer = std::get_if<std::int64_t>(&value)) {
-            bound.signature += 'i';
-            bound.types[i] = kInt8Oid;
-            bound.texts[i] = std::to_string(*integer);
-        } else if (const auto* real = std::get_if<double>(&value)) {
-            bound.signature += 'd';
-            bound.types[i] = kFloat8Oid;
-            bound.texts[i] = doubleText(*real);
-        } else if (const auto* text = std::get_if<std::string>(&value)) {
-            // Text parameters end at a zero byte; cutting the value short would store
-            // something other than what was asked.
-            if (text->find('\0') != std::string::npos) {
-                error = "value " + std::to_string(i + 1) + " holds a zero byte; store it as a blob";
-                return false;
-            }
-            bound.signature += 't';
-            bound.texts[i] = *text;
-        } else {
-            const Blob& blob = std::get<Blob>(value);
-            bound.signature += 'b';
-            bound.types[i] = kByteaOid;
-            bound.formats[i] = 1;
-            bound.lengths[i] = static_cast<int>(blob.size());
-            bound.values[i] = blob.empty() ? &kEmpty : reinterpret_cast<const char*>(blob.data());
-        }
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        if (bound.formats[i] == 0 && !std::holds_alternative<std::nullptr_t>(parameters[i])) {
-            bound.values[i] = bound.texts[i].c_str();
-        }
-    }
-    return true;
-}
 
 SqlValue integerOrReal(const char* text) {
     errno = 0;
@@ -111,20 +39,20 @@ SqlValue columnValue(const PGresult* result, int row, int column) {
     if (PQgetisnull(result, row, column)) return nullptr;
     const char* text = PQgetvalue(result, row, column);
     switch (PQftype(result, column)) {
-    case kBoolOid:
+    case pg_type::kBool:
         return std::int64_t{text[0] == 't'};
-    case kInt2Oid:
-    case kInt4Oid:
-    case kInt8Oid:
-    case kOidOid:
+    case pg_type::kInt2:
+    case pg_type::kInt4:
+    case pg_type::kInt8:
+    case pg_type::kOid:
         return static_cast<std::int64_t>(std::strtoll(text, nullptr, 10));
-    case kFloat4Oid:
-    case kFloat8Oid:
+    case pg_type::kFloat4:
+    case pg_type::kFloat8:
         return std::strtod(text, nullptr);
-    case kNumericOid:
+    case pg_type::kNumeric:
         // SUM of integers is numeric here and an integer on SQLite; read it as SQLite would.
         return integerOrReal(text);
-    case kByteaOid: {
+    case pg_type::kBytea: {
         std::size_t size = 0;
         unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &size);
         if (!bytes) return Blob{};
@@ -235,6 +163,35 @@ SqlResult PostgresDatabase::query(std::string_view sql, const std::vector<SqlVal
     return result;
 }
 
+bool PostgresDatabase::prepare(const std::string& name, const NumberedStatement& numbered, BoundParameters& bound,
+                               std::string& error) {
+    // Integers go as BIGINT first. Where that finds no function (one that takes INTEGER, say)
+    // or a null leaves a type open, PostgreSQL is left to choose, as SQLite never minds.
+    bool numbersLoosened = false;
+    bool nullsTyped = false;
+    for (;;) {
+        ResultHolder prepared(PQprepare(connection_, name.c_str(), numbered.text.c_str(), numbered.parameters,
+                                        bound.types.data()));
+        collectNotifications();
+        if (PQresultStatus(prepared.get()) == PGRES_COMMAND_OK) return true;
+        const std::string_view state = sqlState(prepared.get());
+        if (state == kUndefinedFunction && !numbersLoosened) {
+            numbersLoosened = true;
+            for (auto& type : bound.types) {
+                if (type == pg_type::kInt8 || type == pg_type::kFloat8) type = 0;
+            }
+        } else if (state == kIndeterminateType && !nullsTyped) {
+            nullsTyped = true;
+            for (std::size_t i = 0; i < bound.types.size(); ++i) {
+                if (bound.signature[i] == 'n') bound.types[i] = pg_type::kText;
+            }
+        } else {
+            error = redact(resultError(prepared.get(), connection_));
+            return false;
+        }
+    }
+}
+
 SqlResult PostgresDatabase::runPrepared(std::string_view sql, const std::vector<SqlValue>& parameters) {
     SqlResult result;
     const NumberedStatement numbered = numberPlaceholders(sql);
@@ -244,33 +201,39 @@ SqlResult PostgresDatabase::runPrepared(std::string_view sql, const std::vector<
         return result;
     }
     BoundParameters bound;
-    if (!bind(parameters, bound, result.error)) return result;
+    if (!bindParameters(parameters, bound, result.error)) return result;
 
     std::string key(sql);
     key += '\0';
     key += bound.signature;
-    auto cached = statements_.find(key);
-    if (cached == statements_.end()) {
-        const std::string name = "norrik_" + std::to_string(++preparedCount_);
-        ResultHolder prepared(PQprepare(connection_, name.c_str(), numbered.text.c_str(), numbered.parameters,
-                                        bound.types.data()));
-        if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
-            result.error = redact(resultError(prepared.get(), connection_));
-            collectNotifications();
-            return result;
+    for (bool fresh = false;; fresh = true) {
+        auto cached = statements_.find(key);
+        if (cached == statements_.end()) {
+            const std::string name = "norrik_" + std::to_string(++preparedCount_);
+            if (!prepare(name, numbered, bound, result.error)) return result;
+            cached = statements_.emplace(key, name).first;
         }
-        cached = statements_.emplace(std::move(key), name).first;
-    }
 
-    ResultHolder executed(PQexecPrepared(connection_, cached->second.c_str(), numbered.parameters,
-                                         bound.values.data(), bound.lengths.data(), bound.formats.data(), 0));
-    collectNotifications();
-    PGresult* raw = executed.get();
-    const ExecStatusType status = PQresultStatus(raw);
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-        result.error = redact(resultError(raw, connection_));
+        ResultHolder executed(PQexecPrepared(connection_, cached->second.c_str(), numbered.parameters,
+                                             bound.values.data(), bound.lengths.data(), bound.formats.data(), 0));
+        collectNotifications();
+        const ExecStatusType status = PQresultStatus(executed.get());
+        if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) return readResult(executed.get());
+
+        // Another process changed a table under a kept statement ("cached plan must not change
+        // result type"); outside a transaction it is prepared again, once.
+        if (!fresh && !transactions_.inside() && sqlState(executed.get()) == kFeatureNotSupported) {
+            ResultHolder dropped(PQexec(connection_, ("DEALLOCATE " + cached->second).c_str()));
+            statements_.erase(cached);
+            continue;
+        }
+        result.error = redact(resultError(executed.get(), connection_));
         return result;
     }
+}
+
+SqlResult PostgresDatabase::readResult(PGresult* raw) {
+    SqlResult result;
     const int rows = PQntuples(raw);
     const int columns = PQnfields(raw);
     result.rows.reserve(static_cast<std::size_t>(rows));

@@ -9,9 +9,12 @@
 
 #include "storage/database.h"
 #include "storage/local_notifications.h"
+#include "storage/postgres_parameters.h"
+#include "storage/postgres_placeholders.h"
 #include "storage/transaction_scope.h"
 
 struct pg_conn;
+struct pg_result;
 
 namespace server {
 
@@ -38,6 +41,9 @@ private:
     PostgresDatabase(pg_conn* connection, std::vector<std::string> secrets);
 
     SqlResult runPrepared(std::string_view sql, const std::vector<SqlValue>& parameters);
+    bool prepare(const std::string& name, const NumberedStatement& numbered, BoundParameters& bound,
+                 std::string& error);
+    static SqlResult readResult(pg_result* raw);
     SqlResult runScript(const std::string& script);
     bool reconnect();
     bool connectionLost() const;

@@ -163,11 +163,13 @@ SqlResult SqliteDatabase::query(std::string_view sql, const std::vector<SqlValue
         }
     }
 
-    const int columns = sqlite3_column_count(statement);
     for (;;) {
         const int step = sqlite3_step(statement);
         if (step == SQLITE_DONE) break;
         if (step != SQLITE_ROW) return fail(sqlite3_errmsg(connection_));
+        // Counted after the step: a schema change by another connection prepares the
+        // statement again inside it, and "SELECT *" may then have more columns.
+        const int columns = sqlite3_column_count(statement);
         SqlRow row;
         row.columns.reserve(static_cast<std::size_t>(columns));
         for (int column = 0; column < columns; ++column) row.columns.push_back(columnValue(statement, column));

@@ -83,6 +83,17 @@ TEST_P(StorageValues, QuotedNamesAndCommentsMayHoldQuestionMarks) {
     EXPECT_EQ(result.rows[0].text(0), "elf");
 }
 
+TEST_P(StorageValues, ValuesFitWhateverTheStatementMakesOfThem) {
+    const auto result = run("SELECT substr(?, ?, ?), ? IS NULL, ? + 1, LENGTH(?)",
+                            {std::string("God jul"), std::int64_t{5}, std::int64_t{3}, nullptr, std::int64_t{41},
+                             std::string("tomte")});
+    ASSERT_EQ(result.rows.size(), 1u);
+    EXPECT_EQ(result.rows[0].text(0), "jul");
+    EXPECT_EQ(result.rows[0].integer(1), 1);
+    EXPECT_EQ(result.rows[0].integer(2), 42);
+    EXPECT_EQ(result.rows[0].integer(3), 5);
+}
+
 TEST_P(StorageValues, InjectionAttemptsAreStoredAsText) {
     const std::string attacks[] = {
         "x'); DROP TABLE kept; --",
@@ -168,6 +179,18 @@ TEST_P(StorageValues, AStatementThatFailedRunsAgainWithOtherValues) {
     EXPECT_FALSE(db->query(insert, {std::string("a")}));
     EXPECT_TRUE(db->query(insert, {std::string("b")}));
     EXPECT_EQ(count("names"), 2);
+}
+
+TEST_P(StorageValues, AKeptStatementFollowsASchemaChangeMadeElsewhere) {
+    run("INSERT INTO kept (i) VALUES (?)", {std::int64_t{1}});
+    const std::string everything = "SELECT * FROM kept";
+    ASSERT_EQ(run(everything).rows.at(0).columns.size(), 5u);
+    auto other = store.connect();
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(other->query("ALTER TABLE kept ADD COLUMN extra BIGINT"));
+    const auto after = run(everything);
+    ASSERT_EQ(after.rows.size(), 1u);
+    EXPECT_EQ(after.rows[0].columns.size(), 6u);
 }
 
 TEST_P(StorageValues, ForeignKeysAreEnforced) {

@@ -4,6 +4,10 @@
 
 #include "../support/postgres_instance.h"
 
+namespace server {
+void PrintTo(DatabaseKind kind, std::ostream* out) { *out << (kind == DatabaseKind::SQLite ? "SQLite" : "PostgreSQL"); }
+}  // namespace server
+
 namespace server::testing {
 
 namespace {

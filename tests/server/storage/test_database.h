@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "storage/database.h"
+
+namespace server {
+// Readable test names in ctest instead of the enum's bytes.
+void PrintTo(DatabaseKind kind, std::ostream* out);
+}  // namespace server
 
 namespace server::testing {
 
