@@ -60,9 +60,10 @@ bool DrimoMain::initWith(engine::Node* lastScreen, const engine::Size& size, con
     }
     engine::RefPtr<base::Data> data;
     if (sessionMode_ == kModeRounds)
-        data = engine::makeRef<base::Data>("map/" + mapName_, true, base::token::kLevelFileSeed, true);
+        data = engine::makeRef<base::Data>("map/" + mapName_, true, base::token::kLevelFileSeed, true,
+                                               engine::FileKind::Level);
     else
-        data = engine::makeRef<base::Data>(mapName_, true, base::token::kLevelFileSeed, false);
+        data = engine::makeRef<base::Data>(mapName_, true, base::token::kLevelFileSeed, false, engine::FileKind::Level);
     return loadData(data.get(), mapName_);
 }
 
