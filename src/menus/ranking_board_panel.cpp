@@ -41,6 +41,7 @@ bool RankingBoardPanel::build()
     addChild(engine::LayerColor::create(kVeil, visible.width, visible.height));
 
     auto board = engine::makeRef<UiListPlayerDrimo>();
+    board->setRound(round_);
     if (!board->initWithSize(engine::Size(visible.width - 4, kBoardHeight), nullptr)) return false;
     board->setPosition(2, (visible.height - kBoardHeight) * 0.5f);
     addChild(board);

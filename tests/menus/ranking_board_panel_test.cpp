@@ -54,7 +54,8 @@ TEST_F(DesktopBoardTest, OpenLeaderboardOpensTheRankingBoardOnTheGlobalTab)
     EXPECT_EQ(panel->getBoard()->getTab(), UiListPlayerDrimo::kTabGlobal);
     EXPECT_EQ(panel->getBoard()->getContentSize(), engine::Size(956, RankingBoardPanel::kBoardHeight));
     ASSERT_EQ(tunnel.size(), 1u);
-    EXPECT_EQ(tunnel[0].url, std::string(kBaseUrl) + "/varn/get_rankingplayerdrimo.php?player_id=g42");
+    EXPECT_EQ(tunnel[0].url, std::string(kBaseUrl) + "/varn/get_rankingplayerdrimo.php?player_id=g42&round=3");
+    EXPECT_EQ(panel->getBoard()->getRound(), 3) << "the board of the round whose trophy was pressed";
 
     send("open_leaderboard", {{"round", "4"}});
     EXPECT_EQ(RankingBoardPanel::current(), panel) << "one board at a time";
