@@ -7,10 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "account/account_service.h"
+#include "account/tls_certificate.h"
 #include "app/http_service.h"
 #include "app/server_log.h"
 #include "app/server_options.h"
 #include "app/stop_signals.h"
+#include "facebook/dev_facebook.h"
+#include "facebook/graph_address.h"
+#include "facebook/graph_token_verifier.h"
+#include "storage/database.h"
 
 namespace {
 
@@ -49,11 +55,31 @@ int main(int argc, char** argv) {
 
     std::string error;
     server::HttpService http;
+    // Only a developer's server plays Facebook itself; its routes must be there before serving.
+    server::DevFacebook devFacebook;
+    if (options.devFacebook) devFacebook.mount(http.server(), "/graph");
     if (!http.start(options.host, options.httpPort, error)) return fail(error);
     announce("http", options.host, http.port());
 
+    const auto facebook = std::make_shared<server::GraphTokenVerifier>(
+        server::graphBaseUrl(options.graphUrl, options.devFacebook, options.host, http.port()));
+    if (!facebook->addressError().empty()) return fail("--graph-url: " + facebook->addressError());
+
+    server::TlsFiles tls{options.tlsCert, options.tlsKey};
+    if (tls.certificate.empty() && !server::ensureSelfSignedCertificate(options.dataDir, tls, error))
+        return fail(error);
+    server::AccountService account(
+        [&options](std::string& openError) {
+            return server::openDatabase(options.database, options.dataDir, openError);
+        },
+        options.accountAppId, facebook);
+    if (!account.start(options.host, options.accountPort, tls.certificate, tls.privateKey, error))
+        return fail("account service: " + error);
+    announce("account", options.host, account.port());
+
     const int signal = stopSignals.wait();
     server::logLine("stopping on signal %d", signal);
+    account.stop();
     http.stop();
     return 0;
 }

@@ -4,11 +4,11 @@
 #include <rapidjson/writer.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <set>
 
 #include "account/account_store.h"
 #include "account/session_token.h"
+#include "app/server_log.h"
 
 namespace server {
 
@@ -309,14 +309,14 @@ std::optional<FacebookIdentity> AccountApi::facebookIdentity(const RequestFields
     std::string why;
     auto identity = token->size() <= kLongestToken ? verifier_->verify(*token, why) : std::nullopt;
     if (!identity) {
-        std::fprintf(stderr, "norrik-server: account: a Facebook token was refused: %s\n", why.c_str());
+        logLine("account: a Facebook token was refused: %s", why.c_str());
         refusalAnswer = refusal("INVALID_OAUTH_TOKEN", "Facebook did not accept the login.");
     }
     return identity;
 }
 
 std::string AccountApi::unavailable(const char* action, const std::string& error) {
-    std::fprintf(stderr, "norrik-server: account %s failed: %s\n", action, error.c_str());
+    logLine("account %s failed: %s", action, error.c_str());
     return refusal("SERVICE_UNAVAILABLE", "The account service cannot answer now. Try again later.");
 }
 

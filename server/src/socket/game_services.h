@@ -46,7 +46,9 @@ public:
     virtual ~GameServices() = default;
 
     // True only when ticket is a live login ticket issued to the player named name (the
-    // ticket from "/varn/get_user_by_fb.php"). Tickets are never logged.
+    // ticket from "/varn/get_user_by_fb.php"). Tickets are never logged. Names that fail
+    // isValidPlayerName (socket/player_paths.h) are refused before this is asked, so player
+    // names must keep to those characters.
     virtual bool checkLoginTicket(const std::string& name, const std::string& ticket) = 0;
 
     // The stored file at path, or nullopt when there is none. Paths are relative names such as

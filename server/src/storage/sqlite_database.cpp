@@ -6,6 +6,7 @@
 #include <set>
 
 #include "storage/migration_plan.h"
+#include "storage/statement_cache_limit.h"
 
 namespace server {
 
@@ -135,6 +136,10 @@ sqlite3_stmt* SqliteDatabase::prepared(std::string_view sql, std::string& error)
         sqlite3_finalize(statement);
         error = "one statement at a time";
         return nullptr;
+    }
+    if (statements_.size() >= kStatementCacheLimit) {
+        for (auto& [text, kept] : statements_) sqlite3_finalize(kept);
+        statements_.clear();
     }
     statements_.emplace(std::string(sql), statement);
     return statement;

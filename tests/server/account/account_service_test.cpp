@@ -85,9 +85,22 @@ TEST_F(AccountServiceTest, UnreadableBodiesAreRefused) {
 
 TEST_F(AccountServiceTest, BodiesOverTheCapAreRefusedUnread) {
     const std::string huge = kGameField + "&data=" + std::string(kLargestAccountBody, 'A');
-    auto result = post("game/save-progress", huge, "application/json");
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->status, 413);
+    for (const char* type : {"application/x-www-form-urlencoded", "application/json"}) {
+        auto result = post("game/save-progress", huge, type);
+        ASSERT_TRUE(result) << type;
+        EXPECT_EQ(result->status, 413) << type;
+    }
+}
+
+TEST_F(AccountServiceTest, ProgressFormsUpToTheCapAreTaken) {
+    const Answer registered =
+        readAnswer(post("account/register", "username=holly&password=mistletoe&" + kGameField)->body);
+    const std::string data(kLargestAccountBody - 1024, 'A');
+    auto saved = post("game/save-progress", "session=" + registered.session + "&data=" + data + "&" + kGameField);
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(readAnswer(saved->body).success) << saved->status;
+    EXPECT_EQ(readAnswer(post("game/get-progress", "session=" + registered.session + "&send_data=True&" + kGameField)->body).data,
+              data);
 }
 
 TEST_F(AccountServiceTest, FieldsInTheAddressAreNotRead) {

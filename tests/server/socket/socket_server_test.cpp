@@ -461,6 +461,24 @@ TEST_F(SocketServerTest, ALineThatNeverSaysHelloIsClosed)
     EXPECT_TRUE(logged("no opening byte in time"));
 }
 
+TEST_F(SocketServerTest, ALineSilentForLongerThanTheIdleTimeIsClosedAndItsSessionEnds)
+{
+    server_->stop();
+    auto limits = testLimits();
+    limits.idleTimeout = 400ms;
+    startServer(limits);
+    auto quiet = loggedIn("norrik");
+    auto talking = loggedIn("holly");
+    for (int i = 0; i < 8; ++i) {
+        std::this_thread::sleep_for(100ms);
+        talking->send(2);
+        ASSERT_TRUE(talking->receiveCommand(2));
+    }
+    EXPECT_TRUE(quiet->closedByServer(2s));
+    EXPECT_TRUE(logged("silent too long"));
+    EXPECT_EQ(server_->onlineCount(), 1u);
+}
+
 TEST_F(SocketServerTest, AFalseLengthInsideAFrameClosesTheLine)
 {
     auto client = loggedIn("norrik");
