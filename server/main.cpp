@@ -4,10 +4,12 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "account/account_service.h"
+#include "account/database_pool.h"
 #include "account/tls_certificate.h"
 #include "app/http_service.h"
 #include "app/server_log.h"
@@ -16,6 +18,11 @@
 #include "facebook/dev_facebook.h"
 #include "facebook/graph_address.h"
 #include "facebook/graph_token_verifier.h"
+#include "game/client_release.h"
+#include "game/game_store.h"
+#include "game/store_game_services.h"
+#include "game/varn_http.h"
+#include "socket/socket_server.h"
 #include "storage/database.h"
 
 namespace {
@@ -54,25 +61,40 @@ int main(int argc, char** argv) {
     server::StopSignals stopSignals;
 
     std::string error;
+    const server::DatabasePool::Opener openDatabase = [&options](std::string& why) {
+        return server::openDatabase(options.database, options.dataDir, why);
+    };
+    {
+        const auto schema = openDatabase(error);
+        if (!schema) return fail("cannot open the database: " + error);
+        if (!schema->migrate(server::GameStore::migrations(), error)) return fail("game store schema: " + error);
+    }
+    const server::ClientRelease release = server::loadClientRelease(options.dataDir);
+
     server::HttpService http;
+    if (!http.bind(options.host, options.httpPort, error)) return fail(error);
+    const auto verifier = std::make_shared<server::GraphTokenVerifier>(
+        server::graphBaseUrl(options.graphUrl, options.devFacebook, options.host, http.port()));
+    if (!verifier->addressError().empty()) return fail("--graph-url: " + verifier->addressError());
+    server::DatabasePool webConnections(openDatabase);
+    server::mountVarnApi(http.server(), webConnections, *verifier, release, server::systemSeconds);
     // Only a developer's server plays Facebook itself; its routes must be there before serving.
     server::DevFacebook devFacebook;
     if (options.devFacebook) devFacebook.mount(http.server(), "/graph");
-    if (!http.start(options.host, options.httpPort, error)) return fail(error);
+    http.serve();
     announce("http", options.host, http.port());
 
-    const auto facebook = std::make_shared<server::GraphTokenVerifier>(
-        server::graphBaseUrl(options.graphUrl, options.devFacebook, options.host, http.port()));
-    if (!facebook->addressError().empty()) return fail("--graph-url: " + facebook->addressError());
+    server::raiseOpenFileLimit();
+    server::SocketServer game([&] {
+        return std::make_unique<server::StoreGameServices>(openDatabase, *verifier, release, server::systemSeconds);
+    });
+    if (!game.start(options.host, options.gamePort, error, openDatabase(error))) return fail(error);
+    announce("game", options.host, game.port());
 
     server::TlsFiles tls{options.tlsCert, options.tlsKey};
     if (tls.certificate.empty() && !server::ensureSelfSignedCertificate(options.dataDir, tls, error))
         return fail(error);
-    server::AccountService account(
-        [&options](std::string& openError) {
-            return server::openDatabase(options.database, options.dataDir, openError);
-        },
-        options.accountAppId, facebook);
+    server::AccountService account(openDatabase, options.accountAppId, verifier);
     if (!account.start(options.host, options.accountPort, tls.certificate, tls.privateKey, error))
         return fail("account service: " + error);
     announce("account", options.host, account.port());
@@ -80,6 +102,7 @@ int main(int argc, char** argv) {
     const int signal = stopSignals.wait();
     server::logLine("stopping on signal %d", signal);
     account.stop();
+    game.stop();
     http.stop();
     return 0;
 }
