@@ -395,4 +395,38 @@ TEST_F(DesktopOnlineTest, ANewerVersionOnTheServerPutsUpTheUpdateDialogOnReturn)
     EXPECT_EQ(opened, std::vector<std::string>{"https://example.test/norrik"}) << "the server's link, in the browser";
 }
 
+TEST_F(DesktopOnlineTest, ATimeFinishedLoggedOutReachesTheBoardThroughItsFacebookButton)
+{
+    startServer();
+    NativeBridge bridge;
+    DesktopPlatformSide desktop(bridge);
+    bridge.setPlatformSide(&desktop);
+    // Round 1 finished in 1:42 on the round map, nobody logged in yet.
+    BridgeParameters score = {{"round", "1"}, {"time", "102"}};
+    bridge.sendMessage("submit_score", &score);
+    BridgeParameters open = {{"round", "1"}};
+    bridge.sendMessage("open_leaderboard", &open);
+    RankingBoardPanel* panel = RankingBoardPanel::current();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->getLoginButton(), nullptr) << "a logged-out player is offered the login";
+    pump([] { return false; }, 0.3);
+    EXPECT_TRUE(boardRows().empty()) << "nobody has a time yet";
+    savePicture("online_board_logged_out.png");
+
+    const engine::Size size = panel->getLoginButton()->getContentSize();
+    const engine::Vec2 p =
+        panel->getLoginButton()->convertToWorldSpace(engine::Vec2(size.width * 0.5f, size.height * 0.5f));
+    engine::Director::getInstance().getEventDispatcher()->handleTouchesBegin({{0, p}});
+    engine::Director::getInstance().getEventDispatcher()->handleTouchesEnd({{0, p}});
+    confirmOnThePage(shownCode(), "Ivy");
+    ASSERT_TRUE(pump([&] { return !boardRows().empty(); }, 30)) << "the waiting time never reached the board";
+    EXPECT_EQ(panel->getLoginButton(), nullptr);
+    CellRankPlayer* row = boardRows().front();
+    EXPECT_EQ(row->getNameLabel()->getString(), "Ivy");
+    EXPECT_EQ(row->getTimePlayLabel()->getString(), "01:42");
+    EXPECT_EQ(row->getBackground()->getColor(), (engine::Color3B{220, 220, 220}));
+    EXPECT_TRUE(desktop.getServerScores().getWaiting().empty());
+    EXPECT_EQ(controler->getCountLoading(), 0);
+}
+
 } // namespace
