@@ -435,6 +435,33 @@ TEST_F(ServerSessionTest, TheDataFileIsUploadedOnlyWhenItChanged)
     EXPECT_EQ(uploaded.getIntegerForKey("round", 0), 5);
 }
 
+TEST_F(ServerSessionTest, ATunnelledRequestTheServerDropsFailsAfterTheDirectTimeOut)
+{
+    logInAndLoad();
+    ASSERT_TRUE(stepUntil([&] { return !controler->getSocket()->isWaitingForPing(); }));
+    auto caller = engine::Node::create();
+    uiLayer()->addChild(caller);
+    std::vector<bool> results;
+    const int32_t loadingBefore = controler->getCountLoading();
+    controler->httpRequest(
+        caller.get(), [&](ObjHttpRequestResuft* r) { results.push_back(r->success); },
+        kBaseUrl + "/varn/never_answered.php", "", "q=1", true, true);
+    ASSERT_TRUE(server.waitFor([](const auto& frames) {
+        return std::any_of(frames.begin(), frames.end(), [](const Frame& f) { return f.command == 16; });
+    }));
+    EXPECT_EQ(controler->getCountLoading(), loadingBefore + 1) << "the busy indicator is up";
+
+    clockMs += HttpRequestManager::tunnelTimeoutMs() - 1;
+    steps(2);
+    EXPECT_TRUE(results.empty()) << "not before the time-out";
+    clockMs += 1;
+    steps(2);
+    EXPECT_EQ(results, std::vector<bool>{false});
+    EXPECT_EQ(controler->getCountLoading(), loadingBefore);
+    EXPECT_NE(controler->getSocket(), nullptr) << "failed by its own time-out, not by the line";
+    EXPECT_EQ(HttpRequestManager::shareHttpRequestManager()->getPendingSocketCount(), 0u);
+}
+
 TEST_F(ServerSessionTest, ATunnelledRequestIsAnsweredAndAPendingOneFailsWhenTheLineGoes)
 {
     game.setHttpAnswer("/varn/answered.php", "ok=1");
