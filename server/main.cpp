@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "account/account_service.h"
 #include "account/database_pool.h"
+#include "account/tls_certificate.h"
 #include "app/http_service.h"
 #include "app/server_log.h"
 #include "app/server_options.h"
 #include "app/stop_signals.h"
 #include "facebook/dev_facebook.h"
+#include "facebook/graph_address.h"
 #include "facebook/graph_token_verifier.h"
 #include "game/client_release.h"
 #include "game/game_store.h"
@@ -24,8 +27,6 @@
 
 namespace {
 
-constexpr const char* kFacebookGraph = "https://graph.facebook.com";
-
 void announce(const char* service, const std::string& host, int port) {
     std::printf("norrik-server: %s listening on %s:%d\n", service, host.c_str(), port);
     std::fflush(stdout);
@@ -34,13 +35,6 @@ void announce(const char* service, const std::string& host, int port) {
 int fail(const std::string& why) {
     std::fprintf(stderr, "norrik-server: %s\n", why.c_str());
     return 1;
-}
-
-// Facebook's Graph, or the development stand-in on this very server.
-std::string graphBaseUrl(const server::ServerOptions& options, int httpPort) {
-    if (!options.graphUrl.empty()) return options.graphUrl;
-    if (!options.devFacebook) return kFacebookGraph;
-    return "http://" + options.host + ":" + std::to_string(httpPort) + "/graph";
 }
 
 }  // namespace
@@ -79,10 +73,12 @@ int main(int argc, char** argv) {
 
     server::HttpService http;
     if (!http.bind(options.host, options.httpPort, error)) return fail(error);
-    const auto verifier = std::make_shared<server::GraphTokenVerifier>(graphBaseUrl(options, http.port()));
-    if (!verifier->addressError().empty()) return fail("Graph address: " + verifier->addressError());
+    const auto verifier = std::make_shared<server::GraphTokenVerifier>(
+        server::graphBaseUrl(options.graphUrl, options.devFacebook, options.host, http.port()));
+    if (!verifier->addressError().empty()) return fail("--graph-url: " + verifier->addressError());
     server::DatabasePool webConnections(openDatabase);
     server::mountVarnApi(http.server(), webConnections, *verifier, release, server::systemSeconds);
+    // Only a developer's server plays Facebook itself; its routes must be there before serving.
     server::DevFacebook devFacebook;
     if (options.devFacebook) devFacebook.mount(http.server(), "/graph");
     http.serve();
@@ -95,8 +91,17 @@ int main(int argc, char** argv) {
     if (!game.start(options.host, options.gamePort, error, openDatabase(error))) return fail(error);
     announce("game", options.host, game.port());
 
+    server::TlsFiles tls{options.tlsCert, options.tlsKey};
+    if (tls.certificate.empty() && !server::ensureSelfSignedCertificate(options.dataDir, tls, error))
+        return fail(error);
+    server::AccountService account(openDatabase, options.accountAppId, verifier);
+    if (!account.start(options.host, options.accountPort, tls.certificate, tls.privateKey, error))
+        return fail("account service: " + error);
+    announce("account", options.host, account.port());
+
     const int signal = stopSignals.wait();
     server::logLine("stopping on signal %d", signal);
+    account.stop();
     game.stop();
     http.stop();
     return 0;

@@ -458,7 +458,8 @@ void GameConnection::submitScore(int32_t index, int32_t kind, const std::vector<
         refuseData(index, kind);
         return;
     }
-    // The record names the player by its shown name; the score belongs to whoever logged in here.
+    // Whatever the record claims, the score belongs to whoever logged in on this line.
+    score->playerId = player_;
     score->userName = player_;
     withStorage<std::optional<ScoreRecord>>(
         [submitted = *score](GameServices& services) { return services.submitScore(submitted); },

@@ -11,10 +11,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The player id is the login name; the user name is the player's Facebook name.
 Bytes scoreRecord(const std::string& name, int32_t round, int64_t seconds)
 {
     base::Data record;
-    record.writeUTF("claimed-id");
+    record.writeUTF(name);
     record.writeUTF("claimed-fb");
     record.writeUTF(name);
     record.writeInt32(round);
