@@ -17,7 +17,7 @@ ServerScoreSync::ServerScoreSync()
 // The file: [[round, seconds], ...]. A damaged file is dropped, as if nothing waited.
 void ServerScoreSync::loadWaiting()
 {
-    auto bytes = base::getFileData(kWaitingFile, "rb", false);
+    auto bytes = base::getFileData(kWaitingFile, "rb", false, engine::FileKind::Save);
     if (!bytes || bytes->empty()) return;
     json_error_t error;
     json_t* list = json_loadb(reinterpret_cast<const char*>(bytes->data()), bytes->size(), 0, &error);
