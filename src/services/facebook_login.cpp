@@ -61,7 +61,8 @@ void FBLogin::getUserName()
 
 void FBLogin::onNameAnswer(int code, const std::string& jsonText)
 {
-    engine::log("%s", jsonText.c_str());
+    // The answer names the player: only its size is logged.
+    engine::log("FBLogin: Graph answer of %zu bytes", jsonText.size());
     if (code != engine::FacebookPlugin::RESULT_OK) {
         fail();
         return;
@@ -114,7 +115,7 @@ void FBLogin::onUserIdAnswer(ObjHttpRequestResuft* result)
         fail();
         return;
     }
-    engine::log("Register success with id = %s", gameId.c_str());
+    engine::log("Register success");
     if (gameId == controler->getUserRegister()) {
         success();
         return;
