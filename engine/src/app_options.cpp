@@ -1,5 +1,6 @@
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 
 #include "engine/application.h"
 #include "engine/log.h"
@@ -38,16 +39,41 @@ std::optional<AppOptions> parseAppOptions(const std::vector<std::string>& argume
             ++i;
         } else if (argument == "--screenshot" && hasValue && !arguments[i + 1].empty()) {
             options.screenshotPath = arguments[++i];
+        } else if (argument == "--screenshot-every" && hasValue &&
+                   parseInt(arguments[i + 1], options.screenshotEvery) && options.screenshotEvery > 0) {
+            ++i;
         } else if (argument == "--size" && hasValue &&
                    parseSize(arguments[i + 1], options.windowWidth, options.windowHeight)) {
             ++i;
         } else {
-            log("bad argument \"%s\"; use --headless, --frames N, --screenshot PATH, --stats, --size WxH",
+            log("bad argument \"%s\"; use --headless, --frames N, --screenshot PATH, --screenshot-every N, "
+                "--stats, --size WxH",
                 argument.c_str());
             return std::nullopt;
         }
     }
+    if (options.screenshotEvery > 0 && options.screenshotPath.empty()) {
+        log("--screenshot-every names its pictures after --screenshot PATH; give both");
+        return std::nullopt;
+    }
     return options;
+}
+
+std::string seriesPicturePath(const std::string& path, int frame)
+{
+    const std::filesystem::path whole(path);
+    char number[16];
+    std::snprintf(number, sizeof number, "-%06d", frame);
+    std::filesystem::path series = whole;
+    series.replace_filename(whole.stem().string() + number + whole.extension().string());
+    return series.string();
+}
+
+bool frameIsDrawn(const AppOptions& options, int stepsRun, bool lastFrame)
+{
+    if (!options.headless || options.stats) return true;
+    if (lastFrame && !options.screenshotPath.empty()) return true;
+    return options.screenshotEvery > 0 && stepsRun > 0 && stepsRun % options.screenshotEvery == 0;
 }
 
 } // namespace engine

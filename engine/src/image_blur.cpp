@@ -24,31 +24,71 @@ std::vector<Tap> tentTaps(float radius, int samples)
     return taps;
 }
 
-// One pass along rows (horizontal) or columns, in premultiplied floats, with linear
-// interpolation between the two pixels a fractional offset falls between.
-std::vector<float> blurPass(const std::vector<float>& in, int width, int height, bool horizontal,
-                            const std::vector<Tap>& taps)
+// The taps as weights on whole-pixel offsets: a tap between two pixels is their linear mix,
+// so it lends its weight to both. Weights are normalised; first is the offset of weights[0].
+struct Kernel {
+    int first = 0;
+    std::vector<float> weights;
+};
+
+Kernel kernelOf(const std::vector<Tap>& taps)
 {
-    std::vector<float> out(in.size());
-    const int length = horizontal ? width : height;
     float total = 0;
     for (const Tap& t : taps) total += t.weight;
-    auto at = [&](int x, int y) { return &in[(size_t(y) * width + x) * 4]; };
+    int lowest = 0, highest = 0;
+    for (const Tap& t : taps) {
+        lowest = std::min(lowest, int(std::floor(t.offset)));
+        highest = std::max(highest, int(std::floor(t.offset)) + 1);
+    }
+    Kernel kernel;
+    kernel.first = lowest;
+    kernel.weights.assign(size_t(highest - lowest + 1), 0.0f);
+    for (const Tap& t : taps) {
+        const int lo = int(std::floor(t.offset));
+        const float f = t.offset - float(lo);
+        kernel.weights[size_t(lo - lowest)] += t.weight * (1 - f) / total;
+        kernel.weights[size_t(lo + 1 - lowest)] += t.weight * f / total;
+    }
+    return kernel;
+}
+
+// One pass along rows, in premultiplied floats. Pixels past the border repeat the border, which
+// is what clamping each sample gives. Each kernel weight is applied to a whole row at a time so
+// that the inner loops run over contiguous floats and vectorise.
+std::vector<float> blurRows(const std::vector<float>& in, int width, int height, const Kernel& kernel)
+{
+    std::vector<float> out(in.size(), 0.0f);
+    const int before = -kernel.first;
+    const int after = int(kernel.weights.size()) - 1 + kernel.first;
+    std::vector<float> padded(size_t(width + before + std::max(after, 0)) * 4);
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            float sum[4] = {0, 0, 0, 0};
-            const int along = horizontal ? x : y;
-            for (const Tap& t : taps) {
-                const float pos = std::clamp(float(along) + t.offset, 0.0f, float(length - 1));
-                const int lo = int(std::floor(pos));
-                const int hi = std::min(lo + 1, length - 1);
-                const float f = pos - float(lo);
-                const float* a = horizontal ? at(lo, y) : at(x, lo);
-                const float* b = horizontal ? at(hi, y) : at(x, hi);
-                for (int c = 0; c < 4; ++c) sum[c] += (a[c] + (b[c] - a[c]) * f) * t.weight;
-            }
-            float* o = &out[(size_t(y) * width + x) * 4];
-            for (int c = 0; c < 4; ++c) o[c] = sum[c] / total;
+        const float* row = &in[size_t(y) * width * 4];
+        for (int x = -before; x < width + after; ++x) {
+            const float* p = row + size_t(std::clamp(x, 0, width - 1)) * 4;
+            std::copy(p, p + 4, &padded[size_t(x + before) * 4]);
+        }
+        float* o = &out[size_t(y) * width * 4];
+        const size_t count = size_t(width) * 4;
+        for (size_t j = 0; j < kernel.weights.size(); ++j) {
+            const float w = kernel.weights[j];
+            const float* source = &padded[j * 4];
+            for (size_t i = 0; i < count; ++i) o[i] += w * source[i];
+        }
+    }
+    return out;
+}
+
+std::vector<float> blurColumns(const std::vector<float>& in, int width, int height, const Kernel& kernel)
+{
+    std::vector<float> out(in.size(), 0.0f);
+    const size_t count = size_t(width) * 4;
+    for (int y = 0; y < height; ++y) {
+        float* o = &out[size_t(y) * count];
+        for (size_t j = 0; j < kernel.weights.size(); ++j) {
+            const int from = std::clamp(y + kernel.first + int(j), 0, height - 1);
+            const float w = kernel.weights[j];
+            const float* source = &in[size_t(from) * count];
+            for (size_t i = 0; i < count; ++i) o[i] += w * source[i];
         }
     }
     return out;
@@ -69,8 +109,9 @@ RgbaImage blurImage(const RgbaImage& image, float radius, int samples)
         for (int c = 0; c < 3; ++c) premultiplied[i * 4 + c] = image.rgba[i * 4 + c] * alpha;
         premultiplied[i * 4 + 3] = alpha;
     }
-    const std::vector<float> rows = blurPass(premultiplied, image.width, image.height, true, taps);
-    const std::vector<float> both = blurPass(rows, image.width, image.height, false, taps);
+    const Kernel kernel = kernelOf(taps);
+    const std::vector<float> rows = blurRows(premultiplied, image.width, image.height, kernel);
+    const std::vector<float> both = blurColumns(rows, image.width, image.height, kernel);
 
     RgbaImage result;
     result.width = image.width;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "engine/application.h"
 #include "engine/audio_engine.h"
@@ -20,6 +22,8 @@ namespace engine {
 namespace {
 
 Application* current = nullptr;
+// What a windowed frame gives back to the system at the least, in milliseconds.
+constexpr double kShortestSleepMs = 2.0;
 GLContextAttrs contextAttrs;
 
 double millisecondsBetween(Uint64 from, Uint64 to)
@@ -31,18 +35,20 @@ double millisecondsBetween(Uint64 from, Uint64 to)
 // the frame is shown: a window's picture is undefined once it has been presented.
 class CapturingRenderer : public Renderer {
 public:
-    CapturingRenderer(RenderBackend& target, std::string capturePath)
-        : target_(target), capturePath_(std::move(capturePath))
+    CapturingRenderer(RenderBackend& target, std::vector<std::string> capturePaths)
+        : target_(target), capturePaths_(std::move(capturePaths))
     {
     }
 
+    // True when every picture asked for was written.
     bool hasCaptured() const { return captured_; }
 
     void beginFrame() override { target_.beginFrame(); }
     void endFrame() override
     {
-        if (!capturePath_.empty()) captured_ = target_.savePng(capturePath_);
-        capturePath_.clear();
+        captured_ = !capturePaths_.empty();
+        for (const std::string& path : capturePaths_) captured_ = target_.savePng(path) && captured_;
+        capturePaths_.clear();
         target_.endFrame();
     }
     void drawTriangles(Texture2D* texture, const Vertex* vertices, int vertexCount, const uint16_t* indices,
@@ -61,7 +67,7 @@ public:
 
 private:
     RenderBackend& target_;
-    std::string capturePath_;
+    std::vector<std::string> capturePaths_;
     bool captured_ = false;
 };
 
@@ -409,10 +415,16 @@ struct Application::Loop {
             Uint64 updated = SDL_GetPerformanceCounter();
 
             const bool lastFrame = options.frameLimit >= 0 && stepsRun >= options.frameLimit;
-            renderer->setDesignSize(director.getVisibleSize());
-            CapturingRenderer frame(*renderer, lastFrame ? options.screenshotPath : std::string());
-            director.drawScene(frame);
-            captured = captured || frame.hasCaptured();
+            if (frameIsDrawn(options, stepsRun, lastFrame)) {
+                std::vector<std::string> pictures;
+                if (steps > 0 && options.screenshotEvery > 0 && stepsRun % options.screenshotEvery == 0)
+                    pictures.push_back(seriesPicturePath(options.screenshotPath, stepsRun));
+                if (lastFrame && !options.screenshotPath.empty()) pictures.push_back(options.screenshotPath);
+                renderer->setDesignSize(director.getVisibleSize());
+                CapturingRenderer frame(*renderer, std::move(pictures));
+                director.drawScene(frame);
+                captured = captured || (lastFrame && frame.hasCaptured());
+            }
             Uint64 drawn = SDL_GetPerformanceCounter();
             if (options.stats) {
                 const RenderStats& figures = renderer->getStats();
@@ -421,14 +433,22 @@ struct Application::Loop {
             }
             if (lastFrame) break;
             if (!options.headless) {
-                // No vertical sync to lean on: sleep off what is left of the frame.
+                // Sleep off what is left of the frame, and a little even when the frame ran long:
+                // a loop that never sleeps holds a whole core on a slow machine, and the frame
+                // clock pays the missed steps anyway.
                 double left = director.getAnimationInterval() * 1000.0 - millisecondsBetween(frameStart, drawn);
-                if (left >= 1.0) SDL_Delay(static_cast<Uint32>(left));
+                SDL_Delay(static_cast<Uint32>(std::max(left, kShortestSleepMs)));
             }
         }
         if (options.screenshotPath.empty() || captured) return true;
-        // An off-screen surface keeps its last picture; a window's is gone once presented.
-        if (options.headless) return renderer->savePng(options.screenshotPath);
+        // The run ended before its last frame (the game quit): a headless run draws where it
+        // stopped, since it skips the frames nobody looks at; a window's picture is gone.
+        if (options.headless) {
+            renderer->setDesignSize(director.getVisibleSize());
+            CapturingRenderer frame(*renderer, {options.screenshotPath});
+            director.drawScene(frame);
+            return frame.hasCaptured();
+        }
         log("Application: no screenshot, the window closed before the last frame");
         return false;
     }

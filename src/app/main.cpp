@@ -10,9 +10,10 @@ int main(int argc, char** argv)
     std::vector<std::string> arguments(argv + 1, argv + argc);
     for (const std::string& a : arguments) {
         if (a == "--help" || a == "-h") {
-            std::printf("usage: norrik [--headless] [--frames N] [--screenshot FILE] [--stats] [--size WxH]\n"
+            std::printf("usage: norrik [--headless] [--frames N] [--screenshot FILE] [--screenshot-every N] [--stats]\n"
+                        "              [--size WxH]\n"
                         "       norrik --level MAP [--start-cell X,Y] [--input SCRIPT] [--frames N]\n"
-                        "              [--trace FILE] [--screenshot FILE]\n");
+                        "              [--trace FILE] [--screenshot FILE] [--screenshot-every N] [--stats]\n");
             return 0;
         }
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/game_controler.h"
 #include "app/utilities.h"
 #include "data/token.h"
 #include "engine/actions_instant.h"
@@ -66,6 +67,18 @@ bool DrimoMain::initWith(engine::Node* lastScreen, const engine::Size& size, con
     return loadData(data.get(), mapName_);
 }
 
+void DrimoMain::saveCacheCopy(const base::Data& data)
+{
+    auto copy = engine::makeRef<base::Data>(data.getRaw(), data.getLenght());
+    copy->writeInt32(copy->getsum(base::token::kLevelFileSeed));
+    // A retry, or the next try of the same level, finds its copy there already; writing it again
+    // would wait for the disk to confirm the write every time a level opens.
+    const auto saved = base::getFileData(kCacheMapName, "rb", false, engine::FileKind::Level);
+    const unsigned char* bytes = copy->getRaw();
+    if (saved && saved->size() == size_t(copy->getLenght()) && std::equal(saved->begin(), saved->end(), bytes)) return;
+    copy->saveFile(kCacheMapName, false, 0);
+}
+
 bool DrimoMain::loadData(base::Data* data, const std::string& mapName)
 {
     mapName_ = mapName;
@@ -76,10 +89,7 @@ bool DrimoMain::loadData(base::Data* data, const std::string& mapName)
     map->setIsOrderBack(true);
     map->setIsPlaying(true);
     if (!map->loadData2(data)) return false;
-    if (mapName_ != kCacheMapName) {
-        auto copy = engine::makeRef<base::Data>(data->getRaw(), data->getLenght());
-        copy->saveFile(kCacheMapName, true, base::token::kLevelFileSeed);
-    }
+    if (mapName_ != kCacheMapName) saveCacheCopy(*data);
     if (!map->checkCanRuning()) return false;
     map_ = map;
     map_->setScale(kMapScale);
@@ -122,7 +132,11 @@ void DrimoMain::placeHero()
 {
     hero_ = engine::makeRef<Character>();
     hero_->initWith(engine::Size(26, 53));
-    hero_->setOnDeath([] { drimo_sounds::heroDeath(); });
+    hero_->setOnDeath([] {
+        drimo_sounds::heroDeath();
+        // A lost life is a pause in the play: the moment a banner may show.
+        if (GameControler* controler = GameControler::sharedGameControler()) controler->showAds();
+    });
     map_->addChild(hero_, 1);
     const float s = static_cast<float>(map_->getSizeTile());
     if (startX_ == -1 && startY_ == -1) {
@@ -478,6 +492,7 @@ void DrimoMain::restart()
         refreshLivesLabel();
         char text[64];
         std::snprintf(text, sizeof text, "Norrik x %d", lives.getValue());
+        if (GameControler* controler = GameControler::sharedGameControler()) controler->showAds();
         showDrimoDialog(this, {"Failed", text, 0.45f, 32,
                                {{"Retry", BT_CENTER, BT_COLOR_GREEN, [this] { restart(saveMap_, saveX_, saveY_); }}}});
         return;

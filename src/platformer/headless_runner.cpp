@@ -310,6 +310,11 @@ int runHeadlessLevel(int argc, char** argv)
         else if (a == "--frames") ok = ok && (options.frames = std::atoi(value.c_str())) > 0;
         else if (a == "--trace") options.tracePath = value;
         else if (a == "--screenshot") options.screenshotPath = value;
+        else if (a == "--screenshot-every") ok = ok && (app.screenshotEvery = std::atoi(value.c_str())) > 0;
+        else if (a == "--stats") {
+            app.stats = true;
+            continue;
+        }
         else if (a == "--window") {
             // Played by hand in a window: keyboard and mouse reach the session as in the game.
             app.headless = false;
@@ -340,6 +345,10 @@ int runHeadlessLevel(int argc, char** argv)
     }
     app.frameLimit = options.frames;
     app.screenshotPath = options.screenshotPath;
+    if (app.screenshotEvery > 0 && app.screenshotPath.empty()) {
+        std::fprintf(stderr, "norrik --level: --screenshot-every names its pictures after --screenshot FILE\n");
+        return 2;
+    }
     int code;
     {
         HeadlessApp runner(options, script, out);

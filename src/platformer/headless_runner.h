@@ -3,7 +3,10 @@
 // event, for tests, replays and anyone checking the movement.
 //
 //   norrik --level <file or map name> [--start-cell x,y] [--input script.txt] [--frames N]
-//          [--trace out.jsonl] [--screenshot out.png] [--window]
+//          [--trace out.jsonl] [--screenshot out.png] [--screenshot-every N] [--stats] [--window]
+//
+// Only the frames asked for are drawn: the last one for --screenshot, every Nth for the series
+// of --screenshot-every, all of them for --stats (which prints the draw times at the end).
 //
 // With --window the session plays in a window, taking the keyboard and mouse as well.
 // The input script holds one command per line, "<frame> press|release left|right|jump" or

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <tuple>
 
 #include "engine/application.h"
 #include "engine/audio_silent_backend.h"
@@ -53,6 +54,29 @@ TEST(AppOptions, RefusesMalformedArguments)
     engine::setLogQuiet(true);
     for (const auto& arguments : bad) EXPECT_FALSE(engine::parseAppOptions(arguments)) << arguments[0];
     engine::setLogQuiet(false);
+}
+
+TEST(AppOptions, APictureSeriesNeedsAPositiveStepAndAName)
+{
+    auto series = engine::parseAppOptions({"--headless", "--screenshot", "shot.png", "--screenshot-every", "30"});
+    ASSERT_TRUE(series);
+    EXPECT_EQ(series->screenshotEvery, 30);
+    EXPECT_EQ(engine::parseAppOptions({})->screenshotEvery, 0);
+    engine::setLogQuiet(true);
+    EXPECT_FALSE(engine::parseAppOptions({"--screenshot-every", "30"})) << "the series is named after --screenshot";
+    EXPECT_FALSE(engine::parseAppOptions({"--screenshot", "a.png", "--screenshot-every", "0"}));
+    EXPECT_FALSE(engine::parseAppOptions({"--screenshot", "a.png", "--screenshot-every"}));
+    engine::setLogQuiet(false);
+}
+
+TEST(AppOptions, SeriesPicturesCarryTheirFrameBeforeTheExtension)
+{
+    const std::vector<std::tuple<std::string, int, std::string>> cases = {
+        {"shot.png", 60, "shot-000060.png"},
+        {"out/run.png", 1234567, "out/run-1234567.png"},
+        {"dir.v2/frame", 5, "dir.v2/frame-000005"},
+    };
+    for (const auto& [path, frame, expected] : cases) EXPECT_EQ(engine::seriesPicturePath(path, frame), expected);
 }
 
 TEST(FrameStats, SumsUpMinimumAverageAndMaximum)
@@ -235,6 +259,79 @@ TEST_F(ApplicationRunTest, HeadlessRunsExactlyTheStepLimitAndSavesTheLastFrame)
     EXPECT_EQ(picture->height, 640);
     EXPECT_EQ(picture->r, 255);
     EXPECT_EQ(picture->g, 0);
+}
+
+// Writes down the step count of every frame it is drawn in.
+class DrawCounter : public engine::Node {
+public:
+    void draw(engine::Renderer&, const engine::AffineTransform&) override
+    {
+        drawnAt.push_back(int(engine::Director::getInstance().getTotalFrames()));
+    }
+    std::vector<int> drawnAt;
+};
+
+TEST_F(ApplicationRunTest, HeadlessRunsDrawOnlyTheFramesThatAreSavedOrMeasured)
+{
+    struct Case {
+        const char* name;
+        int every;
+        bool screenshot;
+        bool stats;
+        std::vector<int> drawn;
+    };
+    const std::vector<Case> cases = {
+        {"nothing asked", 0, false, false, {}},
+        {"last frame", 0, true, false, {7}},
+        {"series of three", 3, true, false, {3, 6, 7}},
+        {"stats", 0, false, true, {1, 2, 3, 4, 5, 6, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Director::getInstance().reset();
+        auto counter = engine::makeRef<DrawCounter>();
+        ProbeApp app;
+        app.onLaunch = [&](ProbeApp&) { engine::Director::getInstance().getRunningScene()->addChild(counter); };
+        engine::AppOptions options;
+        options.headless = true;
+        options.frameLimit = 7;
+        options.stats = c.stats;
+        options.screenshotEvery = c.every;
+        if (c.screenshot) options.screenshotPath = (dir_ / "last.png").string();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(app.run(options), 0);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(counter->drawnAt, c.drawn);
+    }
+    for (const char* name : {"last.png", "last-000003.png", "last-000006.png"}) {
+        auto picture = readPng(dir_ / name);
+        ASSERT_TRUE(picture) << name;
+        EXPECT_EQ(picture->r, 255) << name;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "last-000007.png"));
+}
+
+TEST_F(ApplicationRunTest, AHeadlessRunThatQuitsEarlyStillSavesWhereItStopped)
+{
+    ProbeApp app;
+    app.onLaunch = [&](ProbeApp&) {
+        engine::Director::getInstance().getScheduler()->schedule(
+            [](float) {
+                SDL_Event quit{};
+                quit.type = SDL_QUIT;
+                SDL_PushEvent(&quit);
+            },
+            &app, 0, false, "quit");
+    };
+    engine::AppOptions options;
+    options.headless = true;
+    options.frameLimit = 100;
+    options.screenshotPath = (dir_ / "early.png").string();
+    EXPECT_EQ(app.run(options), 0);
+    EXPECT_LT(engine::Director::getInstance().getTotalFrames(), 100u);
+    auto picture = readPng(options.screenshotPath);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->r, 255);
 }
 
 TEST_F(ApplicationRunTest, AFailedLaunchEndsTheRunWithAnError)

@@ -120,6 +120,61 @@ TEST(RenderBackend, NestedClipRectsIntersectAndPopBack)
     EXPECT_TRUE(near(pixelAt(image, 15, 0), {0, 0, 255, 255})) << "no clip left";
 }
 
+// A stretched picture cut on texel borders by the clip and by the surface edge keeps each texel
+// where it belongs.
+TEST(RenderBackend, AStretchedPictureCutByTheClipKeepsItsTexelsInPlace)
+{
+    RgbaImage stripes = solidImage(4, 1, {255, 0, 0, 255});
+    paint(stripes, 1, 0, 1, 1, {0, 255, 0, 255});
+    paint(stripes, 2, 0, 1, 1, {0, 0, 255, 255});
+    paint(stripes, 3, 0, 1, 1, {255, 255, 255, 255});
+    auto picture = Texture2D::create(std::move(stripes));
+    const Color4B black{0, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, white{255, 255, 255, 255};
+    for (float clipLeft : {0.0f, 12.0f}) {
+        SCOPED_TRACE(clipLeft);
+        auto renderer = createOffscreenRenderer(40, 4);
+        renderer->beginFrame();
+        renderer->pushClipRect(Rect(clipLeft, 0, 40 - clipLeft, 4));
+        // Each texel spans 12 pixels; the red one lies wholly left of the surface.
+        drawQuad(*renderer, picture.get(), Rect(-12, 0, 48, 4));
+        renderer->popClipRect();
+        renderer->endFrame();
+        const RgbaImage image = renderer->readPixels();
+        EXPECT_TRUE(near(pixelAt(image, 0, 2), clipLeft > 0 ? black : green));
+        EXPECT_TRUE(near(pixelAt(image, 11, 2), clipLeft > 0 ? black : green));
+        EXPECT_TRUE(near(pixelAt(image, 12, 2), blue));
+        EXPECT_TRUE(near(pixelAt(image, 23, 2), blue));
+        EXPECT_TRUE(near(pixelAt(image, 24, 2), white));
+        EXPECT_TRUE(near(pixelAt(image, 35, 2), white));
+        EXPECT_TRUE(near(pixelAt(image, 36, 2), black));
+    }
+}
+
+// Cut inside a texel, by the surface edge on the left and the clip on the right, the stretched
+// texels stay where they were: no texel grows, shrinks or moves to the cut.
+TEST(RenderBackend, AStretchedPictureCutInsideATexelKeepsItsTexelsInPlace)
+{
+    RgbaImage stripes = solidImage(4, 1, {255, 0, 0, 255});
+    paint(stripes, 1, 0, 1, 1, {0, 255, 0, 255});
+    paint(stripes, 2, 0, 1, 1, {0, 0, 255, 255});
+    paint(stripes, 3, 0, 1, 1, {255, 255, 255, 255});
+    auto picture = Texture2D::create(std::move(stripes));
+    auto renderer = createOffscreenRenderer(40, 4);
+    renderer->beginFrame();
+    renderer->pushClipRect(Rect(0, 0, 33, 4));
+    // Texels of 12 pixels from -8: red to 4, green to 16, blue to 28, white to 40.
+    drawQuad(*renderer, picture.get(), Rect(-8, 0, 48, 4));
+    renderer->popClipRect();
+    renderer->endFrame();
+    const RgbaImage image = renderer->readPixels();
+    const std::vector<std::pair<int, Color4B>> expected = {
+        {0, {255, 0, 0, 255}},   {3, {255, 0, 0, 255}},       {4, {0, 255, 0, 255}},
+        {15, {0, 255, 0, 255}},  {16, {0, 0, 255, 255}},      {27, {0, 0, 255, 255}},
+        {28, {255, 255, 255, 255}}, {32, {255, 255, 255, 255}}, {33, {0, 0, 0, 255}},
+    };
+    for (const auto& [x, color] : expected) EXPECT_TRUE(near(pixelAt(image, x, 2), color)) << "x = " << x;
+}
+
 TEST(RenderBackend, AnEmptyClipDrawsNothing)
 {
     auto renderer = createOffscreenRenderer(8, 8);

@@ -22,6 +22,9 @@ struct AppOptions {
     int frameLimit = -1;
     // When set, the last drawn frame is written there as a PNG.
     std::string screenshotPath;
+    // Also write every Nth frame as a picture series next to screenshotPath (shot.png gives
+    // shot-000060.png, ...); 0 for none.
+    int screenshotEvery = 0;
     // Print per-frame update and draw times, draw calls and texture switches at exit.
     bool stats = false;
     // Size of the off-screen surface, and of the window when the game asks for none.
@@ -31,9 +34,17 @@ struct AppOptions {
     std::string title = "norrik";
 };
 
-// Command-line form: --headless, --frames N, --screenshot PATH, --stats, --size WxH. Nothing (and
-// one log line) for an unknown or malformed argument.
+// Command-line form: --headless, --frames N, --screenshot PATH, --screenshot-every N, --stats,
+// --size WxH. Nothing (and one log line) for an unknown or malformed argument.
 std::optional<AppOptions> parseAppOptions(const std::vector<std::string>& arguments);
+
+// Where the picture of frame `frame` of a series named after `path` goes: the frame number,
+// six digits, before the extension.
+std::string seriesPicturePath(const std::string& path, int frame);
+
+// A headless run draws only the frames someone looks at: the screenshot, the picture series,
+// and every frame when the draw times are asked for. A window draws every frame.
+bool frameIsDrawn(const AppOptions& options, int stepsRun, bool lastFrame);
 
 // Bits of the drawing surface the game asks for; passed on to SDL before the window is made.
 struct GLContextAttrs {

@@ -1,0 +1,123 @@
+#include "menus/ranking_board_panel.h"
+
+#include "app/game_controler.h"
+#include "engine/director.h"
+#include "engine/event_dispatcher.h"
+#include "engine/layer_color.h"
+#include "menus/ui_list_player_drimo.h"
+#include "services/facebook_login.h"
+#include "ui/node_visibility.h"
+#include "ui/vez_ivured_ui.h"
+
+namespace {
+
+RankingBoardPanel* shown = nullptr;
+const engine::Color4B kVeil(0x0b, 0x1a, 0x3a, 170);
+
+} // namespace
+
+RankingBoardPanel* RankingBoardPanel::current() { return shown; }
+
+RankingBoardPanel* RankingBoardPanel::open(int round)
+{
+    if (shown) return shown;
+    GameControler* controler = GameControler::sharedGameControler();
+    if (!controler) return nullptr;
+    auto panel = engine::makeRef<RankingBoardPanel>();
+    panel->round_ = round;
+    if (!panel->build()) return nullptr;
+    controler->getUINode()->addChild(panel);
+    shown = panel.get();
+    return shown;
+}
+
+RankingBoardPanel::~RankingBoardPanel()
+{
+    if (shown == this) shown = nullptr;
+    if (login_) {
+        // A login still running must not call back into a panel that is gone.
+        login_->callbackFail = nullptr;
+        login_->callbackSuccess = nullptr;
+        if (GameControler* controler = GameControler::sharedGameControler()) controler->decreaseLoading();
+    }
+}
+
+bool RankingBoardPanel::build()
+{
+    const engine::Size visible = engine::Director::getInstance().getVisibleSize();
+    setContentSize(visible);
+    addChild(engine::LayerColor::create(kVeil, visible.width, visible.height));
+
+    auto board = engine::makeRef<UiListPlayerDrimo>();
+    board->setRound(round_);
+    if (!board->initWithSize(engine::Size(visible.width - 4, kBoardHeight), nullptr)) return false;
+    board->setPosition(2, (visible.height - kBoardHeight) * 0.5f);
+    addChild(board);
+    board_ = board.get();
+
+    if (!GameControler::sharedGameControler()->isLogin()) {
+        auto button = VezIvuredUI::create();
+        button->initWithOneSprite("ResourceCommon/fb_login.png");
+        button->setAnchorPoint({0.5f, 0.5f});
+        // Halfway down the veil under the board.
+        button->setPosition(visible.width * 0.5f, board_->getPositionY() * 0.5f);
+        button->callbackClick = [this](VezIvured*) { logIn(); };
+        addChild(button);
+        loginButton_ = button.get();
+    }
+
+    touches_ = engine::EventListenerTouchOneByOne::create();
+    touches_->setSwallowTouches(true);
+    touches_->onTouchBegan = [this](engine::Touch* touch, engine::Event*) {
+        if (!isVisibleWithAncestors(this)) return false;
+        const engine::Vec2 p = board_->convertToNodeSpace(touch->getLocation());
+        const engine::Size& size = board_->getContentSize();
+        beganOutside_ = p.x < 0 || p.y < 0 || p.x > size.width || p.y > size.height;
+        // The board's own buttons and rows are above and take their taps first; whatever is
+        // left must not reach the screen under the veil.
+        return true;
+    };
+    touches_->onTouchEnded = [this](engine::Touch*, engine::Event*) {
+        if (beganOutside_) close();
+    };
+    keys_ = engine::EventListenerKeyboard::create();
+    keys_->onKeyReleased = [this](engine::KeyCode key, engine::Event*) {
+        if (key == engine::KeyCode::KEY_ESCAPE || key == engine::KeyCode::KEY_BACK) close();
+    };
+    engine::EventDispatcher* dispatcher = engine::Director::getInstance().getEventDispatcher();
+    dispatcher->addEventListenerWithSceneGraphPriority(touches_, this);
+    dispatcher->addEventListenerWithSceneGraphPriority(keys_, this);
+    return true;
+}
+
+void RankingBoardPanel::logIn()
+{
+    if (login_) return;
+    GameControler::sharedGameControler()->increaseLoading();
+    login_ = engine::makeRef<FBLogin>();
+    addChild(login_);
+    login_->initWith();
+    login_->callbackFail = [this](FBLogin*) { onLoginFinished(false); };
+    login_->callbackSuccess = [this](FBLogin*) { onLoginFinished(true); };
+}
+
+void RankingBoardPanel::onLoginFinished(bool succeeded)
+{
+    login_->removeFromParent();
+    login_.reset();
+    GameControler::sharedGameControler()->decreaseLoading();
+    if (!succeeded) return;
+    if (loginButton_) {
+        loginButton_->removeFromParent();
+        loginButton_ = nullptr;
+    }
+    // The times that waited for this login went out before it was reported, on the same line.
+    board_->refreshData();
+}
+
+void RankingBoardPanel::close()
+{
+    if (shown == this) shown = nullptr;
+    engine::RefPtr<RankingBoardPanel> keep = engine::RefPtr<RankingBoardPanel>::share(this);
+    if (getParent()) removeFromParent();
+}
