@@ -17,9 +17,9 @@
 namespace server {
 
 // One score of the data request kind 9: the round and the play time of a finished round.
-// On the way in, the Facebook id and the user name are only what the client claims; the socket
-// server has already checked the round (0 to 13), the time (above 0) and that playerId is the
-// logged-in name, and put the logged-in name in userName.
+// On the way in, the ids are only what the client claims; the socket server has already
+// checked the round (0 to 13) and the time (above 0) and put the logged-in name in playerId
+// and userName.
 struct ScoreRecord {
     std::string playerId;
     std::string facebookId;
