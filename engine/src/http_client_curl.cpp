@@ -21,6 +21,7 @@ struct Transfer {
     bool post = false;
     std::vector<char> body;
     std::vector<std::string> requestHeaders;
+    std::string caFile;
     int connectTimeout = 0;
     int readTimeout = 0;
 
@@ -89,6 +90,7 @@ public:
         transfer->post = request->getRequestType() == HttpRequest::Type::POST;
         transfer->body = request->getRequestData();
         transfer->requestHeaders = request->getHeaders();
+        transfer->caFile = request->getCaFile();
         transfer->connectTimeout = getTimeoutForConnect();
         transfer->readTimeout = getTimeoutForRead();
         {
@@ -145,6 +147,7 @@ private:
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(transfer->readTimeout));
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorText);
+        if (!transfer->caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, transfer->caFile.c_str());
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collectBody);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer->responseBody);
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, collectHeader);

@@ -10,6 +10,9 @@
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "menus/ui_velk_fist.h"
+#include "services/facebook_device_dialog.h"
+#include "services/korvex_sdk.h"
+#include "services/secret_service_store.h"
 
 namespace {
 constexpr float kDesignWidth = 960;
@@ -33,6 +36,10 @@ bool AppDelegate::applicationDidFinishLaunching()
     NativeAdapter::sharedNativeAdapter();
     ResourceMapEditor::loadDrimoSpriteFrameCache();
     SoundEffectHelper::shareSoundEffectHelper();
+    installDesktopFacebook();
+    CredentialStore::install(std::make_unique<SecretServiceCredentialStore>());
+    // A development address in the settings points the account login at that service.
+    Korvex::KorvexSdk::GetInstance()->useLiveServer = Korvex::URLs::BASE_DEV_SERVER().empty();
     goLogin();
     return true;
 }

@@ -11,6 +11,7 @@
 #include "app/utilities.h"
 #include "data/data.h"
 #include "engine/log.h"
+#include "menus/ranking_board_panel.h"
 
 namespace {
 
@@ -141,6 +142,7 @@ void DesktopPlatformSide::keepScore(const BridgeParameters& parameters)
     char* text = json_dumps(boards.get(), JSON_INDENT(1) | JSON_SORT_KEYS);
     if (text) writeWritableText(kLeaderboardFile, text);
     free(text);
+    serverScores_.submit(Utilities::atoi(round->second), Utilities::atoll(time->second));
 }
 
 void DesktopPlatformSide::showBoard(const BridgeParameters& parameters)
@@ -156,4 +158,5 @@ void DesktopPlatformSide::showBoard(const BridgeParameters& parameters)
     for (size_t i = 0; i < times.size(); ++i)
         line += (i ? "  " : "") + std::to_string(i + 1) + ". " + clockText(times[i]);
     engine::log("Leaderboard round %s: %s", round->second.c_str(), times.empty() ? "no times yet" : line.c_str());
+    RankingBoardPanel::open(Utilities::atoi(round->second));
 }

@@ -2,13 +2,15 @@
 // What answers the game's bridge messages on a desktop, where there is no phone platform:
 //  - "request_get_device_id": answers "respond_get_device_id" with an id made at random once and
 //    kept in the writable directory as "device_id", so the local save stays readable.
-//  - "submit_score": keeps the round's best times in the writable directory as "leaderboard.json".
-//  - "open_leaderboard": there is no platform leaderboard screen, so the round's local board is
-//    written to the log instead.
+//  - "submit_score": sends the round's time to the game server (at the next login when the player
+//    is not logged in there) and keeps the round's best times on this computer as "leaderboard.json".
+//  - "open_leaderboard": opens the game's own ranking board; the round's local best times go to
+//    the log beside it.
 // Other messages are logged and otherwise ignored.
 #include <string>
 
 #include "app/native_bridge.h"
+#include "app/server_score_sync.h"
 
 class DesktopPlatformSide : public NativePlatformSide {
 public:
@@ -21,10 +23,13 @@ public:
 
     void receiveFromGame(const std::string& messageText) override;
 
+    const ServerScoreSync& getServerScores() const { return serverScores_; }
+
 private:
     void answerDeviceId();
     void keepScore(const BridgeParameters& parameters);
     void showBoard(const BridgeParameters& parameters);
 
     NativeBridge& bridge_;
+    ServerScoreSync serverScores_;
 };

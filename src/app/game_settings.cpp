@@ -23,7 +23,14 @@ const std::map<std::string, std::string>& compiledDefaults()
         // application id is the 36-character id the service gives the game.
         {setting::kAccountServiceBaseUrl, "https://127.0.0.1:8443/api/1/"},
         {setting::kAccountServiceAppId, "00000000-0000-0000-0000-000000000000"},
+        {setting::kAccountServiceCaFile, ""},
         {setting::kAdUnitId, ""},
+        // Facebook's own Graph API; the game server's development stand-in answers the same
+        // requests under its "/graph" path. Without a client token the game goes on without
+        // Facebook.
+        {setting::kFacebookGraphBaseUrl, "https://graph.facebook.com"},
+        {setting::kFacebookClientToken, ""},
+        {setting::kFacebookAppId, ""},
 #ifdef NORRIK_TEXTURE_KEY
         {setting::kTextureKey, NORRIK_STRINGIFY(NORRIK_TEXTURE_KEY)},
 #else

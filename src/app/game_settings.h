@@ -35,6 +35,13 @@ inline constexpr const char* kGameServerPort = "game_server_port";
 inline constexpr const char* kGameServerBaseUrl = "game_server_base_url";
 inline constexpr const char* kAccountServiceBaseUrl = "account_service_base_url";
 inline constexpr const char* kAccountServiceAppId = "account_service_app_id";
+// The certificates the account service is trusted by (a PEM file), for a server with a
+// certificate of its own such as a development server's; empty: the system's.
+inline constexpr const char* kAccountServiceCaFile = "account_service_ca_file";
 inline constexpr const char* kAdUnitId = "ad_unit_id";
+inline constexpr const char* kFacebookGraphBaseUrl = "facebook_graph_base_url";
+// Empty: Facebook is not available.
+inline constexpr const char* kFacebookClientToken = "facebook_client_token";
+inline constexpr const char* kFacebookAppId = "facebook_app_id";
 inline constexpr const char* kTextureKey = "texture_key";
 } // namespace setting

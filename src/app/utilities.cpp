@@ -8,6 +8,7 @@
 
 #include "app/game_random.h"
 #include "app/time_info.h"
+#include "data/decimal_text.h"
 #include "engine/node.h"
 
 namespace {
@@ -128,14 +129,7 @@ int32_t Utilities::atoi(const std::string& text) { return parseInt32(text); }
 
 int32_t Utilities::atol(const std::string& text) { return parseInt32(text); }
 
-int64_t Utilities::atoll(const std::string& text)
-{
-    bool negative = !text.empty() && text[0] == '-';
-    uint64_t value = 0;
-    for (size_t i = negative ? 1 : 0; i < text.size(); ++i)
-        value = value * 10 + static_cast<uint64_t>(static_cast<int64_t>(text[i] - '0'));
-    return static_cast<int64_t>(negative ? 0u - value : value);
-}
+int64_t Utilities::atoll(const std::string& text) { return base::parseDecimal64(text); }
 
 float Utilities::atof(const std::string& text)
 {

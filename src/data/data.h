@@ -26,7 +26,7 @@ public:
     explicit Data(int capacity);
     // A copy of count bytes.
     Data(const void* bytes, int count);
-    // Starts empty and loads the file (see loadFile).
+    // Starts empty and loads the file (see loadFile); built with the game.
     Data(const std::string& fileName, bool token, int seed, bool fromAssets);
     ~Data() override = default;
 
@@ -79,7 +79,7 @@ public:
     std::string readUTF();
     std::string readLargeData();
 
-    // --- files --------------------------------------------------------------------------
+    // --- files (data_files.cpp: built with the game, which owns the file system) ----------
     // Replaces the content with the file's bytes. With the token flag the last four bytes are
     // checked against the checksum of the rest; a missing file or a failed check reads as empty.
     void loadFile(const std::string& fileName, bool token, int seed, bool fromAssets);

@@ -3,10 +3,9 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "app/utilities.h"
 #include "data/data.h"
+#include "data/decimal_text.h"
 #include "engine/log.h"
-#include "engine/ref.h"
 
 namespace base {
 namespace {
@@ -68,7 +67,7 @@ void Dictionary::setLongLongForKey(const char* key, const int64_t& value) { setS
 
 int64_t Dictionary::getLongLongForKey(const char* key, const int64_t& defaultValue) const
 {
-    return Utilities::atoll(getStringForKey(key, decimal(defaultValue)));
+    return parseDecimal64(getStringForKey(key, decimal(defaultValue)));
 }
 
 void Dictionary::saveToData(Data* data) const
@@ -129,20 +128,6 @@ void Dictionary::loadFromData(Data* data)
             setStringForKey(key.c_str(), value.substr(0, value.find('\0')));
         });
     engine::log("data_str.size() = %d", count);
-}
-
-void Dictionary::saveFile(const std::string& fileName, const int& seed) const
-{
-    engine::log("BeginSave");
-    auto data = engine::makeRef<Data>();
-    saveToData(data);
-    data->saveFile(fileName, true, seed);
-}
-
-void Dictionary::loadFile(const std::string& fileName, const int& seed)
-{
-    auto data = engine::makeRef<Data>(fileName, true, seed, false);
-    loadFromData(data);
 }
 
 } // namespace base

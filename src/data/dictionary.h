@@ -39,6 +39,7 @@ public:
     // empty dictionary.
     void loadFromData(Data* data);
 
+    // As token files in the writable directory (dictionary_files.cpp, built with the game).
     void saveFile(const std::string& fileName, const int& seed) const;
     void loadFile(const std::string& fileName, const int& seed);
 

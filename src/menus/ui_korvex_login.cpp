@@ -5,13 +5,16 @@
 #include "engine/actions_instant.h"
 #include "engine/director.h"
 #include "engine/event_dispatcher.h"
+#include "engine/facebook_plugin.h"
 #include "engine/log.h"
+#include "engine/scene.h"
 #include "engine/sprite.h"
 #include "engine/user_default.h"
 #include "services/credential_store.h"
 #include "services/korvex_sdk.h"
 #include "ui/node_visibility.h"
 #include "ui/text_box_ex.h"
+#include "ui/vez_ivured_ui.h"
 
 namespace {
 
@@ -20,6 +23,9 @@ constexpr size_t kLongestField = 20;
 const engine::Size kBoxSize(319, 40);
 // The register face's boxes stand this far apart.
 constexpr float kRegisterBoxStep = 52;
+constexpr const char* kFacebookPermissions = "public_profile,user_friends";
+// The Facebook button hangs this far below the panel's lower edge.
+constexpr float kFacebookButtonDrop = 80;
 
 void notice(const std::string& text)
 {
@@ -78,6 +84,8 @@ UiLogin_Korvex::~UiLogin_Korvex()
     sdk->onLogin = nullptr;
     sdk->onRegister = nullptr;
     callbackSuccess = nullptr;
+    // The registration dialog sits in the scene, outside the panel; it goes with the panel.
+    if (facebookRegister_) facebookRegister_->removeFromParent();
 }
 
 bool UiLogin_Korvex::initWith()
@@ -85,6 +93,13 @@ bool UiLogin_Korvex::initWith()
     if (loginFrame_) return false;
     gameId_ = GameSettings::shared().get(setting::kAccountServiceAppId);
     showUi();
+    auto facebook = VezIvuredUI::create();
+    facebook->initWithOneSprite("ResourceCommon/fb_login.png");
+    facebook->setAnchorPoint({0.5f, 0.5f});
+    facebook->setPosition(getContentSize().width * 0.5f, -kFacebookButtonDrop);
+    facebook->callbackClick = [this](VezIvured*) { loginWithFacebook(); };
+    addChild(facebook);
+    facebookButton_ = facebook.get();
     createTouchOutToRemove();
     auto logo = engine::Sprite::create("ResourceCommon/korvex_logo.png");
     logo->setAnchorPoint({0, 1});
@@ -202,6 +217,92 @@ void UiLogin_Korvex::onAccountAnswer(bool success, const std::string& message)
     }
     decreaseLoading();
     notice(message);
+}
+
+void UiLogin_Korvex::loginWithFacebook()
+{
+    increaseLoading();
+    // The device login can take minutes: the answer may find the panel closed.
+    engine::RefPtr<UiLogin_Korvex> self = engine::RefPtr<UiLogin_Korvex>::share(this);
+    engine::facebookPlugin()->login(kFacebookPermissions, [self](int code, const std::string&) {
+        if (self->getParent()) self->onFacebookPluginAnswer(code);
+    });
+}
+
+void UiLogin_Korvex::onFacebookPluginAnswer(int code)
+{
+    if (facebookHandled_) return;
+    engine::log("Facebook login answered %d", code);
+    engine::FacebookPlugin* facebook = engine::facebookPlugin();
+    if (!facebook->isLoggedIn()) {
+        decreaseLoading();
+        notice("Can't login Facebook!");
+        facebook->logout();
+        return;
+    }
+    facebookHandled_ = true;
+    Korvex::KorvexSdk* sdk = Korvex::KorvexSdk::GetInstance();
+    sdk->onLogin = [this](Korvex::IResult* result) { onFacebookAnswer(result); };
+    sdk->login(Korvex::SocialPlatforms::FACEBOOK, facebook->getAccessToken(), gameId_);
+}
+
+void UiLogin_Korvex::onFacebookAnswer(Korvex::IResult* result)
+{
+    if (result->success) {
+        Callback callback = callbackSuccess;
+        if (callback) callback(this);
+        return;
+    }
+    decreaseLoading();
+    if (result->error == Korvex::Error::NON_EXISTING_OAUTH) {
+        showFacebookRegister();
+        return;
+    }
+    // The service has answered this attempt: the button may try again.
+    facebookHandled_ = false;
+    notice(result->message);
+}
+
+void UiLogin_Korvex::showFacebookRegister()
+{
+    setVisible(false);
+    if (facebookRegister_) facebookRegister_->removeFromParent();
+    facebookRegister_ = engine::makeRef<DodIrura_Register_Korvex>();
+    facebookRegister_->initWith();
+    facebookRegister_->setTile("Register via Facebook");
+    const engine::Size visible = engine::Director::getInstance().getVisibleSize();
+    facebookRegister_->setPosition(visible.width * 0.5f, visible.height * 0.5f);
+    engine::Director::getInstance().getRunningScene()->addChild(facebookRegister_);
+    facebookRegister_->createTextBox();
+    facebookRegister_->createBt("REGISTER", BT_CENTER, BT_COLOR_BLUE, [this](DodIrura*) { requestFacebookRegister(); },
+                                0);
+}
+
+void UiLogin_Korvex::requestFacebookRegister()
+{
+    DodIrura_Register_Korvex* dialog = facebookRegister_.get();
+    const std::string name = dialog->getNameBox()->getText();
+    const std::string password = dialog->getPasswordBox()->getText();
+    if (!checkString_Korvex(name, "Login name") || !checkString_Korvex(password, "Password")) return;
+    Korvex::KorvexSdk* sdk = Korvex::KorvexSdk::GetInstance();
+    sdk->onRegister = [this](Korvex::IResult* result) { onFacebookRegisterAnswer(result); };
+    // The pending Facebook identity stays: the client ties it to the new account.
+    sdk->registerWith(name, password, gameId_, dialog->getEmailBox()->getText(), "", Korvex::Gender::OTHER,
+                      dialog->getReferralBox()->getText());
+}
+
+void UiLogin_Korvex::onFacebookRegisterAnswer(Korvex::IResult* result)
+{
+    if (!result->success) {
+        notice(result->message);
+        return;
+    }
+    if (facebookRegister_) {
+        facebookRegister_->removeFromParent();
+        facebookRegister_.reset();
+    }
+    Callback callback = callbackSuccess;
+    if (callback) callback(this);
 }
 
 void UiLogin_Korvex::increaseLoading()

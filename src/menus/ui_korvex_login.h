@@ -4,6 +4,9 @@
 // password of the last attempt are remembered and filled in next time. A tap that begins outside
 // the panel closes it. The opener gives it a success callback, called once the service has
 // accepted a login or a registration; the busy indicator stays up from then until the panel goes.
+// The Facebook button below the panel logs in with the Facebook identity instead; an identity the
+// service does not know yet leads to the "Register via Facebook" dialog, whose new account is then
+// tied to that identity.
 #include <functional>
 #include <string>
 
@@ -12,6 +15,10 @@
 #include "ui/dod_irura.h"
 
 class TextBoxEx;
+class VezIvuredUI;
+namespace Korvex {
+struct IResult;
+}
 
 // A login name or password the service can take: 3 to 20 bytes. Otherwise the player is told
 // what is wrong with the field named label, and false.
@@ -67,6 +74,11 @@ public:
     void increaseLoading();
     void decreaseLoading();
     void showRegisterFace(bool show);
+    void loginWithFacebook();
+    // The dialog for a Facebook identity without an account; null until one is needed.
+    DodIrura_Register_Korvex* getFacebookRegisterDialog() const { return facebookRegister_.get(); }
+    VezIvuredUI* getFacebookButton() const { return facebookButton_; }
+    bool isFacebookHandled() const { return facebookHandled_; }
 
     DodIrura_Login_Korvex* getLoginFrame() const { return loginFrame_; }
     DodIrura_Register_Korvex* getRegisterFrame() const { return registerFrame_; }
@@ -76,12 +88,21 @@ public:
 
 private:
     void onAccountAnswer(bool success, const std::string& message);
+    void onFacebookPluginAnswer(int code);
+    void onFacebookAnswer(Korvex::IResult* result);
+    void showFacebookRegister();
+    void requestFacebookRegister();
+    void onFacebookRegisterAnswer(Korvex::IResult* result);
     void createTouchOutToRemove();
 
     DodIrura_Login_Korvex* loginFrame_ = nullptr;
     DodIrura_Register_Korvex* registerFrame_ = nullptr;
     std::string gameId_;
     bool loading_ = false;
+    // A Facebook answer has gone on to the account service; later plug-in answers are ignored.
+    bool facebookHandled_ = false;
+    VezIvuredUI* facebookButton_ = nullptr;
+    engine::RefPtr<DodIrura_Register_Korvex> facebookRegister_;
     bool beganOutside_ = false;
     engine::RefPtr<engine::EventListenerTouchOneByOne> listener_;
 };

@@ -13,9 +13,13 @@ public:
     std::string getUsername() const { return username_.getString(); }
     std::string getId() const { return id_.getString(); }
     std::string getFb_Id() const { return fbId_.getString(); }
+    // The game server's proof that the Facebook login was checked: it goes with the socket
+    // login, so nobody can log in under a name by sending the name alone.
+    std::string getLoginTicket() const { return loginTicket_.getString(); }
     void setUsername(const std::string& name) { username_ = name; }
     void setId(const std::string& id) { id_ = id; }
     void setFb_Id(const std::string& id) { fbId_ = id; }
+    void setLoginTicket(const std::string& ticket) { loginTicket_ = ticket; }
 
     // Asks the game server for coin and rank; posts NOTIFY_USER_INFO (2) when they came.
     void synsData();
@@ -32,4 +36,5 @@ private:
     ProtectedString username_;
     ProtectedString id_;
     ProtectedString fbId_;
+    ProtectedString loginTicket_;
 };

@@ -90,6 +90,7 @@ void GameControler::connectGameWithID(const std::string& name)
     connectSocket(false);
     auto login = engine::makeRef<base::Message>(kCommandLogin);
     login->getData()->writeUTF(name);
+    login->getData()->writeUTF(myChar_->getLoginTicket());
     sendMessage(login.get());
 }
 

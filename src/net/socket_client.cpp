@@ -8,34 +8,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <thread>
 
-#include "data/token.h"
 
 namespace base {
 
 namespace {
 
 std::atomic<int> helloDelayMs{1000};
-
-void putBigEndian(unsigned char* at, int32_t value)
-{
-    const uint32_t v = static_cast<uint32_t>(value);
-    at[0] = static_cast<unsigned char>(v >> 24);
-    at[1] = static_cast<unsigned char>(v >> 16);
-    at[2] = static_cast<unsigned char>(v >> 8);
-    at[3] = static_cast<unsigned char>(v);
-}
-
-int32_t getBigEndian(const unsigned char* at)
-{
-    return static_cast<int32_t>((uint32_t(at[0]) << 24) | (uint32_t(at[1]) << 16) | (uint32_t(at[2]) << 8) |
-                                uint32_t(at[3]));
-}
 
 // A non-blocking connect bounded by poll, then back to blocking with receive and send time-outs.
 int connectWithTimeout(const addrinfo& address)
@@ -112,6 +94,17 @@ void SocketAdapter::sendBytes(const unsigned char* bytes, int count)
     }
 }
 
+int SocketAdapter::readSome(unsigned char* bytes, int count)
+{
+    const int fd = socket_;
+    if (fd < 0) return -1;
+    for (;;) {
+        const ssize_t n = ::recv(fd, bytes, size_t(count), 0);
+        if (n < 0 && errno == EINTR) continue;
+        return n < 1 ? -1 : int(n);
+    }
+}
+
 int SocketAdapter::readByte(unsigned char* bytes, int count)
 {
     const int fd = socket_;
@@ -141,14 +134,7 @@ void SocketAdapter::close_extension()
 
 std::vector<unsigned char> SocketClient::buildFrame(int32_t index, const Data& body)
 {
-    const int bodyLength = body.getLenght();
-    const int n = bodyLength + 4;
-    std::vector<unsigned char> frame(size_t(n) + 8);
-    putBigEndian(frame.data(), n);
-    putBigEndian(frame.data() + 4, index);
-    if (bodyLength > 0) std::memcpy(frame.data() + 8, body.getRaw(), size_t(bodyLength));
-    putBigEndian(frame.data() + 4 + n, token::checksum(frame.data() + 4, n, token::kSocketSeed));
-    return frame;
+    return frame::encode(index, body);
 }
 
 void SocketClient::sendMessage(const std::vector<unsigned char>& frame)
@@ -157,34 +143,18 @@ void SocketClient::sendMessage(const std::vector<unsigned char>& frame)
     sendBytes(frame.data(), int(frame.size()));
 }
 
-bool SocketClient::readBody(int32_t n)
-{
-    // The buffer grows with the bytes that actually arrive, not with what the length announces.
-    int32_t got = 0;
-    while (got < n) {
-        const int32_t chunk = std::min(n - got, kReadChunk);
-        if (size_t(got + chunk) > readBuffer_.size()) readBuffer_.resize(size_t(got + chunk));
-        if (readByte(readBuffer_.data() + got, chunk) != chunk) return false;
-        got += chunk;
-    }
-    return true;
-}
-
 Message* SocketClient::getMessage(std::string& refusal)
 {
-    if (readByte(scratch_, 4) != 4) return nullptr;
-    const int32_t n = getBigEndian(scratch_);
-    if (n < 4 || n > kMaxFrameLength) {
-        refusal = "length " + std::to_string(n);
-        return nullptr;
+    for (;;) {
+        if (auto bytes = decoder_.next()) return new Message(int(bytes->size()), bytes->data());
+        if (decoder_.failed()) {
+            refusal = decoder_.refusal();
+            return nullptr;
+        }
+        const int got = readSome(chunk_.data(), int(chunk_.size()));
+        if (got < 1) return nullptr;
+        decoder_.feed(chunk_.data(), size_t(got));
     }
-    if (!readBody(n)) return nullptr;
-    if (readByte(scratch_, 4) != 4) return nullptr;
-    if (getBigEndian(scratch_) != token::checksum(readBuffer_.data(), n, token::kSocketSeed)) {
-        refusal = "bad token";
-        return nullptr;
-    }
-    return new Message(n, readBuffer_.data());
 }
 
 } // namespace base

@@ -1,16 +1,15 @@
 #pragma once
 // The TCP connection under the game server's socket: a blocking connect with a time-out, whole
-// writes, exact reads, and the frame format on top of them. Each frame is
-//     length n (4) | index (4) | command (4) | payload (n - 8) | token (4)
-// all big-endian, the token being the checksum with the socket seed over the n bytes after the
-// length. The reading thread owns the connection; the main thread may only ask whether it is
-// still connecting and shut it down, so those parts are atomic.
+// writes, reads, and the frames of net/frame_codec.h on top of them. The reading thread owns
+// the connection; the main thread may only ask whether it is still connecting and shut it
+// down, so those parts are atomic.
 #include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/ref.h"
+#include "net/frame_codec.h"
 #include "net/message.h"
 
 namespace base {
@@ -32,6 +31,8 @@ public:
     void sendBytes(const unsigned char* bytes, int count);
     // Reads exactly count bytes; -1 as soon as a read gives nothing (time-out, peer gone, error).
     int readByte(unsigned char* bytes, int count);
+    // Reads what has arrived, at least one byte and at most count; -1 when a read gives nothing.
+    int readSome(unsigned char* bytes, int count);
     // Any thread: makes a blocked read or send fail at once.
     void shutdown_extension();
     void close_extension();
@@ -52,10 +53,7 @@ private:
 
 class SocketClient : public SocketAdapter {
 public:
-    // A length beyond this is not a frame of ours: nothing the game sends comes near it, and it
-    // keeps a hostile length from making us allocate without bound.
-    static constexpr int32_t kMaxFrameLength = 16 * 1024 * 1024;
-    static constexpr int kInitialReadCapacity = 1024;
+    static constexpr int32_t kMaxFrameLength = frame::kMaxLength;
 
     // The bytes of one frame for a message and the index it goes out with.
     static std::vector<unsigned char> buildFrame(int32_t index, const Data& body);
@@ -68,11 +66,10 @@ public:
 
 private:
     static constexpr int32_t kReadChunk = 64 * 1024;
-    bool readBody(int32_t n);
 
-    // Grows to the largest frame seen and is reused.
-    std::vector<unsigned char> readBuffer_ = std::vector<unsigned char>(kInitialReadCapacity);
-    unsigned char scratch_[4] = {};
+    // Several frames may arrive in one read; the decoder keeps the ones not asked for yet.
+    frame::Decoder decoder_;
+    std::vector<unsigned char> chunk_ = std::vector<unsigned char>(kReadChunk);
 };
 
 } // namespace base

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/game_controler.h"
 #include "app/utilities.h"
 #include "data/token.h"
 #include "engine/actions_instant.h"
@@ -130,7 +131,11 @@ void DrimoMain::placeHero()
 {
     hero_ = engine::makeRef<Character>();
     hero_->initWith(engine::Size(26, 53));
-    hero_->setOnDeath([] { drimo_sounds::heroDeath(); });
+    hero_->setOnDeath([] {
+        drimo_sounds::heroDeath();
+        // A lost life is a pause in the play: the moment a banner may show.
+        if (GameControler* controler = GameControler::sharedGameControler()) controler->showAds();
+    });
     map_->addChild(hero_, 1);
     const float s = static_cast<float>(map_->getSizeTile());
     if (startX_ == -1 && startY_ == -1) {
@@ -486,6 +491,7 @@ void DrimoMain::restart()
         refreshLivesLabel();
         char text[64];
         std::snprintf(text, sizeof text, "Norrik x %d", lives.getValue());
+        if (GameControler* controler = GameControler::sharedGameControler()) controler->showAds();
         showDrimoDialog(this, {"Failed", text, 0.45f, 32,
                                {{"Retry", BT_CENTER, BT_COLOR_GREEN, [this] { restart(saveMap_, saveX_, saveY_); }}}});
         return;

@@ -1,8 +1,8 @@
 #pragma once
-// The place for secrets the player asks the game to remember (the account password). On a phone
-// it is the platform's protected store. A desktop has none the game can rely on, so there the
-// secret is kept in memory for the running game only, obscured, and never written to a file: the
-// login panel fills the password in again until the game quits.
+// The place for secrets the player asks the game to remember (the account password): the
+// platform's protected store, which the game installs at start-up (on Linux the Secret Service,
+// services/secret_service_store.h). Until then, and in tests, the secret is kept in memory for
+// the running game only, obscured, and never written to a file.
 #include <map>
 #include <memory>
 #include <optional>
@@ -12,9 +12,9 @@
 
 class CredentialStore {
 public:
-    // The installed store; the desktop one until another is installed.
+    // The installed store; the memory one until another is installed.
     static CredentialStore& shared();
-    // Replaces the store; nullptr goes back to a fresh desktop store.
+    // Replaces the store; nullptr goes back to a fresh memory store.
     static void install(std::unique_ptr<CredentialStore> store);
 
     virtual ~CredentialStore() = default;

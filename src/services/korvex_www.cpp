@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/game_settings.h"
 #include "engine/http_client.h"
 #include "engine/log.h"
 
@@ -73,6 +74,7 @@ void WWW::request(const std::string& url, const WWWForm& form, Callback callback
     request->setUrl(url);
     request->setRequestType(engine::HttpRequest::Type::POST);
     request->setRequestData(form.getBody().data(), form.getBody().size());
+    request->setCaFile(GameSettings::shared().get(setting::kAccountServiceCaFile));
     // The request holds the exchange until its answer has been handed on, and lets it go with
     // itself if the client drops the request unanswered.
     engine::RefPtr<WWW> self = engine::RefPtr<WWW>::share(this);

@@ -193,6 +193,18 @@ TEST_F(ServerSessionTest, AFirstLoginConnectsWelcomesAndLoadsAnEmptyDataFileThen
     EXPECT_EQ(controler->getServerTime(), net_test::LoopbackServer::kServerTimeMs / 1000);
 }
 
+TEST_F(ServerSessionTest, TheLoginCarriesTheTicketRightAfterTheName)
+{
+    controler->getMyChar()->setLoginTicket("t1cket-from-the-http-login");
+    logInAndLoad();
+    const auto logins = server.framesWithCommand(13);
+    ASSERT_EQ(logins.size(), 1u);
+    base::Data payload = payloadOf(logins[0]);
+    EXPECT_EQ(payload.readUTF(), "norrik");
+    EXPECT_EQ(payload.readUTF(), "t1cket-from-the-http-login");
+    EXPECT_EQ(payload.getSize(), 0);
+}
+
 TEST_F(ServerSessionTest, TheServerDroppingTheLineIsFollowedByAReconnectionThatKeepsTheData)
 {
     logInAndLoad();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -64,21 +65,49 @@ Replay play(const std::string& level, const std::string& scriptText, int frames,
     return run;
 }
 
-TEST(Replays, EveryReplayFinishesItsLevel)
+// A replay's level is its file name up to the first dot: Map3.txt and Map3.retry.txt both play Map3.
+std::string levelOf(const fs::path& replay)
+{
+    std::string name = replay.filename().string();
+    return name.substr(0, name.find('.'));
+}
+
+bool isRetry(const fs::path& replay) { return replay.filename().string().ends_with(".retry.txt"); }
+
+// The longest rounds take a good player two and a half minutes; the replays get well over three.
+constexpr int kReplayFrameLimit = 60 * 200;
+
+class EveryReplay : public ::testing::TestWithParam<fs::path> {};
+
+TEST_P(EveryReplay, FinishesItsLevel)
 {
     engine::setLogQuiet(true);
-    std::vector<fs::path> files = replays();
-    ASSERT_FALSE(files.empty());
-    for (const fs::path& file : files) {
-        auto text = engine::FileUtils::getInstance().getStringFromFile(file.string());
-        ASSERT_TRUE(text) << file;
-        Replay run = play(file.stem().string(), *text, 60 * 60);
-        EXPECT_STREQ(HeadlessDriver::endName(run.end), "finished")
-            << file.stem() << "\n" << run.trace.substr(run.trace.size() > 2000 ? run.trace.size() - 2000 : 0);
-        EXPECT_NE(run.trace.find("\"event\":\"finished\""), std::string::npos);
-    }
+    auto text = engine::FileUtils::getInstance().getStringFromFile(GetParam().string());
+    ASSERT_TRUE(text) << GetParam();
+    Replay run = play(levelOf(GetParam()), *text, kReplayFrameLimit);
     engine::setLogQuiet(false);
+    EXPECT_STREQ(HeadlessDriver::endName(run.end), "finished")
+        << run.trace.substr(run.trace.size() > 2000 ? run.trace.size() - 2000 : 0);
+    EXPECT_NE(run.trace.find("\"event\":\"finished\""), std::string::npos);
+    if (!isRetry(GetParam())) return;
+    // Dies after taking a save point with a life in hand, retries, and goes on from the save point.
+    size_t saved = run.trace.find("\"event\":\"save_point\"");
+    size_t died = run.trace.find("\"event\":\"death\"", saved == std::string::npos ? 0 : saved);
+    size_t asked = run.trace.find("\"event\":\"retry_dialog\"", died == std::string::npos ? 0 : died);
+    size_t restarted = run.trace.find("\"event\":\"restart\"", asked == std::string::npos ? 0 : asked);
+    ASSERT_NE(saved, std::string::npos) << "no save point before the death";
+    ASSERT_NE(died, std::string::npos) << "no death after the save point";
+    ASSERT_NE(asked, std::string::npos) << "the death asked no retry: no life left";
+    ASSERT_NE(restarted, std::string::npos) << "the retry did not restart";
+    EXPECT_LT(restarted, run.trace.find("\"event\":\"finished\""));
 }
+
+INSTANTIATE_TEST_SUITE_P(Replays, EveryReplay, ::testing::ValuesIn(replays()),
+                         [](const ::testing::TestParamInfo<fs::path>& info) {
+                             std::string name = info.param.stem().string();
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return name;
+                         });
 
 TEST(Replays, EveryLevelSourceHasAReplay)
 {

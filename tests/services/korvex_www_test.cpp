@@ -69,6 +69,15 @@ TEST_F(KorvexWwwTest, ASucceededExchangeKeepsTheBodyWithAZeroByteAndLogsOnlyItsS
     EXPECT_FALSE(loggedContaining("body-text"));
 }
 
+TEST_F(KorvexWwwTest, TheServiceIsTrustedThroughTheCaFileSettingWhenOneIsNamed)
+{
+    start();
+    EXPECT_EQ(http->sentRequests().at(0)->getCaFile(), "");
+    GameSettings::shared().overrideForTests(setting::kAccountServiceCaFile, "/srv/norrik/tls/cert.pem");
+    start();
+    EXPECT_EQ(http->sentRequests().at(1)->getCaFile(), "/srv/norrik/tls/cert.pem");
+}
+
 TEST_F(KorvexWwwTest, AnExchangeThatTheClientDropsUnansweredCallsNothing)
 {
     start();

@@ -21,6 +21,7 @@ public:
 
     bool isLoggedIn() const override { return loggedIn; }
     std::string getUserID() const override { return loggedIn ? userId : std::string(); }
+    std::string getAccessToken() const override { return loggedIn ? accessToken : std::string(); }
     void login(const std::string& permissions, LoginCallback callback) override;
     void logout() override;
     void activateApp() override { ++activations; }
@@ -34,6 +35,7 @@ public:
 
     bool loggedIn = false;
     std::string userId = "100200300";
+    std::string accessToken = "EAAB-fake-token";
     std::vector<std::string> loginPermissions;
     std::vector<ApiCall> apiCalls;
     int logouts = 0;

@@ -29,6 +29,10 @@ public:
     // Whole header lines, "Name: value".
     void setHeaders(const std::vector<std::string>& headers) { headers_ = headers; }
     const std::vector<std::string>& getHeaders() const { return headers_; }
+    // A PEM file of the certificates to trust for this request instead of the system's, for a
+    // service with a certificate of its own; empty trusts the system's. Verification stays on.
+    void setCaFile(const std::string& path) { caFile_ = path; }
+    const std::string& getCaFile() const { return caFile_; }
     void setTag(const std::string& tag) { tag_ = tag; }
     const std::string& getTag() const { return tag_; }
     void setResponseCallback(Callback callback) { callback_ = std::move(callback); }
@@ -39,6 +43,7 @@ private:
     Type type_ = Type::GET;
     std::vector<char> data_;
     std::vector<std::string> headers_;
+    std::string caFile_;
     std::string tag_;
     Callback callback_;
 };

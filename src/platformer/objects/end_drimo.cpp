@@ -4,9 +4,12 @@
 
 #include <cmath>
 
+#include "app/game_controler.h"
 #include "app/utilities.h"
+#include "net/my_char.h"
 #include "platformer/drimo_main.h"
 #include "platformer/objects/object_picture.h"
+#include "platformer/objects/submit_score.h"
 
 bool EndDrimo::initWith(TileObj_InMap*, DrimoMain* session)
 {
@@ -101,10 +104,34 @@ void EndDrimo::failDown(DrimoMain* session)
     }
     session->increasePause();
     session_ = session;
-    // Submitting the time to the game server belongs to the online mode, which this build does
-    // not have; every round goes straight on.
-    goToNextRound();
     state_ = kArrived;
+    GameControler* controler = GameControler::sharedGameControler();
+    const bool loggedIn = controler && !controler->getMyChar()->getId().empty();
+    if (loggedIn && mode_ == DrimoMain::kModeOnline && round_ >= 1) {
+        processSubmitToServer();
+        return;
+    }
+    goToNextRound();
+}
+
+void EndDrimo::processSubmitToServer()
+{
+    GameControler* controler = GameControler::sharedGameControler();
+    MyChar* player = controler->getMyChar();
+    const long timePlay = static_cast<long>(session_->frameCounter.getValue() / 60);
+    const std::string url = SubmitScore::scoreRequestUrl(player->getId(), player->getFb_Id(), player->getUsername(),
+                                                         round_, controler->getServerTime(), timePlay);
+    const int round = round_;
+    controler->httpRequest(this,
+                           [this, round](ObjHttpRequestResuft* result) {
+                               if (result->success &&
+                                   (result->responseBody == "1" || result->responseBody == " 1"))
+                                   DrimoMain::SHOW_NEWSCORE(round, 0);
+                               goToNextRound();
+                           },
+                           url, "", "", true, true);
+
+    controler->sendDataToServer(kDataResponseSubmitScore, SubmitScore::scoreRecord(*player, round_, timePlay).get());
 }
 
 void EndDrimo::goToNextRound()

@@ -27,6 +27,9 @@ public:
     void moveToCenter(DrimoMain* session);
     void failDown(DrimoMain* session);
     void goToNextRound();
+    // The online game's own submission: the time to the score endpoint (a new record shows the
+    // banner) and the score record over the socket, then on to the next map whatever the answer.
+    void processSubmitToServer();
     void restart() { state_ = kWaiting; }
 
 private:

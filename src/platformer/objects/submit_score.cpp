@@ -7,6 +7,7 @@
 #include "app/game_controler.h"
 #include "app/game_settings.h"
 #include "app/utilities.h"
+#include "data/data.h"
 #include "net/my_char.h"
 #include "net/url_escape.h"
 #include "platformer/drimo_main.h"
@@ -120,6 +121,17 @@ std::string SubmitScore::scoreRequestUrl(const std::string& playerId, const std:
                             "&round=" + std::to_string(round) + "&time_create=" + std::to_string(timeCreate) +
                             "&time_play=" + std::to_string(timePlay);
     return spacesToUnderscores(url);
+}
+
+engine::RefPtr<base::Data> SubmitScore::scoreRecord(const MyChar& player, int round, int64_t seconds)
+{
+    auto record = engine::makeRef<base::Data>();
+    record->writeUTF(player.getId());
+    record->writeUTF(player.getFb_Id());
+    record->writeUTF(player.getUsername());
+    record->writeInt32(round);
+    record->writeLong64(static_cast<long long>(seconds));
+    return record;
 }
 
 void SubmitScore::processSubmitToServer()

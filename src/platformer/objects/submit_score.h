@@ -9,9 +9,13 @@
 #include "app/notification_manager.h"
 #include "engine/node.h"
 
+namespace base {
+class Data;
+}
 class DodIrura;
 class DrimoMain;
 class FBLogin;
+class MyChar;
 
 class SubmitScore : public engine::Node, public NotificationListener {
 public:
@@ -30,6 +34,9 @@ public:
     static std::string scoreRequestUrl(const std::string& playerId, const std::string& facebookId,
                                        const std::string& playerName, int round, int64_t timeCreate,
                                        long timePlay);
+    // The score record that the game server passes on to the players online: who passed which
+    // round in how many seconds.
+    static engine::RefPtr<base::Data> scoreRecord(const MyChar& player, int round, int64_t seconds);
 
     int getRound() const { return round_; }
     bool isWaiting() const { return waiting_; }

@@ -10,6 +10,8 @@
 #include "app/resource_map_editor.h"
 #include "engine/event_dispatcher.h"
 #include "engine/label.h"
+#include "data/data.h"
+#include "platformer/objects/end_drimo.h"
 #include "platformer/objects/event_drimo.h"
 #include "services/facebook_login.h"
 #include "ui/dod_irura.h"
@@ -293,5 +295,121 @@ INSTANTIATE_TEST_SUITE_P(
                               "a%26round%3D9%3D%23%25%2B%3F&round=3&time_create=1700000000123&time_play=0"},
                       UrlCase{"Empty", "", 61, "&round=3&time_create=1700000000123&time_play=61"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// --- the exit's own submission in the online game -------------------------------------------------
+
+// A flat level whose hero drops onto an exit towards "next" that completes round.
+Level exitLevel(const std::string& round)
+{
+    return Level{{
+                     "........................................",
+                     "........................................",
+                     "........................................",
+                     "........................................",
+                     "########################################",
+                 },
+                 {{"start", {2, 1}}, {"end", {10, 1}}},
+                 {{}, {"next", 0, 0, R"({"round": ")" + round + R"("})"}}};
+}
+
+class ExitSubmissionTest : public SubmitScoreTest {
+protected:
+    // Opens the level in the given mode with the hero above the exit and steps until it sank in.
+    void playToTheExit(int mode, const std::string& round = "4")
+    {
+        save("exit", exitLevel(round));
+        save("next", syncLevel("", "{}"));
+        session = open("exit", 10, 3);
+        session->setSessionMode(mode);
+        session->frameCounter = 0;
+        ASSERT_TRUE(stepUntil([&] { return !tunnel.empty() || !replaced_.empty() || finished_ > 0; }, 300));
+    }
+    size_t bannerCount() const
+    {
+        return controler->getNotificationNode()->getChildrenCount() + controler->getPendingNotificationCount();
+    }
+};
+
+TEST_F(ExitSubmissionTest, OnlineExitSendsTheTimeAndANewRecordShowsTheBanner)
+{
+    controler->setUserRegister("g42");
+    playToTheExit(DrimoMain::kModeOnline);
+    ASSERT_EQ(tunnel.size(), 1u);
+    const long seconds = static_cast<long>(session->frameCounter.getValue() / 60);
+    EXPECT_EQ(tunnel[0].url, scoreUrl("player_id=g42&fb_id=100200300&player_name=Anna_Berg&round=4&time_create=" +
+                                      std::to_string(controler->getServerTime()) +
+                                      "&time_play=" + std::to_string(seconds)));
+    EXPECT_TRUE(replaced_.empty()) << "the next map waits for the answer";
+    EXPECT_EQ(controler->getCountLoading(), 1);
+    const size_t banners = bannerCount();
+    answerTunnel(0, true, " 1");
+    EXPECT_EQ(bannerCount(), banners + 1) << "a new record";
+    EXPECT_EQ(controler->getCountLoading(), 0);
+    ASSERT_TRUE(stepUntil([&] { return !replaced_.empty(); }, 10)) << "then the next map";
+}
+
+struct ExitAnswerCase {
+    const char* name;
+    bool success;
+    const char* body;
+};
+
+class ExitAnswerTest : public ExitSubmissionTest, public ::testing::WithParamInterface<ExitAnswerCase> {};
+
+TEST_P(ExitAnswerTest, NoRecordNoBannerButTheNextMapAllTheSame)
+{
+    controler->setUserRegister("g42");
+    playToTheExit(DrimoMain::kModeOnline);
+    ASSERT_EQ(tunnel.size(), 1u);
+    const size_t banners = bannerCount();
+    answerTunnel(0, GetParam().success, GetParam().body);
+    EXPECT_EQ(bannerCount(), banners);
+    ASSERT_TRUE(stepUntil([&] { return !replaced_.empty(); }, 10));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ExitAnswerTest,
+                         ::testing::Values(ExitAnswerCase{"NotARecord", true, "2"}, ExitAnswerCase{"Empty", true, ""},
+                                           ExitAnswerCase{"Failed", false, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ExitWithoutSubmissionCase {
+    const char* name;
+    int mode;
+    const char* round;
+    const char* playerId;
+};
+
+class ExitWithoutSubmissionTest : public ExitSubmissionTest,
+                                  public ::testing::WithParamInterface<ExitWithoutSubmissionCase> {};
+
+TEST_P(ExitWithoutSubmissionTest, GoesStraightOn)
+{
+    controler->setUserRegister("g42");
+    player()->setId(GetParam().playerId);
+    playToTheExit(GetParam().mode, GetParam().round);
+    EXPECT_TRUE(tunnel.empty());
+    EXPECT_TRUE(finished_ > 0 || !replaced_.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exits, ExitWithoutSubmissionTest,
+    ::testing::Values(ExitWithoutSubmissionCase{"OfflineRoundMap", DrimoMain::kModeRounds, "4", "g42"},
+                      ExitWithoutSubmissionCase{"OnlineTutorial", DrimoMain::kModeOnline, "0", "g42"},
+                      ExitWithoutSubmissionCase{"OnlineWithoutPlayerId", DrimoMain::kModeOnline, "4", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScoreRecordTest, CarriesWhoPassedWhichRoundInHowManySeconds)
+{
+    auto player = MyChar::create();
+    player->setId("g42");
+    player->setFb_Id("100200300");
+    player->setUsername("Anna Berg");
+    auto record = SubmitScore::scoreRecord(*player, 12, 125);
+    EXPECT_EQ(record->readUTF(), "g42");
+    EXPECT_EQ(record->readUTF(), "100200300");
+    EXPECT_EQ(record->readUTF(), "Anna Berg");
+    EXPECT_EQ(record->readInt32(), 12);
+    EXPECT_EQ(record->readLong64(), 125);
+}
 
 } // namespace

@@ -1,0 +1,47 @@
+#pragma once
+// The account service: the actions of AccountApi over HTTPS, as POSTs under "/api/1/". It
+// listens on its own port beside the game server and keeps its tables in the shared database.
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "account/account_api.h"
+#include "account/database_pool.h"
+#include "facebook/token_verifier.h"
+
+namespace httplib {
+class SSLServer;
+}
+
+namespace server {
+
+// Bodies larger than this are refused before they are read to the end.
+inline constexpr std::size_t kLargestAccountBody = 64 * 1024;
+
+class AccountService {
+public:
+    using DatabaseOpener = DatabasePool::Opener;
+
+    // open is called for each connection the service needs (one per busy request thread).
+    AccountService(DatabaseOpener open, std::string appId, std::shared_ptr<FacebookTokenVerifier> verifier,
+                   AccountApiOptions options = {});
+    ~AccountService();
+    AccountService(const AccountService&) = delete;
+    AccountService& operator=(const AccountService&) = delete;
+
+    // Migrates the schema, loads the certificate and listens; port 0 picks a free port.
+    bool start(const std::string& host, int port, const std::string& certFile, const std::string& keyFile,
+               std::string& error);
+    // The port listened on, 0 before start.
+    int port() const { return port_; }
+    void stop();
+
+private:
+    DatabasePool pool_;
+    AccountApi api_;
+    std::unique_ptr<httplib::SSLServer> https_;
+    std::thread listener_;
+    int port_ = 0;
+};
+
+}  // namespace server

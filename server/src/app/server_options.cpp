@@ -1,0 +1,84 @@
+#include "app/server_options.h"
+
+#include <charconv>
+
+namespace server {
+
+namespace {
+
+bool parsePort(const std::string& text, int& port) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [last, failure] = std::from_chars(text.data(), end, value);
+    if (failure != std::errc() || last != end || value < 0 || value > 65535) return false;
+    port = value;
+    return true;
+}
+
+}  // namespace
+
+const char* usageText() {
+    return "usage: norrik-server --data-dir DIR [--database URL] [--host 127.0.0.1]\n"
+           "                     [--game-port 12145] [--http-port 8080] [--account-port 8443]\n"
+           "                     [--tls-cert FILE --tls-key FILE] [--graph-url URL] [--dev-facebook]\n"
+           "                     [--account-app-id ID]\n"
+           "\n"
+           "  --data-dir DIR      where the database, the certificate and server.ini live (created if missing)\n"
+           "  --database URL      sqlite:FILE or postgresql://... (default: norrik.db in the data directory)\n"
+           "  --host ADDRESS      the address every service listens on\n"
+           "  --game-port N       the framed game protocol (0: any free port)\n"
+           "  --http-port N       the /varn/ web API (0: any free port)\n"
+           "  --account-port N    the account service over HTTPS (0: any free port)\n"
+           "  --tls-cert FILE     the account service's certificate (default: a self-signed one)\n"
+           "  --tls-key FILE      its private key\n"
+           "  --graph-url URL     where Facebook tokens are checked\n"
+           "  --dev-facebook      serve a development Facebook stand-in under /graph on the http port\n"
+           "  --account-app-id ID the game's application id at the account service\n"
+           "  --help              this text\n";
+}
+
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+    ParsedCommandLine parsed;
+    ServerOptions options;
+    const auto refuse = [&parsed](std::string why) {
+        parsed.error = std::move(why);
+        return parsed;
+    };
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& option = arguments[i];
+        if (option == "--help" || option == "-h") {
+            parsed.helpWanted = true;
+            return parsed;
+        }
+        if (option == "--dev-facebook") {
+            options.devFacebook = true;
+            continue;
+        }
+        std::string* text = option == "--data-dir"   ? &options.dataDir
+                            : option == "--database" ? &options.database
+                            : option == "--host"     ? &options.host
+                            : option == "--tls-cert" ? &options.tlsCert
+                            : option == "--tls-key"  ? &options.tlsKey
+                            : option == "--graph-url" ? &options.graphUrl
+                            : option == "--account-app-id" ? &options.accountAppId
+                                                      : nullptr;
+        int* port = option == "--game-port"      ? &options.gamePort
+                    : option == "--http-port"    ? &options.httpPort
+                    : option == "--account-port" ? &options.accountPort
+                                                 : nullptr;
+        if (!text && !port) return refuse("unknown option " + option);
+        if (i + 1 >= arguments.size()) return refuse(option + " needs a value");
+        const std::string& value = arguments[++i];
+        if (text) *text = value;
+        else if (!parsePort(value, *port)) return refuse(option + " takes a port number from 0 to 65535");
+    }
+    if (options.dataDir.empty()) return refuse("--data-dir is required");
+    if (options.host.empty()) return refuse("--host needs an address");
+    if (options.accountAppId.empty()) return refuse("--account-app-id needs an id");
+    if (options.tlsCert.empty() != options.tlsKey.empty())
+        return refuse("--tls-cert and --tls-key go together");
+    parsed.options = std::move(options);
+    return parsed;
+}
+
+}  // namespace server

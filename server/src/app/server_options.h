@@ -1,0 +1,38 @@
+#pragma once
+// The command line of norrik-server. Parsing is kept apart from main so that every refusal
+// (an unknown option, a port out of range, a certificate without its key) is tested without
+// starting anything.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace server {
+
+struct ServerOptions {
+    std::string dataDir;
+    std::string database;  // empty: the SQLite file in the data directory
+    std::string host = "127.0.0.1";
+    int gamePort = 12145;
+    int httpPort = 8080;
+    int accountPort = 8443;
+    std::string tlsCert;
+    std::string tlsKey;
+    std::string graphUrl;  // empty: Facebook's own, or the stand-in with devFacebook
+    bool devFacebook = false;
+    // The game's application id at the account service; the game's compiled default, so an
+    // unchanged game is served.
+    std::string accountAppId = "00000000-0000-0000-0000-000000000000";
+};
+
+struct ParsedCommandLine {
+    std::optional<ServerOptions> options;  // set when the server should start
+    bool helpWanted = false;
+    std::string error;  // why the command line was refused; empty otherwise
+};
+
+// arguments: without the program name.
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+const char* usageText();
+
+}  // namespace server

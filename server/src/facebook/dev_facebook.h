@@ -1,0 +1,79 @@
+#pragma once
+// A stand-in for Facebook, for development on one machine: the device login flow (a short code
+// confirmed on a small web page), the Graph paths the game reads ("me", "me/friends", "<id>")
+// and generated profile pictures. Everything is kept in memory and forgotten on restart; the
+// server mounts it only when started with --dev-facebook, never in production.
+//
+// Paths are relative to the Graph base URL (the mount prefix) and may carry a version segment
+// ("/v2.6/me") as Facebook's do.
+#include <chrono>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace server {
+
+struct DevFacebookTiming {
+    std::chrono::seconds codeLifetime{420};
+    std::chrono::seconds pollInterval{5};
+    std::chrono::seconds tokenLifetime{std::chrono::hours(24 * 60)};
+};
+
+class DevFacebook {
+public:
+    using Timing = DevFacebookTiming;
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+    explicit DevFacebook(Timing timing = {}, Clock clock = std::chrono::steady_clock::now);
+
+    // Adds the stand-in's routes under prefix (e.g. "/graph"). The DevFacebook must outlive
+    // the server's handling of requests.
+    void mount(httplib::Server& http, const std::string& prefix);
+
+    // The Facebook id a development user of that name gets: the same name always gets the
+    // same id, also after a restart, so saved players stay theirs.
+    static std::string idForName(const std::string& name);
+
+private:
+    struct PendingLogin {
+        std::string userCode;
+        std::chrono::steady_clock::time_point expiresAt;
+        std::chrono::steady_clock::time_point lastPoll;
+        bool polled = false;
+        std::string confirmedName;  // empty until the code is confirmed on the page
+    };
+    struct IssuedToken {
+        std::string name;
+        std::chrono::steady_clock::time_point expiresAt;
+    };
+
+    void startDeviceLogin(const httplib::Request& request, httplib::Response& response, const std::string& prefix);
+    void pollDeviceLogin(const httplib::Request& request, httplib::Response& response);
+    void showConfirmPage(const httplib::Request& request, httplib::Response& response);
+    void confirmDeviceLogin(const httplib::Request& request, httplib::Response& response);
+    void answerMe(const httplib::Request& request, httplib::Response& response);
+    void answerUser(const httplib::Request& request, httplib::Response& response);
+    void answerFriends(const httplib::Request& request, httplib::Response& response);
+    void answerPicture(const httplib::Request& request, httplib::Response& response);
+
+    // The name behind a live token, or empty. Called with mutex_ held.
+    std::string ownerOf(const std::string& token);
+    void dropExpired();
+
+    Timing timing_;
+    Clock clock_;
+    std::mutex mutex_;
+    std::map<std::string, PendingLogin> pending_;  // by device code
+    std::map<std::string, IssuedToken> tokens_;
+    std::set<std::string> users_;                  // names that have logged in
+};
+
+}  // namespace server

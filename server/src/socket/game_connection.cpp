@@ -1,0 +1,527 @@
+#include "socket/game_connection.h"
+
+#include <algorithm>
+
+#include "data/data.h"
+#include "net/message.h"
+#include "socket/login_guard.h"
+#include "socket/player_paths.h"
+#include "socket/session_registry.h"
+#include "socket/storage_workers.h"
+#include "socket/tunnel_target.h"
+
+namespace server {
+namespace {
+
+// The commands of the game's socket.
+enum Command : int32_t {
+    kPing = 2,
+    kLogin = 13,
+    kDataToUser = 14,
+    kLoggedOnElsewhere = 15,
+    kTunnel = 16,
+    kDataRequest = 17,
+    kSaveFile = 21,
+    kLoadFile = 22,
+    kStatus = 23,
+};
+
+// The login answers the client knows.
+enum LoginStatus : short {
+    kAccepted = 1,
+    kAlreadyLoggedInAsAnother = 2,
+    kNameNotYours = 3,
+};
+
+constexpr unsigned char kHelloByte = 12;
+constexpr int32_t kScoreKind = 9;
+constexpr int32_t kFailedLength = -1;
+constexpr int32_t kLastRound = 13;
+// Frames the server starts itself carry no request to answer.
+constexpr int32_t kPushIndex = 0;
+
+Frame frameOf(int32_t index, int32_t command, const base::Data& payload)
+{
+    base::Data body;
+    body.writeInt32(command);
+    body.writeBytes(payload.getRaw(), payload.getLenght());
+    return std::make_shared<const std::vector<unsigned char>>(base::frame::encode(index, body));
+}
+
+// The counted bytes that follow a length field, or nothing when the length is not believable.
+std::optional<std::vector<unsigned char>> countedBytes(base::Data& payload)
+{
+    const int32_t length = payload.readInt32();
+    if (length < 0 || length > payload.getSize()) return std::nullopt;
+    std::vector<unsigned char> bytes(static_cast<size_t>(length));
+    if (length > 0) payload.readBytes(bytes.data(), length);
+    return bytes;
+}
+
+std::vector<unsigned char> encodeScore(const ScoreRecord& score)
+{
+    base::Data record;
+    record.writeUTF(score.playerId);
+    record.writeUTF(score.facebookId);
+    record.writeUTF(score.userName);
+    record.writeInt32(score.round);
+    record.writeLong64(score.playSeconds);
+    return std::vector<unsigned char>(record.getRaw(), record.getRaw() + record.getLenght());
+}
+
+std::optional<ScoreRecord> decodeScore(const std::vector<unsigned char>& bytes)
+{
+    base::Data record(bytes.data(), int(bytes.size()));
+    ScoreRecord score;
+    score.playerId = record.readUTF();
+    score.facebookId = record.readUTF();
+    score.userName = record.readUTF();
+    if (record.getSize() != 12) return std::nullopt;
+    score.round = record.readInt32();
+    score.playSeconds = record.readLong64();
+    return score;
+}
+
+std::int64_t wallClockMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::int64_t wallClockUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string peerOf(const asio::ip::tcp::socket& socket)
+{
+    asio::error_code error;
+    const auto peer = socket.remote_endpoint(error);
+    return error ? std::string("unknown") : peer.address().to_string();
+}
+
+}  // namespace
+
+GameConnection::GameConnection(asio::ip::tcp::socket socket, ConnectionContext& context)
+    : socket_(std::move(socket)),
+      context_(context),
+      address_(peerOf(socket_)),
+      decoder_(context.limits.maxFrameLength),
+      bucket_(context.limits.messagesPerSecond, context.limits.messageBurst, Clock::now()),
+      watchTimer_(socket_.get_executor()),
+      loginTimer_(socket_.get_executor()),
+      lastHeard_(Clock::now())
+{
+}
+
+void GameConnection::start()
+{
+    asio::post(socket_.get_executor(), [self = shared_from_this()] {
+        asio::error_code ignored;
+        self->socket_.set_option(asio::ip::tcp::no_delay(true), ignored);
+        self->watch();
+        self->readHello();
+    });
+}
+
+void GameConnection::send(Frame frame)
+{
+    asio::post(socket_.get_executor(), [self = shared_from_this(), frame = std::move(frame)]() mutable {
+        if (!self->closing_) self->enqueue(std::move(frame));
+    });
+}
+
+void GameConnection::kick()
+{
+    asio::post(socket_.get_executor(), [self = shared_from_this()] {
+        if (self->closing_ || self->closed_) return;
+        self->context_.log("game: " + self->player_ + " logged in elsewhere, closing " + self->address_);
+        self->answer(kPushIndex, kLoggedOnElsewhere, base::Data());
+        // The push goes out first; the line closes once it is written.
+        self->closing_ = true;
+        if (!self->writing_) self->closeNow("");
+    });
+}
+
+void GameConnection::close(const std::string& reason)
+{
+    asio::post(socket_.get_executor(), [self = shared_from_this(), reason] { self->closeNow(reason); });
+}
+
+void GameConnection::closeNow(const std::string& reason)
+{
+    if (closed_) return;
+    closed_ = true;
+    if (!reason.empty()) context_.log("game: closed " + address_ + ": " + reason);
+    // Forgotten before the line drops, so whoever sees the close sees the session gone too.
+    context_.sessions.remove(shared_from_this(), player_);
+    asio::error_code ignored;
+    socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+    socket_.close(ignored);
+    watchTimer_.cancel();
+    loginTimer_.cancel();
+    output_.clear();
+}
+
+void GameConnection::watch()
+{
+    const auto& limits = context_.limits;
+    const auto shortest = std::min(limits.handshakeTimeout, limits.idleTimeout);
+    const auto interval = std::clamp<std::chrono::milliseconds>(shortest / 4, std::chrono::milliseconds(10),
+                                                                std::chrono::milliseconds(1000));
+    watchTimer_.expires_after(interval);
+    watchTimer_.async_wait([self = shared_from_this()](const asio::error_code& error) {
+        if (error || self->closed_) return;
+        const auto quiet = Clock::now() - self->lastHeard_;
+        if (!self->helloSeen_ && quiet > self->context_.limits.handshakeTimeout) {
+            self->closeNow("no opening byte in time");
+            return;
+        }
+        if (quiet > self->context_.limits.idleTimeout) {
+            self->closeNow("silent too long");
+            return;
+        }
+        self->watch();
+    });
+}
+
+void GameConnection::readHello()
+{
+    asio::async_read(socket_, asio::buffer(readBuffer_.data(), 1),
+                     [self = shared_from_this()](const asio::error_code& error, std::size_t) {
+                         if (error || self->closed_) {
+                             self->closeNow("");
+                             return;
+                         }
+                         if (self->readBuffer_[0] != kHelloByte) {
+                             self->closeNow("wrong opening byte");
+                             return;
+                         }
+                         self->helloSeen_ = true;
+                         self->lastHeard_ = Clock::now();
+                         self->readFrames();
+                     });
+}
+
+void GameConnection::readFrames()
+{
+    if (reading_ || closed_ || closing_) return;
+    reading_ = true;
+    socket_.async_read_some(asio::buffer(readBuffer_),
+                            [self = shared_from_this()](const asio::error_code& error, std::size_t count) {
+                                self->reading_ = false;
+                                if (error || self->closed_) {
+                                    self->closeNow("");
+                                    return;
+                                }
+                                self->lastHeard_ = Clock::now();
+                                self->decoder_.feed(self->readBuffer_.data(), count);
+                                self->pump();
+                            });
+}
+
+void GameConnection::pump()
+{
+    while (!busy_ && !closed_ && !closing_) {
+        auto bytes = decoder_.next();
+        if (!bytes) {
+            if (decoder_.failed()) {
+                closeNow("frame refused (" + decoder_.refusal() + ")");
+                return;
+            }
+            readFrames();
+            return;
+        }
+        if (!bucket_.take(Clock::now())) {
+            closeNow("too many messages");
+            return;
+        }
+        base::Message message(int(bytes->size()), bytes->data());
+        handle(message.getIndextMessage(), message.getId(), *message.getData());
+    }
+}
+
+void GameConnection::handle(int32_t index, int32_t command, base::Data& payload)
+{
+    switch (command) {
+    case kPing: ping(index); break;
+    case kLogin: login(index, payload); break;
+    case kDataToUser: forward(payload); break;
+    case kTunnel: tunnel(index, payload); break;
+    case kDataRequest: dataRequest(index, payload); break;
+    case kSaveFile: saveFile(index, payload); break;
+    case kLoadFile: loadFile(index, payload); break;
+    default: break;  // nothing the server offers; the rate cap bounds what it costs
+    }
+}
+
+void GameConnection::answer(int32_t index, int32_t command, const base::Data& payload)
+{
+    enqueue(frameOf(index, command, payload));
+}
+
+void GameConnection::enqueue(Frame frame)
+{
+    if (closed_) return;
+    outputBytes_ += frame->size();
+    if (outputBytes_ > context_.limits.maxPendingOutput) {
+        closeNow("does not read its answers");
+        return;
+    }
+    output_.push_back(std::move(frame));
+    write();
+}
+
+void GameConnection::write()
+{
+    if (writing_ || closed_ || output_.empty()) return;
+    writing_ = true;
+    asio::async_write(socket_, asio::buffer(*output_.front()),
+                      [self = shared_from_this()](const asio::error_code& error, std::size_t) {
+                          self->writing_ = false;
+                          if (self->closed_) return;
+                          if (error) {
+                              self->closeNow("");
+                              return;
+                          }
+                          self->outputBytes_ -= self->output_.front()->size();
+                          self->output_.pop_front();
+                          if (!self->output_.empty()) {
+                              self->write();
+                          } else if (self->closing_) {
+                              self->closeNow("");
+                          }
+                      });
+}
+
+template <class Result>
+void GameConnection::withStorage(std::function<Result(GameServices&)> job, std::function<void(Result&)> done)
+{
+    busy_ = true;
+    context_.storage.post([self = shared_from_this(), job = std::move(job), done = std::move(done)](
+                              GameServices& services) mutable {
+        auto result = std::make_shared<Result>(job(services));
+        asio::post(self->socket_.get_executor(), [self, result, done = std::move(done)] {
+            self->busy_ = false;
+            if (self->closed_) return;
+            done(*result);
+            self->pump();
+        });
+    });
+}
+
+void GameConnection::ping(int32_t index)
+{
+    base::Data payload;
+    payload.writeLong64(wallClockMs());
+    answer(index, kPing, payload);
+}
+
+void GameConnection::login(int32_t index, base::Data& payload)
+{
+    const std::string name = payload.readUTF();
+    const std::string ticket = payload.readUTF();
+    if (!player_.empty()) {
+        // Only one player per line; the same one again is a harmless repeat.
+        base::Data status;
+        status.writeShort(player_ == name ? kAccepted : kAlreadyLoggedInAsAnother);
+        status.writeUTF(name);
+        answer(index, kLogin, status);
+        return;
+    }
+    const auto delay = context_.loginGuard.delayFor(address_, Clock::now());
+    busy_ = true;
+    loginTimer_.expires_after(delay);
+    loginTimer_.async_wait([self = shared_from_this(), index, name, ticket](const asio::error_code& error) {
+        if (error || self->closed_) return;
+        if (!isValidPlayerName(name) || ticket.empty()) {
+            self->finishLogin(index, name, false);
+            return;
+        }
+        self->busy_ = false;
+        self->withStorage<bool>(
+            [name, ticket](GameServices& services) { return services.checkLoginTicket(name, ticket); },
+            [self, index, name](bool& accepted) { self->finishLogin(index, name, accepted); });
+    });
+}
+
+void GameConnection::finishLogin(int32_t index, const std::string& name, bool accepted)
+{
+    busy_ = false;
+    base::Data status;
+    if (!accepted) {
+        context_.loginGuard.recordFailure(address_, Clock::now());
+        context_.log("game: login refused from " + address_);
+        status.writeShort(kNameNotYours);
+        status.writeUTF(name);
+        answer(index, kLogin, status);
+        pump();
+        return;
+    }
+    context_.loginGuard.recordSuccess(address_);
+    player_ = name;
+    loggedInAt_ = wallClockUs();
+    if (auto older = context_.sessions.claim(name, shared_from_this())) older->kick();
+    context_.announceLogin(name, loggedInAt_);
+    status.writeShort(kAccepted);
+    status.writeUTF(name);
+    answer(index, kLogin, status);
+    base::Data online;
+    online.writeInt32(int32_t(context_.sessions.loggedInCount()));
+    answer(kPushIndex, kStatus, online);
+    pump();
+}
+
+void GameConnection::forward(base::Data& payload)
+{
+    payload.readUTF();  // the sender's own name: the login says who it is
+    const std::string receiver = payload.readUTF();
+    const int32_t kind = payload.readInt32();
+    payload.readBool();
+    auto bytes = countedBytes(payload);
+    if (!bytes) {
+        closeNow("data for another player with a false length");
+        return;
+    }
+    auto target = player_.empty() ? nullptr : context_.sessions.find(receiver);
+    base::Data out;
+    if (!target) {
+        out.writeUTF(receiver);
+        out.writeUTF(player_);
+        out.writeInt32(kind);
+        out.writeInt32(kFailedLength);
+        answer(kPushIndex, kDataToUser, out);
+        return;
+    }
+    out.writeUTF(player_);
+    out.writeUTF(receiver);
+    out.writeInt32(kind);
+    out.writeInt32(int32_t(bytes->size()));
+    out.writeBytes(bytes->data(), int(bytes->size()));
+    target->send(frameOf(kPushIndex, kDataToUser, out));
+}
+
+void GameConnection::tunnel(int32_t index, base::Data& payload)
+{
+    const std::string url = payload.readLargeData();
+    std::string body = payload.readLargeData();
+    auto target = tunnelTarget(url);
+    if (!target) {
+        context_.log("game: tunnel refused a url outside /varn/ from " + address_);
+        base::Data failed;
+        failed.writeBool(false);
+        answer(index, kTunnel, failed);
+        return;
+    }
+    TunnelRequest request{body.empty() ? "GET" : "POST", *target, std::move(body), player_};
+    withStorage<TunnelAnswer>([request](GameServices& services) { return services.answerTunnel(request); },
+                              [this, index](TunnelAnswer& reply) {
+                                  base::Data out;
+                                  const bool ok = reply.status == 200;
+                                  out.writeBool(ok);
+                                  if (ok) out.writeLargeData(reply.body.data(), int(reply.body.size()));
+                                  answer(index, kTunnel, out);
+                              });
+}
+
+void GameConnection::refuseData(int32_t index, int32_t kind)
+{
+    base::Data out;
+    out.writeUTF(player_);
+    out.writeInt32(kind);
+    out.writeInt32(kFailedLength);
+    answer(index, kDataRequest, out);
+}
+
+void GameConnection::dataRequest(int32_t index, base::Data& payload)
+{
+    payload.readUTF();  // the sender's own name: the login says who it is
+    const int32_t kind = payload.readInt32();
+    auto bytes = countedBytes(payload);
+    if (!bytes) {
+        closeNow("data request with a false length");
+        return;
+    }
+    if (player_.empty() || kind != kScoreKind) {
+        refuseData(index, kind);
+        return;
+    }
+    submitScore(index, kind, *bytes);
+}
+
+void GameConnection::submitScore(int32_t index, int32_t kind, const std::vector<unsigned char>& record)
+{
+    auto score = decodeScore(record);
+    if (!score || score->userName != player_ || score->round < 0 || score->round > kLastRound ||
+        score->playSeconds <= 0) {
+        context_.log("game: score refused from " + address_);
+        refuseData(index, kind);
+        return;
+    }
+    withStorage<std::optional<ScoreRecord>>(
+        [submitted = *score](GameServices& services) { return services.submitScore(submitted); },
+        [this, index, kind](std::optional<ScoreRecord>& stored) {
+            if (!stored) {
+                refuseData(index, kind);
+                return;
+            }
+            // Every online player hears of the passed round; the sender's copy is its answer.
+            const std::vector<unsigned char> bytes = encodeScore(*stored);
+            base::Data out;
+            out.writeUTF(player_);
+            out.writeInt32(kind);
+            out.writeInt32(int32_t(bytes.size()));
+            out.writeBytes(bytes.data(), int(bytes.size()));
+            answer(index, kDataRequest, out);
+            const Frame news = frameOf(kPushIndex, kDataRequest, out);
+            for (const auto& other : context_.sessions.loggedIn())
+                if (other.get() != this) other->send(news);
+        });
+}
+
+void GameConnection::saveFile(int32_t index, base::Data& payload)
+{
+    const std::string path = payload.readUTF();
+    auto bytes = countedBytes(payload);
+    if (!bytes) {
+        closeNow("file save with a false length");
+        return;
+    }
+    base::Data refused;
+    refused.writeBool(false);
+    if (!maySaveFile(player_, path)) {
+        context_.log("game: file save refused from " + address_);
+        answer(index, kSaveFile, refused);
+        return;
+    }
+    withStorage<bool>(
+        [path, bytes = std::move(*bytes)](GameServices& services) { return services.saveFile(path, bytes); },
+        [this, index](bool& saved) {
+            base::Data out;
+            out.writeBool(saved);
+            answer(index, kSaveFile, out);
+        });
+}
+
+void GameConnection::loadFile(int32_t index, base::Data& payload)
+{
+    const std::string path = payload.readUTF();
+    if (!mayLoadFile(player_, path)) {
+        context_.log("game: file load refused from " + address_);
+        base::Data refused;
+        refused.writeInt32(kFailedLength);
+        answer(index, kLoadFile, refused);
+        return;
+    }
+    withStorage<std::optional<std::vector<unsigned char>>>(
+        [path](GameServices& services) { return services.loadFile(path); },
+        [this, index](std::optional<std::vector<unsigned char>>& file) {
+            base::Data out;
+            out.writeInt32(file ? int32_t(file->size()) : 0);
+            if (file && !file->empty()) out.writeBytes(file->data(), int(file->size()));
+            answer(index, kLoadFile, out);
+        });
+}
+
+}  // namespace server

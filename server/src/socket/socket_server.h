@@ -1,0 +1,72 @@
+#pragma once
+// The game server's framed TCP service: the game's long-lived socket connection (opening byte
+// 12, then frames of net/frame_codec.h) with ping, login, data between players, tunnelled
+// "/varn/" requests, score records and the player's files. Connections are served by a few
+// threads on asynchronous I/O, never a thread each; storage goes to StorageWorkers.
+//
+// A second login of the same player pushes command 15 to the older connection and closes it;
+// given a notification Database, the same happens across every server process that shares it.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "socket/game_services.h"
+#include "storage/database.h"
+
+namespace server {
+
+struct SocketServerLimits {
+    // The opening byte must arrive within this time of the accept.
+    std::chrono::milliseconds handshakeTimeout{10000};
+    // The client pings after 40 s of quiet; a connection silent for longer than this is gone.
+    std::chrono::milliseconds idleTimeout{120000};
+    // The client's own frame cap.
+    std::int32_t maxFrameLength = 16 * 1024 * 1024;
+    // Frames per second per connection, and the burst allowed above that.
+    double messagesPerSecond = 100;
+    double messageBurst = 200;
+    // Answers a slow reader has not taken yet; past this it is cut off rather than buffered.
+    std::size_t maxPendingOutput = 32 * 1024 * 1024;
+    // Bad logins from one address: free ones, then the first delay, doubling up to the cap.
+    int freeLoginFailures = 3;
+    std::chrono::milliseconds firstLoginDelay{500};
+    std::chrono::milliseconds maxLoginDelay{10000};
+    // Threads for the connections and for storage; 0 sizes them by the machine's cores.
+    int ioThreads = 0;
+    int storageThreads = 0;
+};
+
+class SocketServer {
+public:
+    // lines receives the server's log lines (never a ticket, a token or a file's bytes);
+    // without it they go to standard error.
+    SocketServer(GameServicesFactory services, SocketServerLimits limits = {},
+                 std::function<void(const std::string&)> lines = nullptr);
+    ~SocketServer();
+    SocketServer(const SocketServer&) = delete;
+    SocketServer& operator=(const SocketServer&) = delete;
+
+    // Listens on host:port (0 picks a free port) and starts serving. notifications, when given,
+    // carries second-login kicks to and from the other processes on the same database; it is
+    // used only by the server's own notification thread. False with error when it cannot listen.
+    bool start(const std::string& host, int port, std::string& error,
+               std::unique_ptr<Database> notifications = nullptr);
+    int port() const;
+    // Closes every connection and ends every thread; waits for storage work in flight.
+    void stop();
+
+    // Logged-in players on this process.
+    std::size_t onlineCount() const;
+
+    class Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// Raises the process's open-file limit to its hard limit: every connection is a descriptor.
+void raiseOpenFileLimit();
+
+}  // namespace server

@@ -1,0 +1,24 @@
+#include "data/dictionary.h"
+
+#include "data/data.h"
+#include "engine/log.h"
+#include "engine/ref.h"
+
+// Dictionaries as files go through Data's file side, which is built with the game.
+namespace base {
+
+void Dictionary::saveFile(const std::string& fileName, const int& seed) const
+{
+    engine::log("BeginSave");
+    auto data = engine::makeRef<Data>();
+    saveToData(data);
+    data->saveFile(fileName, true, seed);
+}
+
+void Dictionary::loadFile(const std::string& fileName, const int& seed)
+{
+    auto data = engine::makeRef<Data>(fileName, true, seed, false);
+    loadFromData(data);
+}
+
+} // namespace base

@@ -1,0 +1,80 @@
+// Where the level session gives the banner its moments: the hero losing a life, and the retry
+// offered from the last save point. The ad network is the recording double.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/game_controler.h"
+#include "app/resource_map_editor.h"
+#include "drimo_session_support.h"
+#include "engine/ads_plugin_fake.h"
+#include "engine/plugin_manager.h"
+
+namespace {
+
+using session_test::Level;
+
+const Level kFlat = {{
+                         "..............................",
+                         "..............................",
+                         "..............................",
+                         "##############################",
+                     },
+                     {{"start", {2, 1}}},
+                     {{}}};
+
+class SessionAdsTest : public session_test::SessionTest {
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        static const bool atlasLoaded = ResourceMapEditor::loadDrimoSpriteFrameCache();
+        ASSERT_TRUE(atlasLoaded);
+        auto fake = std::make_unique<engine::AdsPluginFake>();
+        ads = fake.get();
+        engine::PluginManager::getInstance().installPlugin("AdsAdmob", std::move(fake));
+        controler = GameControler::create();
+        scene_->addChild(controler);
+        GameControler::setGameControler(controler.get());
+        controler->setEnableAds(true);
+    }
+    void TearDown() override
+    {
+        GameControler::setGameControler(nullptr);
+        controler->removeFromParent();
+        controler.reset();
+        engine::PluginManager::getInstance().installPlugin("AdsAdmob", nullptr);
+        SessionTest::TearDown();
+    }
+    long shows() const
+    {
+        return std::count_if(ads->calls.begin(), ads->calls.end(), [](const auto& c) { return c.op == "show"; });
+    }
+
+    engine::AdsPluginFake* ads = nullptr;
+    engine::RefPtr<GameControler> controler;
+};
+
+TEST_F(SessionAdsTest, ALostLifeAndTheRetryEachAskForTheBanner)
+{
+    save("flat", kFlat);
+    DrimoMain* s = open("flat");
+    s->lives = 1;
+    step(5);
+    EXPECT_EQ(shows(), 0);
+    s->getHero()->death();
+    EXPECT_EQ(shows(), 1) << "the moment the hero dies";
+    step(70);
+    ASSERT_EQ(dialogs_.size(), 1u);
+    EXPECT_EQ(dialogs_[0].title, "Failed");
+    EXPECT_EQ(shows(), 2) << "with the retry from the save point";
+
+    dialogs_[0].buttons.at(0).onPress();
+    current()->getHero()->death();
+    step(70);
+    ASSERT_EQ(dialogs_.size(), 2u);
+    EXPECT_EQ(dialogs_[1].title, "Game Over");
+    EXPECT_EQ(shows(), 3) << "the last life lost asks once more; the end of the round offers no retry";
+}
+
+} // namespace

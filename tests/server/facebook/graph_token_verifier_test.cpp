@@ -1,0 +1,140 @@
+#include "facebook/graph_token_verifier.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "../support/loopback_http_server.h"
+#include "facebook/dev_facebook.h"
+
+namespace server {
+namespace {
+
+struct AddressCase {
+    const char* name;
+    const char* url;
+    bool usable;
+};
+
+class GraphAddressTest : public ::testing::TestWithParam<AddressCase> {};
+
+// Building the verifier never connects; only the address is judged.
+TEST_P(GraphAddressTest, PlainHttpOnlyOnLoopback) {
+    GraphTokenVerifier verifier(GetParam().url);
+    EXPECT_EQ(verifier.addressError().empty(), GetParam().usable) << verifier.addressError();
+    if (!GetParam().usable) {
+        std::string error;
+        EXPECT_FALSE(verifier.verify("EAADtoken", error));
+        EXPECT_EQ(error, verifier.addressError());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, GraphAddressTest,
+    ::testing::Values(AddressCase{"HttpsAnywhere", "https://graph.example.com", true},
+                      AddressCase{"HttpsWithPathAndSlash", "https://graph.example.com/v2.6/", true},
+                      AddressCase{"HttpLoopbackV4", "http://127.0.0.1:8080/graph", true},
+                      AddressCase{"HttpLoopbackV4Range", "http://127.3.2.1/graph", true},
+                      AddressCase{"HttpLocalhost", "http://localhost:8080/graph", true},
+                      AddressCase{"HttpLoopbackV6", "http://[::1]:8080/graph", true},
+                      AddressCase{"HttpElsewhere", "http://graph.example.com", false},
+                      AddressCase{"HttpPrivateNetwork", "http://10.0.0.1/graph", false},
+                      AddressCase{"HttpLookalikeHost", "http://127.0.0.1.example.com/graph", false},
+                      AddressCase{"OtherScheme", "ftp://127.0.0.1/graph", false},
+                      AddressCase{"NoScheme", "127.0.0.1:8080/graph", false},
+                      AddressCase{"NoHost", "https:///graph", false},
+                      AddressCase{"WithQuery", "http://127.0.0.1/graph?x=1", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The verifier against the development stand-in on a loopback port.
+class GraphTokenVerifierTest : public ::testing::Test {
+protected:
+    GraphTokenVerifierTest() : running_(mountedOn(http_, facebook_)) {}
+
+    static httplib::Server& mountedOn(httplib::Server& http, DevFacebook& facebook) {
+        facebook.mount(http, "/graph");
+        return http;
+    }
+
+    std::string logIn(const std::string& name) {
+        httplib::Client client(running_.origin());
+        const httplib::Params app{{"access_token", "1|2"}};
+        auto started = client.Post("/graph/device/login", app);
+        std::string body = started->body;
+        auto field = [](const std::string& json, const std::string& key) {
+            const auto at = json.find("\"" + key + "\":\"") + key.size() + 4;
+            return json.substr(at, json.find('"', at) - at);
+        };
+        client.Post("/graph/device", httplib::Params{{"user_code", field(body, "user_code")}, {"name", name}});
+        auto token = client.Post("/graph/device/login_status", httplib::Params{{"access_token", "1|2"}, {"code", field(body, "code")}});
+        return field(token->body, "access_token");
+    }
+
+    DevFacebook facebook_;
+    httplib::Server http_;
+    test::LoopbackHttpServer running_;
+};
+
+TEST_F(GraphTokenVerifierTest, ATokenOfTheStandInNamesItsOwner) {
+    const std::string token = logIn("Holly");
+    GraphTokenVerifier verifier(running_.origin() + "/graph/");
+    std::string error;
+    const auto identity = verifier.verify(token, error);
+    ASSERT_TRUE(identity) << error;
+    EXPECT_EQ(identity->id, DevFacebook::idForName("Holly"));
+    EXPECT_EQ(identity->name, "Holly");
+}
+
+TEST_F(GraphTokenVerifierTest, ARefusedTokenSaysWhyWithoutQuotingIt) {
+    GraphTokenVerifier verifier(running_.origin() + "/graph");
+    std::string error;
+    EXPECT_FALSE(verifier.verify("EAADforgedtoken", error));
+    EXPECT_NE(error.find("190"), std::string::npos) << error;
+    EXPECT_EQ(error.find("EAADforgedtoken"), std::string::npos) << error;
+}
+
+TEST_F(GraphTokenVerifierTest, TextThatIsNoTokenIsNotSent) {
+    int requests = 0;
+    http_.set_logger([&](const httplib::Request&, const httplib::Response&) { ++requests; });
+    GraphTokenVerifier verifier(running_.origin() + "/graph");
+    for (const std::string& token : {std::string(), std::string("two words"), std::string("line\nbreak"),
+                                    std::string(5000, 'a')}) {
+        std::string error;
+        EXPECT_FALSE(verifier.verify(token, error));
+        EXPECT_EQ(error, "the Facebook token is malformed");
+    }
+    EXPECT_EQ(requests, 0);
+}
+
+TEST_F(GraphTokenVerifierTest, AnAnswerWithoutAUsableIdIsRefused) {
+    httplib::Server fake;
+    fake.Get("/graph/me", [](const httplib::Request& request, httplib::Response& response) {
+        const std::string token = request.get_param_value("access_token");
+        if (token == "no-id") response.set_content(R"({"name":"Holly"})", "application/json");
+        if (token == "text-id") response.set_content(R"({"id":"12ab","name":"Holly"})", "application/json");
+        if (token == "number-id") response.set_content(R"({"id":12,"name":"Holly"})", "application/json");
+        if (token == "not-json") response.set_content("<html>", "text/html");
+    });
+    test::LoopbackHttpServer running(fake);
+    GraphTokenVerifier verifier(running.origin() + "/graph");
+    for (const char* token : {"no-id", "text-id", "number-id", "not-json"}) {
+        std::string error;
+        EXPECT_FALSE(verifier.verify(token, error)) << token;
+        EXPECT_FALSE(error.empty()) << token;
+    }
+}
+
+TEST(GraphTokenVerifierUnreachableTest, AClosedPortIsReportedAsUnreachable) {
+    int closedPort = 0;
+    {
+        httplib::Server http;
+        test::LoopbackHttpServer running(http);
+        closedPort = running.port();
+    }
+    GraphTokenVerifier verifier("http://127.0.0.1:" + std::to_string(closedPort) + "/graph");
+    std::string error;
+    EXPECT_FALSE(verifier.verify("EAADtoken", error));
+    EXPECT_NE(error.find("could not be reached"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace server

@@ -1,0 +1,110 @@
+#pragma once
+// The socket game server started in this process on loopback with a fake of the rest of the
+// server, and plain blocking TCP clients that speak its frames byte for byte.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/data.h"
+#include "socket/game_services.h"
+#include "socket/socket_server.h"
+
+namespace socket_test {
+
+// What the fake store holds; shared by every worker's GameServices.
+struct FakeStore {
+    std::mutex lock;
+    std::map<std::string, std::string> tickets;  // player -> ticket
+    std::map<std::string, std::vector<unsigned char>> files;
+    std::vector<server::ScoreRecord> scores;
+    std::vector<server::TunnelRequest> tunnelled;
+    // What submitScore answers as the player's own ids.
+    std::string storedPlayerId = "server-id";
+    std::string storedFacebookId = "server-fb";
+};
+
+class FakeServices : public server::GameServices {
+public:
+    explicit FakeServices(FakeStore& store) : store_(store) {}
+    bool checkLoginTicket(const std::string& name, const std::string& ticket) override;
+    std::optional<std::vector<unsigned char>> loadFile(const std::string& path) override;
+    bool saveFile(const std::string& path, const std::vector<unsigned char>& bytes) override;
+    std::optional<server::ScoreRecord> submitScore(const server::ScoreRecord& score) override;
+    server::TunnelAnswer answerTunnel(const server::TunnelRequest& request) override;
+
+private:
+    FakeStore& store_;
+};
+
+struct Received {
+    int32_t index = 0;
+    int32_t command = 0;
+    std::vector<unsigned char> payload;
+    base::Data data() const { return base::Data(payload.data(), int(payload.size())); }
+};
+
+// A blocking client; every wait is bounded so a broken server fails a test instead of hanging it.
+class RawClient {
+public:
+    explicit RawClient(int port, bool sendHello = true);
+    ~RawClient();
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
+
+    void sendBytes(const std::vector<unsigned char>& bytes);
+    // A frame with the command and payload, and the index given (or the next one).
+    int32_t send(int32_t command, const std::vector<unsigned char>& payload = {});
+    // The next frame, or nothing when the line closed or nothing came in time.
+    std::optional<Received> receive(std::chrono::milliseconds wait = std::chrono::seconds(5));
+    // The next frame with this command, skipping others (pushed status, news of other players).
+    std::optional<Received> receiveCommand(int32_t command, std::chrono::milliseconds wait = std::chrono::seconds(5));
+    // True when the server closed the line within the wait (whatever frames came before).
+    bool closedByServer(std::chrono::milliseconds wait = std::chrono::seconds(5));
+    // Logs in with name and ticket; the status the server answered, or -1.
+    int login(const std::string& name, const std::string& ticket);
+
+private:
+    bool fill(std::chrono::steady_clock::time_point deadline);
+
+    int fd_ = -1;
+    int32_t nextIndex_ = 0;
+    std::vector<unsigned char> pending_;
+    bool ended_ = false;
+};
+
+// Short time-outs, a small frame cap and a low rate cap, so the fault cases happen quickly.
+server::SocketServerLimits testLimits();
+
+class SocketServerTest : public ::testing::Test {
+protected:
+    void SetUp() override { startServer(); }
+    void TearDown() override { server_->stop(); }
+
+    void startServer(server::SocketServerLimits limits = testLimits());
+    // Gives name a ticket in the fake store.
+    void issueTicket(const std::string& name, const std::string& ticket);
+    std::unique_ptr<RawClient> loggedIn(const std::string& name);
+    bool logged(const std::string& fragment);
+    std::vector<std::string> logLines();
+
+    FakeStore store;
+    std::unique_ptr<server::SocketServer> server_;
+    int port = 0;
+
+private:
+    std::mutex logLock_;
+    std::vector<std::string> lines_;
+};
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes bytesOf(const base::Data& data);
+Bytes utf(const std::string& text);
+
+}  // namespace socket_test
