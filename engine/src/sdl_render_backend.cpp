@@ -323,10 +323,11 @@ private:
     }
 
     // A software renderer copies an upright quad as one rectangle, whole, however large or far
-    // off the surface: its rectangle blit is many times quicker than the same quad as triangles.
-    // The texture is sampled at the nearest texel, as the triangle rasteriser does, so a sprite
-    // looks the same whichever way it is drawn. False, with nothing drawn, when the quad must go
-    // as triangles after all (see cutToClip).
+    // off the surface: with our own blitter where it can reach the pixels, else with SDL's
+    // rectangle copy; either is many times quicker than the same quad as triangles. The texture
+    // is sampled at the nearest texel, as the triangle rasteriser does, so a sprite looks the
+    // same whichever way it is drawn. False, with nothing drawn, when the quad must go as
+    // triangles after all (see cutToClip).
     bool copyQuad(UprightQuad quad)
     {
         if (const BlitTarget target = directTarget(); target.pixels) {
@@ -372,9 +373,9 @@ private:
         sdlQueued_ = false;
         SDL_Rect clip{0, 0, target.width, target.height};
         if (!clipStack_.empty() && !SDL_IntersectRect(&clipStack_.back(), &clip, &clip)) return;
-        const RgbaImage& pixels = (batchSource_ ? *batchSource_ : *white_).getPixels();
-        if (pixels.rgba.size() != size_t(pixels.width) * size_t(pixels.height) * 4) return;
         Texture2D& texture = batchSource_ ? *batchSource_ : *white_;
+        const RgbaImage& pixels = texture.getPixels();
+        if (pixels.rgba.size() != size_t(pixels.width) * size_t(pixels.height) * 4) return;
         BlitSource source{pixels.rgba.data(), pixels.width, pixels.height,
                           batchMode_ == SDL_BLENDMODE_MUL || batchMode_ == SDL_BLENDMODE_NONE};
         if (batchMode_ == SDL_BLENDMODE_BLEND || batchMode_ == SDL_BLENDMODE_ADD || batchMode_ == SDL_BLENDMODE_NONE) {
