@@ -176,12 +176,22 @@ void blitQuad(const BlitTarget& target, const SDL_Rect& clip, const BlitSource& 
         static thread_local std::vector<uint32_t> texels;
         texels.resize(columns.size());
         const int count = int(columns.size());
+        const SDL_Color& tint = quad.color;
+        // An untinted picture at its own size, not mirrored, is blended straight from its rows.
+        const bool straightRows =
+            tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255 && mode != BlitMode::NONE &&
+            std::adjacent_find(columns.begin(), columns.end(), [](int a, int b) { return b != a + 1; }) ==
+                columns.end();
         for (size_t y = 0; y < rows.size(); ++y) {
             auto* out = reinterpret_cast<uint32_t*>(target.pixels + size_t(top + int(y)) * size_t(target.pitch)) + left;
-            gatherRow(mode == BlitMode::NONE ? out : texels.data(),
-                      source.blendReady + size_t(rows[y]) * size_t(source.width), columns.data(), count, quad.color);
-            if (mode == BlitMode::BLEND) blendWords(out, texels.data(), count);
-            else if (mode == BlitMode::ADD) addWords(out, texels.data(), count);
+            const uint32_t* row = source.blendReady + size_t(rows[y]) * size_t(source.width);
+            const uint32_t* texelsOfRow = row + columns.front();
+            if (!straightRows) {
+                gatherRow(mode == BlitMode::NONE ? out : texels.data(), row, columns.data(), count, tint);
+                texelsOfRow = texels.data();
+            }
+            if (mode == BlitMode::BLEND) blendWords(out, texelsOfRow, count);
+            else if (mode == BlitMode::ADD) addWords(out, texelsOfRow, count);
         }
         return;
     }
