@@ -345,7 +345,7 @@ int main(int argc, char** argv)
     took["score"] = runPhase(clients, std::min(clients.size(), size_t(options.scoreClients)), "score",
              [](Client& c, std::function<void()> done) {
                  base::Data record;
-                 record.writeUTF("id");
+                 record.writeUTF(c.name());  // the player id is the login name
                  record.writeUTF("fb");
                  record.writeUTF(c.name());
                  record.writeInt32(3);

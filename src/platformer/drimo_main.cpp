@@ -60,9 +60,10 @@ bool DrimoMain::initWith(engine::Node* lastScreen, const engine::Size& size, con
     }
     engine::RefPtr<base::Data> data;
     if (sessionMode_ == kModeRounds)
-        data = engine::makeRef<base::Data>("map/" + mapName_, true, base::token::kLevelFileSeed, true);
+        data = engine::makeRef<base::Data>("map/" + mapName_, true, base::token::kLevelFileSeed, true,
+                                               engine::FileKind::Level);
     else
-        data = engine::makeRef<base::Data>(mapName_, true, base::token::kLevelFileSeed, false);
+        data = engine::makeRef<base::Data>(mapName_, true, base::token::kLevelFileSeed, false, engine::FileKind::Level);
     return loadData(data.get(), mapName_);
 }
 
@@ -72,7 +73,7 @@ void DrimoMain::saveCacheCopy(const base::Data& data)
     copy->writeInt32(copy->getsum(base::token::kLevelFileSeed));
     // A retry, or the next try of the same level, finds its copy there already; writing it again
     // would wait for the disk to confirm the write every time a level opens.
-    const auto saved = base::getFileData(kCacheMapName, "rb", false);
+    const auto saved = base::getFileData(kCacheMapName, "rb", false, engine::FileKind::Level);
     const unsigned char* bytes = copy->getRaw();
     if (saved && saved->size() == size_t(copy->getLenght()) && std::equal(saved->begin(), saved->end(), bytes)) return;
     copy->saveFile(kCacheMapName, false, 0);

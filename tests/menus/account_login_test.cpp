@@ -185,7 +185,8 @@ TEST_F(AccountLoginTest, ARefusedLoginShowsTheServiceMessageAndThePanelStaysFill
              h->respond(i, 200, R"({"success":false,"message":"Invalid username or password","error_code":"INVALID_USN_PWD"})");
          },
          "Invalid username or password"},
-        {"no connection", [](engine::HttpClientFake* h, size_t i) { h->respondFail(i, "Couldn't connect"); }, ""},
+        {"no connection", [](engine::HttpClientFake* h, size_t i) { h->respondFail(i, "Couldn't connect"); },
+         "Couldn't connect"},
     };
     openPanel();
     for (const auto& c : cases) {

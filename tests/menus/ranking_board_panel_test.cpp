@@ -113,4 +113,29 @@ TEST_F(DesktopBoardTest, ATimeFinishedLoggedOutWaitsForTheNextLogin)
     EXPECT_EQ(requestsTo("/varn/create_score_drimo.php"), 2u) << "each time goes once";
 }
 
+TEST_F(DesktopBoardTest, OnlyALoggedOutPlayerIsOfferedTheLogin)
+{
+    send("open_leaderboard", {{"round", "1"}});
+    ASSERT_NE(RankingBoardPanel::current(), nullptr);
+    EXPECT_NE(RankingBoardPanel::current()->getLoginButton(), nullptr);
+    RankingBoardPanel::current()->close();
+    controler->setUserRegister("g42");
+    send("open_leaderboard", {{"round", "1"}});
+    ASSERT_NE(RankingBoardPanel::current(), nullptr);
+    EXPECT_EQ(RankingBoardPanel::current()->getLoginButton(), nullptr);
+}
+
+TEST_F(DesktopBoardTest, AFailedLoginFromTheBoardLeavesTheButtonAndTheBusyIndicatorDown)
+{
+    send("open_leaderboard", {{"round", "1"}});
+    RankingBoardPanel* panel = RankingBoardPanel::current();
+    panel->logIn();
+    panel->logIn();
+    EXPECT_EQ(controler->getCountLoading(), 1) << "one login at a time";
+    ASSERT_TRUE(facebook->answerLogin(engine::FacebookPlugin::RESULT_FAILED, "cancelled"));
+    steps(2);
+    EXPECT_EQ(controler->getCountLoading(), 0);
+    EXPECT_NE(panel->getLoginButton(), nullptr);
+}
+
 } // namespace

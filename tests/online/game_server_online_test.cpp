@@ -11,6 +11,7 @@
 #include "menus/data_rank_player.h"
 #include "online_test_support.h"
 #include "platformer/objects/submit_score.h"
+#include "net/server_requests.h"
 #include "services/ads_helper.h"
 
 namespace {
@@ -151,6 +152,34 @@ TEST_F(OnlineTest, ScoresReachTheGlobalAndTheFriendsRanking)
     const auto friendRecords = DataRankPlayer::splitAnswer(friends.body);
     ASSERT_EQ(friendRecords.size(), 1u);
     EXPECT_EQ(DataRankPlayer::create(0, friendRecords[0])->playerId, emilId);
+}
+
+// What the exit of a round sends over the socket: stored, and answered with the server's ids.
+TEST_F(OnlineTest, TheExitsScoreRecordIsStoredAndAnswered)
+{
+    ASSERT_TRUE(logInWithFacebook(online_support::devFacebookUser(graph(), "Ines Holm")));
+    struct DataListener : NotificationListener {
+        engine::RefPtr<ObjDataRequestResuft> result;
+        void performListener(const TNOTIFICATION& kind, engine::Ref* payload) override
+        {
+            if (kind != NOTIFY_DATA_RESPONSE) return;
+            result = engine::RefPtr<ObjDataRequestResuft>::share(dynamic_cast<ObjDataRequestResuft*>(payload));
+        }
+    } data;
+    controler->sendDataToServer(kDataResponseSubmitScore, SubmitScore::scoreRecord(*player(), 6, 77).get());
+    ASSERT_TRUE(stepUntil([&] { return data.result != nullptr; }));
+    ASSERT_TRUE(data.result->success);
+    ASSERT_NE(data.result->getData(), nullptr);
+    base::Data record(data.result->getData()->getRaw(), data.result->getData()->getLenght());
+    EXPECT_EQ(record.readUTF(), player()->getId());
+    EXPECT_EQ(record.readUTF(), player()->getFb_Id());
+    EXPECT_EQ(record.readUTF(), "Ines Holm");
+    EXPECT_EQ(record.readInt32(), 6);
+    EXPECT_EQ(record.readLong64(), 77);
+
+    const auto round = request("/varn/get_rankingplayerdrimo.php?round=6", "", false);
+    ASSERT_EQ(DataRankPlayer::splitAnswer(round.body).size(), 1u);
+    EXPECT_EQ(DataRankPlayer::create(0, DataRankPlayer::splitAnswer(round.body)[0])->timePlay, 77);
 }
 
 TEST_F(OnlineTest, AForgedFacebookTokenGetsNoPlayer)

@@ -16,7 +16,7 @@ public:
         // Appended to the command line, e.g. {"--dev-facebook"}.
         std::vector<std::string> extraArguments;
         // The services start() waits for before it returns.
-        std::vector<std::string> services = {"game", "http"};
+        std::vector<std::string> services = {"game", "http", "account"};
     };
 
     ServerProcess();

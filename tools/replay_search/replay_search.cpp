@@ -139,15 +139,24 @@ std::vector<ScriptCommand> toCommands(const std::vector<Action>& actions, Hold h
     return out;
 }
 
-// What any player does without thinking: jump when held up by a wall, and kick off a sticky wall
-// while sliding down it. Answers whether it pressed the jump key this frame.
-bool ownJump(Run& run, int& releaseJumpAt)
+// What any player does without thinking: jump when a wall has held it up for a moment (a block
+// being pushed keeps moving away, so it does not count), and kick off a sticky wall while sliding
+// down it. Answers whether it pressed the jump key this frame.
+struct OwnJump {
+    int releaseAt = -1;
+    int heldUpFor = 0;
+    bool holding = false; // a direction key is down
+};
+
+bool ownJump(Run& run, OwnJump& state)
 {
     Character* me = run.hero();
-    if (run.frame() == releaseJumpAt) run.key("jump", false);
-    bool heldUp = me->groundCounter >= 1 && me->pushDirection != 0 && std::fabs(me->speedX) < 0.5f;
+    if (run.frame() == state.releaseAt) run.key("jump", false);
+    bool heldUp = me->groundCounter >= 1 && state.holding && std::fabs(me->speedX) < 0.5f;
+    state.heldUpFor = heldUp ? state.heldUpFor + 1 : 0;
     bool sliding = me->wallContact != 0 && me->speedY < 0;
-    if (releaseJumpAt >= run.frame() - 4 || !(heldUp || sliding)) return false;
+    int& releaseJumpAt = state.releaseAt;
+    if (releaseJumpAt >= run.frame() - 4 || !(state.heldUpFor >= 20 || sliding)) return false;
     run.key("jump", true);
     releaseJumpAt = run.frame() + 3;
     return true;
@@ -158,18 +167,20 @@ bool ownJump(Run& run, int& releaseJumpAt)
 // itself whenever it is held up by a wall or slides down a sticky one (what any player does),
 // and those jumps are written to jumps when it is given.
 Outcome playOn(Run& run, const std::vector<ScriptCommand>& commands, const Route& route, size_t passed, int horizon,
-               int stallFrames, int policyFrom, std::vector<int>* jumps = nullptr)
+               int stallFrames, int policyFrom, std::vector<int>* jumps = nullptr, bool holding = false)
 {
     Outcome o;
     size_t next = 0;
-    int releaseJumpAt = -1;
+    OwnJump own;
+    own.holding = holding;
     while (next < commands.size() && commands[next].frame < run.frame()) ++next;
     while (run.running() && run.frame() < horizon) {
         while (next < commands.size() && commands[next].frame <= run.frame()) {
             const ScriptCommand& c = commands[next++];
             run.key(c.key, c.kind == ScriptCommand::Kind::PRESS);
+            if (c.key != "jump") own.holding = c.kind == ScriptCommand::Kind::PRESS;
         }
-        if (run.frame() >= policyFrom && ownJump(run, releaseJumpAt) && jumps) jumps->push_back(run.frame());
+        if (run.frame() >= policyFrom && ownJump(run, own) && jumps) jumps->push_back(run.frame());
         run.step();
         if (run.finished()) break;
         if (!run.running()) { o.died = true; break; }
@@ -190,6 +201,7 @@ struct Search {
     int from = 0;
     Route route;
     int frames = 12000;
+    int patience = 150; // frames without getting on that count as stuck (waiting for a lift takes more)
     std::vector<Action> actions;
     std::vector<Action> banned; // tried and led nowhere
 
@@ -211,7 +223,7 @@ struct Search {
         // The prefix plays as it is: its own deaths and stops do not count.
         std::vector<ScriptCommand> mine = toCommands(actions);
         while (run.running() && run.frame() < from) run.step();
-        return playOn(run, mine, route, passed, frames, 150, policyFrom(), jumps);
+        return playOn(run, mine, route, passed, frames, patience, policyFrom(), jumps);
     }
 
     // The hero's own jumps up to frame before become actions of the script.
@@ -256,14 +268,15 @@ struct Search {
             }
         };
         size_t t = 0;
-        int releaseJumpAt = -1;
+        OwnJump own;
         while (t < tries.size() && run.running()) {
             while (next < mine.size() && mine[next].frame <= run.frame()) {
                 const ScriptCommand& c = mine[next++];
                 run.key(c.key, c.kind == ScriptCommand::Kind::PRESS);
+                if (c.key != "jump") own.holding = c.kind == ScriptCommand::Kind::PRESS;
             }
             if (run.frame() >= from) route.along(run.hero()->getPosition(), passed);
-            if (run.frame() >= policyFrom()) ownJump(run, releaseJumpAt);
+            if (run.frame() >= policyFrom()) ownJump(run, own);
             while (t < tries.size() && tries[t].frame == run.frame()) {
                 int fds[2];
                 if (pipe(fds) != 0) std::exit(3);
@@ -273,7 +286,7 @@ struct Search {
                     std::vector<ScriptCommand> rest(mine.begin() + static_cast<long>(next), mine.end());
                     for (const ScriptCommand& c : toCommands({tries[t]}, actions.back().hold)) rest.push_back(c);
                     std::stable_sort(rest.begin(), rest.end(), [](const ScriptCommand& a, const ScriptCommand& b) { return a.frame < b.frame; });
-                    Outcome o = playOn(run, rest, route, passed, horizon, 150, tries[t].frame + tries[t].jump + 1);
+                    Outcome o = playOn(run, rest, route, passed, horizon, patience, tries[t].frame + tries[t].jump + 1, nullptr, own.holding);
                     if (write(fds[1], &o, sizeof o) != sizeof o) _exit(1);
                     _exit(0);
                 }
@@ -320,6 +333,7 @@ int main(int argc, char** argv)
         else if (a == "--from") { s.from = std::atoi(v.c_str()); fromGiven = true; }
         else if (a == "--route") routeText = v;
         else if (a == "--frames") s.frames = std::atoi(v.c_str());
+        else if (a == "--patience") s.patience = std::atoi(v.c_str());
         else if (a == "--out") out = v;
         else if (a == "--show") { prefixPath = v; show = true; }
         else { std::fprintf(stderr, "replay_search: unknown option %s\n", a.c_str()); return 2; }
@@ -357,11 +371,14 @@ int main(int argc, char** argv)
     Outcome now = s.evaluate(&jumps);
     int rounds = 0;
     while (!now.finished && rounds++ < 300) {
+        // A stop is decided before the hero stands still, or later while it waits (for a lift, say):
+        // look from a little before its last step forward to the end of the wait.
         int last = now.endFrame;
-        s.keepJumps(jumps, last - 100);
-        int first = std::max(s.policyFrom(), last - 100);
+        int lastStep = now.died ? now.endFrame : now.bestFrame;
+        s.keepJumps(jumps, lastStep - 100);
+        int first = std::max(s.policyFrom(), lastStep - 100);
         if (first >= last) first = last - 1;
-        auto [action, result] = s.bestAction(first, last + 1, last + 360);
+        auto [action, result] = s.bestAction(first, last + 1, last + s.patience + 210);
         std::fprintf(stderr, "at %d: %s jump %d at %d -> %s %.0f by %d\n", last, holdName(action.hold).c_str(), action.jump,
                      action.frame, result.finished ? "finished" : result.died ? "died" : "stalled", result.best, result.endFrame);
         s.keepJumps(jumps, action.frame);

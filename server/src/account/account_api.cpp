@@ -28,8 +28,8 @@ constexpr std::size_t kLongestToken = 4096;
 constexpr const char* kFacebook = "facebook";
 
 const std::set<std::string, std::less<>> kActions = {
-    "account/register",       "account/login-password", "account/login-oauth",
-    "account/connect-oauth",  "game/get-progress",      "game/save-progress",
+    "account/register",      "account/login-password", "account/login-oauth",
+    "account/connect-oauth", "game/get-progress",      "game/save-progress",
 };
 
 std::string refusal(const char* errorCode, const std::string& message) {
@@ -122,7 +122,9 @@ bool AccountApi::prepare(std::string& error) {
     return database && (*database)->migrate(AccountStore::migrations(), error);
 }
 
-bool AccountApi::knows(const std::string& action) { return kActions.contains(action); }
+bool AccountApi::knows(const std::string& action) {
+    return kActions.contains(action);
+}
 
 std::string AccountApi::handle(const std::string& action, const RequestFields& fields, const std::string& peer) {
     const std::string* gameId = field(fields, "game_id");
@@ -170,10 +172,14 @@ std::string AccountApi::registerAccount(const RequestFields& fields, Database& d
     std::int64_t id = 0;
     AccountStore store(database);
     switch (store.create(account, options_.unixNow(), id, error)) {
-        case CreateOutcome::Created: return openSession(id, database);
-        case CreateOutcome::UsernameTaken: return refusal("EXISTING_USERNAME_EMAIL", "That login name is taken.");
-        case CreateOutcome::EmailTaken: return refusal("EXISTING_EMAIL", "That email is used by another account.");
-        case CreateOutcome::Failed: break;
+        case CreateOutcome::Created:
+            return openSession(id, database);
+        case CreateOutcome::UsernameTaken:
+            return refusal("EXISTING_USERNAME_EMAIL", "That login name is taken.");
+        case CreateOutcome::EmailTaken:
+            return refusal("EXISTING_EMAIL", "That email is used by another account.");
+        case CreateOutcome::Failed:
+            break;
     }
     return unavailable("register", error);
 }
@@ -218,8 +224,7 @@ std::string AccountApi::loginOAuth(const RequestFields& fields, const std::strin
     std::optional<std::int64_t> account;
     if (!AccountStore(database).linkedAccount(kFacebook, identity->id, account, error))
         return unavailable("login-oauth", error);
-    if (!account)
-        return refusal("NON_EXISTING_OAUTH", "This Facebook account is not connected to an account yet.");
+    if (!account) return refusal("NON_EXISTING_OAUTH", "This Facebook account is not connected to an account yet.");
     return openSession(*account, database);
 }
 
@@ -232,12 +237,14 @@ std::string AccountApi::connectOAuth(const RequestFields& fields, Database& data
     std::string error;
     switch (AccountStore(database).link(*account, kFacebook, identity->id, error)) {
         case LinkOutcome::Linked:
-        case LinkOutcome::AlreadyThisAccount: return success({});
+        case LinkOutcome::AlreadyThisAccount:
+            return success({});
         case LinkOutcome::LinkedElsewhere:
             return refusal("EXISTING_OAUTH", "This Facebook account is connected to another account.");
         case LinkOutcome::AccountHasOther:
             return refusal("OAUTH_ALREADY_CONNECTED", "This account is connected to another Facebook account.");
-        case LinkOutcome::Failed: break;
+        case LinkOutcome::Failed:
+            break;
     }
     return unavailable("connect-oauth", error);
 }

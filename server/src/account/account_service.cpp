@@ -17,14 +17,16 @@ constexpr time_t kKeepAliveSeconds = 2;
 
 }  // namespace
 
-AccountService::AccountService(DatabaseOpener open, std::string appId,
-                               std::shared_ptr<FacebookTokenVerifier> verifier, AccountApiOptions options)
+AccountService::AccountService(DatabaseOpener open, std::string appId, std::shared_ptr<FacebookTokenVerifier> verifier,
+                               AccountApiOptions options)
     : pool_(std::move(open)), api_(pool_, std::move(appId), std::move(verifier), std::move(options)) {}
 
-AccountService::~AccountService() { stop(); }
+AccountService::~AccountService() {
+    stop();
+}
 
-bool AccountService::start(const std::string& host, int port, const std::string& certFile,
-                           const std::string& keyFile, std::string& error) {
+bool AccountService::start(const std::string& host, int port, const std::string& certFile, const std::string& keyFile,
+                           std::string& error) {
     if (https_) {
         error = "the account service is already running";
         return false;
@@ -47,7 +49,7 @@ bool AccountService::start(const std::string& host, int port, const std::string&
     // The body is read here rather than by the library, so forms and JSON share one cap and
     // fields in the address are never mixed in.
     https->Post(R"(/api/1/([a-z]+/[a-z-]+))", [this](const httplib::Request& request, httplib::Response& response,
-                                                      const httplib::ContentReader& readContent) {
+                                                     const httplib::ContentReader& readContent) {
         const std::string action = request.matches[1];
         if (!AccountApi::knows(action)) {
             response.status = 404;

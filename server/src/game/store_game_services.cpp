@@ -47,10 +47,11 @@ bool StoreGameServices::saveFile(const std::string& path, const std::vector<unsi
     return database && GameStore(*database, clock_).saveFile(path, bytes);
 }
 
-// The player is the logged-in one (the record's user name, checked by the socket server); the
-// ids in the record are the client's claim and are answered as the store knows them.
+// The player is the logged-in one (the record's player id, checked by the socket server); the
+// Facebook id and name in the record are the client's claim and are answered as the store
+// knows them.
 std::optional<ScoreRecord> StoreGameServices::submitScore(const ScoreRecord& score) {
-    const auto id = playerIdOf(score.userName);
+    const auto id = playerIdOf(score.playerId);
     Database* database = connection();
     if (!id || !database) return std::nullopt;
     GameStore store(*database, clock_);

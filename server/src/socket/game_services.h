@@ -18,7 +18,8 @@ namespace server {
 
 // One score of the data request kind 9: the round and the play time of a finished round.
 // On the way in, the ids are only what the client claims; the socket server has already
-// checked the round (0 to 13) and the time (above 0) and that userName is the logged-in name.
+// checked the round (0 to 13) and the time (above 0) and put the logged-in name in playerId
+// and userName.
 struct ScoreRecord {
     std::string playerId;
     std::string facebookId;

@@ -56,7 +56,8 @@ TEST_F(AccountServiceTest, RegistersLogsInAndKeepsProgressOverHttps) {
     EXPECT_EQ(registered->get_header_value("Content-Type"), "application/json");
     ASSERT_TRUE(readAnswer(registered->body).success) << registered->body;
 
-    const Answer login = readAnswer(post("account/login-password", "username=holly&password=mistletoe&" + kGameField)->body);
+    const Answer login =
+        readAnswer(post("account/login-password", "username=holly&password=mistletoe&" + kGameField)->body);
     ASSERT_TRUE(login.success);
     ASSERT_TRUE(post("game/save-progress", "session=" + login.session + "&data=AAEC&meta=drimo&" + kGameField));
     const Answer loaded =
@@ -99,13 +100,16 @@ TEST_F(AccountServiceTest, ProgressFormsUpToTheCapAreTaken) {
     auto saved = post("game/save-progress", "session=" + registered.session + "&data=" + data + "&" + kGameField);
     ASSERT_TRUE(saved);
     EXPECT_TRUE(readAnswer(saved->body).success) << saved->status;
-    EXPECT_EQ(readAnswer(post("game/get-progress", "session=" + registered.session + "&send_data=True&" + kGameField)->body).data,
-              data);
+    EXPECT_EQ(
+        readAnswer(post("game/get-progress", "session=" + registered.session + "&send_data=True&" + kGameField)->body)
+            .data,
+        data);
 }
 
 TEST_F(AccountServiceTest, FieldsInTheAddressAreNotRead) {
-    auto result = trustingClient()->Post(
-        ("/api/1/account/register?username=holly&password=mistletoe&" + kGameField).c_str(), "", "application/x-www-form-urlencoded");
+    auto result =
+        trustingClient()->Post(("/api/1/account/register?username=holly&password=mistletoe&" + kGameField).c_str(), "",
+                               "application/x-www-form-urlencoded");
     ASSERT_TRUE(result);
     EXPECT_EQ(readAnswer(result->body).errorCode, "MISSING_FIELDS");
 }

@@ -15,10 +15,8 @@ TEST(GraphAddress, WithoutTheStandInFacebooksOwnGraphIsAsked) {
 
 TEST(GraphAddress, TheStandInIsReachedWhereTheWebPortListens) {
     const std::pair<const char*, const char*> cases[] = {
-        {"127.0.0.1", "http://127.0.0.1:8080/graph"},
-        {"0.0.0.0", "http://127.0.0.1:8080/graph"},
-        {"::1", "http://[::1]:8080/graph"},
-        {"::", "http://[::1]:8080/graph"},
+        {"127.0.0.1", "http://127.0.0.1:8080/graph"}, {"0.0.0.0", "http://127.0.0.1:8080/graph"},
+        {"::1", "http://[::1]:8080/graph"},           {"::", "http://[::1]:8080/graph"},
         {"localhost", "http://localhost:8080/graph"},
     };
     for (const auto& [host, url] : cases) EXPECT_EQ(graphBaseUrl("", true, host, 8080), url) << host;
