@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     // As found on disk (the token check almost always fails), and sealed with a valid token so
     // that the damaged content gets past the check and into the dictionary.
     writeFile(folder + "input", bytes, size);
-    base::Data loaded("input", true, base::token::kLevelFileSeed, false);
+    base::Data loaded("input", true, base::token::kLevelFileSeed, false, engine::FileKind::Level);
     loaded.readUTF();
     loaded.readLargeData();
 

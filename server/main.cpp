@@ -4,13 +4,26 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "account/account_service.h"
+#include "account/database_pool.h"
+#include "account/tls_certificate.h"
 #include "app/http_service.h"
 #include "app/server_log.h"
 #include "app/server_options.h"
 #include "app/stop_signals.h"
+#include "facebook/dev_facebook.h"
+#include "facebook/graph_address.h"
+#include "facebook/graph_token_verifier.h"
+#include "game/client_release.h"
+#include "game/game_store.h"
+#include "game/store_game_services.h"
+#include "game/varn_http.h"
+#include "socket/socket_server.h"
+#include "storage/database.h"
 
 namespace {
 
@@ -48,12 +61,48 @@ int main(int argc, char** argv) {
     server::StopSignals stopSignals;
 
     std::string error;
+    const server::DatabasePool::Opener openDatabase = [&options](std::string& why) {
+        return server::openDatabase(options.database, options.dataDir, why);
+    };
+    {
+        const auto schema = openDatabase(error);
+        if (!schema) return fail("cannot open the database: " + error);
+        if (!schema->migrate(server::GameStore::migrations(), error)) return fail("game store schema: " + error);
+    }
+    const server::ClientRelease release = server::loadClientRelease(options.dataDir);
+
     server::HttpService http;
-    if (!http.start(options.host, options.httpPort, error)) return fail(error);
+    if (!http.bind(options.host, options.httpPort, error)) return fail(error);
+    const auto verifier = std::make_shared<server::GraphTokenVerifier>(
+        server::graphBaseUrl(options.graphUrl, options.devFacebook, options.host, http.port()));
+    if (!verifier->addressError().empty()) return fail("--graph-url: " + verifier->addressError());
+    server::DatabasePool webConnections(openDatabase);
+    server::mountVarnApi(http.server(), webConnections, *verifier, release, server::systemSeconds);
+    // Only a developer's server plays Facebook itself; its routes must be there before serving.
+    server::DevFacebook devFacebook;
+    if (options.devFacebook) devFacebook.mount(http.server(), "/graph");
+    http.serve();
     announce("http", options.host, http.port());
+
+    server::raiseOpenFileLimit();
+    server::SocketServer game([&] {
+        return std::make_unique<server::StoreGameServices>(openDatabase, *verifier, release, server::systemSeconds);
+    });
+    if (!game.start(options.host, options.gamePort, error, openDatabase(error))) return fail(error);
+    announce("game", options.host, game.port());
+
+    server::TlsFiles tls{options.tlsCert, options.tlsKey};
+    if (tls.certificate.empty() && !server::ensureSelfSignedCertificate(options.dataDir, tls, error))
+        return fail(error);
+    server::AccountService account(openDatabase, options.accountAppId, verifier);
+    if (!account.start(options.host, options.accountPort, tls.certificate, tls.privateKey, error))
+        return fail("account service: " + error);
+    announce("account", options.host, account.port());
 
     const int signal = stopSignals.wait();
     server::logLine("stopping on signal %d", signal);
+    account.stop();
+    game.stop();
     http.stop();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <sys/stat.h>
 
 #include "engine/log.h"
 
@@ -38,6 +39,48 @@ std::string defaultWritablePath()
 }
 
 } // namespace
+
+std::optional<std::vector<uint8_t>> readCappedFile(const std::string& path, FileKind kind)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return std::nullopt;
+    const uint64_t cap = maxFileBytes(kind);
+    // A folder opens like a file but its end lies wherever the file system says (on some, near
+    // the largest offset there is), so only a plain file may be sized and read.
+    struct stat info {};
+    if (::fstat(::fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+        std::fclose(file);
+        return std::nullopt;
+    }
+    if (static_cast<uint64_t>(info.st_size) > cap) {
+        std::fclose(file);
+        log("FileUtils: refused %s \"%s\": %llu bytes, more than the %llu allowed", fileKindName(kind),
+            path.c_str(), static_cast<unsigned long long>(info.st_size), static_cast<unsigned long long>(cap));
+        return std::nullopt;
+    }
+    std::vector<uint8_t> bytes;
+    bytes.reserve(static_cast<size_t>(info.st_size));
+    uint8_t chunk[16384];
+    size_t n = 0;
+    bool tooLong = false;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        // The file may grow while it is read; the cap holds for what is read, not what was sized.
+        if (bytes.size() + n > cap) {
+            tooLong = true;
+            break;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (tooLong) {
+        log("FileUtils: refused %s \"%s\": it grew past the %llu bytes allowed", fileKindName(kind), path.c_str(),
+            static_cast<unsigned long long>(cap));
+        return std::nullopt;
+    }
+    if (failed) return std::nullopt;
+    return bytes;
+}
 
 FileUtils& FileUtils::getInstance()
 {
@@ -90,25 +133,16 @@ bool FileUtils::isFileExist(const std::string& nameOrPath) const
     return !fullPathForFilename(nameOrPath).empty();
 }
 
-std::optional<std::vector<uint8_t>> FileUtils::getDataFromFile(const std::string& nameOrPath) const
+std::optional<std::vector<uint8_t>> FileUtils::getDataFromFile(const std::string& nameOrPath, FileKind kind) const
 {
     std::string path = fullPathForFilename(nameOrPath);
     if (path.empty()) return std::nullopt;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return std::nullopt;
-    std::vector<uint8_t> bytes;
-    uint8_t chunk[16384];
-    size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-    bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) return std::nullopt;
-    return bytes;
+    return readCappedFile(path, kind);
 }
 
-std::optional<std::string> FileUtils::getStringFromFile(const std::string& nameOrPath) const
+std::optional<std::string> FileUtils::getStringFromFile(const std::string& nameOrPath, FileKind kind) const
 {
-    auto bytes = getDataFromFile(nameOrPath);
+    auto bytes = getDataFromFile(nameOrPath, kind);
     if (!bytes) return std::nullopt;
     return std::string(bytes->begin(), bytes->end());
 }

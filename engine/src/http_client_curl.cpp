@@ -22,6 +22,8 @@ struct Transfer {
     std::vector<char> body;
     std::vector<std::string> requestHeaders;
     std::string caFile;
+    size_t maxResponseBytes = 0;
+    bool bodyTooLarge = false;
     int connectTimeout = 0;
     int readTimeout = 0;
 
@@ -40,12 +42,21 @@ struct Outcome {
     std::string error;
 };
 
+// Stops the transfer (a short count is an error to libcurl) once the body passes its cap: the
+// announced length is checked before, but a server need not announce one.
 size_t collectBody(char* data, size_t size, size_t count, void* user)
 {
-    auto* body = static_cast<std::vector<char>*>(user);
-    body->insert(body->end(), data, data + size * count);
-    return size * count;
+    auto* transfer = static_cast<Transfer*>(user);
+    const size_t bytes = size * count;
+    if (transfer->responseBody.size() + bytes > transfer->maxResponseBytes) {
+        transfer->bodyTooLarge = true;
+        return 0;
+    }
+    transfer->responseBody.insert(transfer->responseBody.end(), data, data + bytes);
+    return bytes;
 }
+
+bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 size_t collectHeader(char* data, size_t size, size_t count, void* user)
 {
@@ -91,6 +102,7 @@ public:
         transfer->body = request->getRequestData();
         transfer->requestHeaders = request->getHeaders();
         transfer->caFile = request->getCaFile();
+        transfer->maxResponseBytes = request->getMaxResponseBytes();
         transfer->connectTimeout = getTimeoutForConnect();
         transfer->readTimeout = getTimeoutForRead();
         {
@@ -138,9 +150,15 @@ private:
         transfer->easy = easy;
         curl_easy_setopt(easy, CURLOPT_URL, transfer->url.c_str());
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        // A redirect never leaves https for http. A POST is never redirected: its body (a
+        // password, a save) would go wherever the server points, and "same place" cannot be
+        // checked before libcurl follows.
+        const bool secure = startsWith(transfer->url, "https://");
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, transfer->post ? 0L : 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTREDIR, 0L);
         curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer->maxResponseBytes));
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(transfer->connectTimeout));
         // A read time-out is a stall, not a total: slow but steady downloads go on.
@@ -149,7 +167,7 @@ private:
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorText);
         if (!transfer->caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, transfer->caFile.c_str());
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collectBody);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer->responseBody);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, collectHeader);
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer->responseHeaders);
         if (transfer->post) {
@@ -177,10 +195,16 @@ private:
         Outcome outcome;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &outcome.code);
         outcome.succeed = result == CURLE_OK && isSuccessStatus(outcome.code);
-        if (result != CURLE_OK)
+        if (transfer->bodyTooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+            outcome.succeed = false;
+            outcome.error = "answer larger than " + std::to_string(transfer->maxResponseBytes) + " bytes";
+        } else if (result != CURLE_OK) {
             outcome.error = transfer->errorText[0] ? transfer->errorText : curl_easy_strerror(result);
-        else if (!outcome.succeed)
+        } else if (transfer->post && outcome.code >= 300 && outcome.code < 400) {
+            outcome.error = "redirect of a POST refused (HTTP status " + std::to_string(outcome.code) + ")";
+        } else if (!outcome.succeed) {
             outcome.error = "HTTP status " + std::to_string(outcome.code);
+        }
         outcome.body = std::move(transfer->responseBody);
         outcome.headers = std::move(transfer->responseHeaders);
         curl_easy_cleanup(easy);

@@ -33,25 +33,27 @@ void unpremultiplyAlpha(RgbaImage& image)
     image.premultiplied = false;
 }
 
-bool Image::initWithImageFile(const std::string& nameOrPath)
+bool Image::initWithImageFile(const std::string& nameOrPath, std::string* error)
 {
-    auto bytes = FileUtils::getInstance().getDataFromFile(nameOrPath);
+    auto bytes = FileUtils::getInstance().getDataFromFile(nameOrPath, FileKind::AtlasPage);
     if (!bytes) {
         log("Image: no picture file \"%s\"", nameOrPath.c_str());
+        if (error) *error = "missing, unreadable or too large";
         return false;
     }
-    return initWithImageData(bytes->data(), bytes->size(), nameOrPath);
+    return initWithImageData(bytes->data(), bytes->size(), nameOrPath, error);
 }
 
-bool Image::initWithImageData(const uint8_t* data, size_t size, const std::string& label)
+bool Image::initWithImageData(const uint8_t* data, size_t size, const std::string& label, std::string* error)
 {
     if (!data || size == 0) {
         log("Image: \"%s\" is empty", label.c_str());
+        if (error) *error = "empty";
         return false;
     }
     if (isTextureContainer(data, size)) {
         // The decoder reports what is wrong itself; a second line would only repeat it.
-        auto decoded = decodeTextureContainer(data, size, getTextureContainerKey());
+        auto decoded = decodeTextureContainer(data, size, getTextureContainerKey(), error);
         if (!decoded) return false;
         // The file's own flag and the game's declaration both mean the same thing: the packer
         // multiplied colour by alpha, which we keep undone in memory.
@@ -64,6 +66,7 @@ bool Image::initWithImageData(const uint8_t* data, size_t size, const std::strin
     SDL_Surface* loaded = IMG_Load_RW(SDL_RWFromConstMem(data, int(std::min<size_t>(size, INT32_MAX))), 1);
     if (!loaded) {
         log("Image: cannot decode \"%s\": %s", label.c_str(), IMG_GetError());
+        if (error) *error = std::string("cannot be decoded: ") + IMG_GetError();
         return false;
     }
     hasAlpha_ = loaded->format->Amask != 0 || SDL_ISPIXELFORMAT_ALPHA(loaded->format->format) ||
@@ -72,6 +75,7 @@ bool Image::initWithImageData(const uint8_t* data, size_t size, const std::strin
     SDL_FreeSurface(loaded);
     if (!rgba) {
         log("Image: cannot convert \"%s\" to RGBA: %s", label.c_str(), SDL_GetError());
+        if (error) *error = std::string("cannot be converted: ") + SDL_GetError();
         return false;
     }
     RgbaImage image;

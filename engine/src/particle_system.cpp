@@ -52,7 +52,7 @@ bool ParticleSystem::init(const std::string& plistFile) { return initWithFile(pl
 
 bool ParticleSystem::initWithFile(const std::string& plistFile)
 {
-    auto text = FileUtils::getInstance().getStringFromFile(plistFile);
+    auto text = FileUtils::getInstance().getStringFromFile(plistFile, FileKind::ParticleEffect);
     if (!text) {
         log("ParticleSystem: particle file %s not found", plistFile.c_str());
         return false;

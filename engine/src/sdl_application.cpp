@@ -472,6 +472,14 @@ RenderBackend* Application::getRenderer() const { return loop_ ? loop_->renderer
 SDL_Window* Application::getWindow() const { return loop_ ? loop_->window : nullptr; }
 bool Application::isHeadless() const { return loop_ && loop_->options.headless; }
 
+void Application::showFatalError(const std::string& title, const std::string& text) const
+{
+    log("%s: %s", title.c_str(), text.c_str());
+    if (!loop_ || isHeadless()) return;
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), getWindow()) != 0)
+        log("Application: cannot show the message box: %s", SDL_GetError());
+}
+
 bool Application::createWindow(const std::string& title, int width, int height)
 {
     if (!loop_) {

@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <vector>
 
 #include "engine/image.h"
 #include "engine/log.h"
 #include "engine/render_backend.h"
+#include "quad_blitter.h"
 #include "triangle_clip.h"
 #include "upright_quad.h"
 #include "engine/texture.h"
@@ -82,6 +84,9 @@ public:
     SDL_Texture* straight = nullptr;
     SDL_Texture* premultiplied = nullptr;
     uint32_t premultipliedVersion = 0;
+    // The texels ready for our own blitter's normal blend, made on its first use.
+    std::vector<uint32_t> blendReady;
+    uint32_t blendReadyVersion = 0;
 
 private:
     std::weak_ptr<SDL_Renderer> owner_;
@@ -91,8 +96,9 @@ std::atomic<uint64_t> nextRendererId{1};
 
 class SdlRenderBackend final : public RenderBackend {
 public:
-    SdlRenderBackend(SDL_Renderer* renderer, SDL_Surface* surface)
-        : renderer_(renderer, SDL_DestroyRenderer), surface_(surface), id_(nextRendererId++)
+    // surface: the off-screen surface the renderer draws on (owned), or null for a window.
+    SdlRenderBackend(SDL_Renderer* renderer, SDL_Surface* surface, SDL_Window* window = nullptr)
+        : renderer_(renderer, SDL_DestroyRenderer), surface_(surface), window_(window), id_(nextRendererId++)
     {
         SDL_RendererInfo info{};
         software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
@@ -235,6 +241,7 @@ public:
         SDL_SetRenderDrawColor(renderer_.get(), premultiplyChannel(color.r, color.a),
                                premultiplyChannel(color.g, color.a), premultiplyChannel(color.b, color.a), color.a);
         SDL_RenderClear(renderer_.get());
+        sdlQueued_ = true;
     }
 
     RgbaImage readPixels() override
@@ -306,6 +313,7 @@ private:
             geometryFailureLogged_ = true;
             log("Renderer: drawing triangles failed: %s", SDL_GetError());
         }
+        sdlQueued_ = true;
         batchVertices_.clear();
         batchIndices_.clear();
         batchHasDraws_ = true;
@@ -318,7 +326,11 @@ private:
     // as triangles after all (see cutToClip).
     bool copyQuad(UprightQuad quad)
     {
-        if (!cutToClip(quad)) return false;
+        if (const BlitTarget target = directTarget(); target.pixels) {
+            blitDirectly(target, quad);
+            return true;
+        }
+        if (!quad.sourceIsWhole || !cutToClip(quad)) return false;
         // Counted like a batch of triangles the clip throws away: the draw was made.
         batchHasDraws_ = true;
         if (quad.destination.w <= 0 || quad.destination.h <= 0) return true;
@@ -333,7 +345,57 @@ private:
             geometryFailureLogged_ = true;
             log("Renderer: copying a rectangle failed: %s", SDL_GetError());
         }
+        sdlQueued_ = true;
         return true;
+    }
+
+    // The pixels a software renderer draws on, when they are laid out as our blitter writes
+    // them; none otherwise (the quad then goes to SDL).
+    BlitTarget directTarget() const
+    {
+        SDL_Surface* target = surface_ ? surface_ : window_ ? SDL_GetWindowSurface(window_) : nullptr;
+        if (!target || !target->pixels || SDL_MUSTLOCK(target) ||
+            (target->format->format != SDL_PIXELFORMAT_ARGB8888 && target->format->format != SDL_PIXELFORMAT_RGB888))
+            return {};
+        return {static_cast<uint8_t*>(target->pixels), target->pitch, target->w, target->h};
+    }
+
+    void blitDirectly(const BlitTarget& target, const UprightQuad& quad)
+    {
+        batchHasDraws_ = true;
+        sendTriangles();
+        // What SDL holds back must land first, or it would cover this quad.
+        if (sdlQueued_) SDL_RenderFlush(renderer_.get());
+        sdlQueued_ = false;
+        SDL_Rect clip{0, 0, target.width, target.height};
+        if (!clipStack_.empty() && !SDL_IntersectRect(&clipStack_.back(), &clip, &clip)) return;
+        const RgbaImage& pixels = (batchSource_ ? *batchSource_ : *white_).getPixels();
+        if (pixels.rgba.size() != size_t(pixels.width) * size_t(pixels.height) * 4) return;
+        Texture2D& texture = batchSource_ ? *batchSource_ : *white_;
+        BlitSource source{pixels.rgba.data(), pixels.width, pixels.height,
+                          batchMode_ == SDL_BLENDMODE_MUL || batchMode_ == SDL_BLENDMODE_NONE};
+        if (batchMode_ == SDL_BLENDMODE_BLEND || batchMode_ == SDL_BLENDMODE_ADD || batchMode_ == SDL_BLENDMODE_NONE) {
+            if (auto* copy = static_cast<SdlTextureCopy*>(texture.getBackendTexture(id_))) {
+                if (copy->blendReady.empty() || copy->blendReadyVersion != texture.getVersion()) {
+                    blendReadyPixels(pixels.rgba.data(), pixels.width, pixels.height, copy->blendReady);
+                    copy->blendReadyVersion = texture.getVersion();
+                }
+                source.blendReady = copy->blendReady.data();
+            }
+        }
+        const QuadMapping mapping{quad.x0, quad.x1, quad.y0, quad.y1, quad.u0, quad.u1, quad.v0, quad.v1, quad.color};
+        blitQuad(target, clip, source, mapping, blitModeOf(batchMode_));
+    }
+
+    static BlitMode blitModeOf(SDL_BlendMode mode)
+    {
+        switch (mode) {
+        case SDL_BLENDMODE_NONE: return BlitMode::NONE;
+        case SDL_BLENDMODE_ADD: return BlitMode::ADD;
+        case SDL_BLENDMODE_MOD: return BlitMode::MOD;
+        case SDL_BLENDMODE_MUL: return BlitMode::MUL;
+        default: return BlitMode::BLEND;
+        }
     }
 
     // Cuts the quad to the clip and the surface itself: SDL cuts a stretched copy by rounding the
@@ -440,6 +502,7 @@ private:
 
     std::shared_ptr<SDL_Renderer> renderer_;
     SDL_Surface* surface_ = nullptr;
+    SDL_Window* window_ = nullptr;
     const uint64_t id_;
     RefPtr<Texture2D> white_;
 
@@ -460,9 +523,65 @@ private:
     SDL_BlendMode batchMode_ = SDL_BLENDMODE_BLEND;
     SDL_Texture* lastDrawnTexture_ = nullptr;
     bool batchHasDraws_ = false;
+    // SDL has draws queued that it has not yet put on the pixels.
+    bool sdlQueued_ = false;
     bool software_ = false;
     bool geometryFailureLogged_ = false;
 };
+
+} // namespace
+
+namespace {
+
+// True when the renderer draws through OpenGL on a driver that rasterises on the CPU: then the
+// GPU renderer is only another software renderer, and not always the quicker one.
+bool drawsThroughSoftwareGl(SDL_Renderer* renderer)
+{
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || SDL_strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const char* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+    if (!name) return false;
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SwiftShader"})
+        if (SDL_strstr(name, software)) return true;
+    return false;
+}
+
+// Processor milliseconds a frame like ours costs on the backend, shown: a full-window picture
+// under two hundred half-transparent sprites, the best of a few tries. Processor time, not wall
+// time: a software GL driver draws on several threads, and every one of them is a core taken.
+double probeFrameMilliseconds(RenderBackend& backend)
+{
+    const Size size = backend.getPixelSize();
+    RgbaImage picture;
+    picture.width = 256;
+    picture.height = 256;
+    picture.rgba.assign(size_t(256) * 256 * 4, 200);
+    auto texture = Texture2D::create(std::move(picture));
+    backend.setDesignSize(size);
+    auto quad = [&](float x, float y, float w, float h, float u1, float v1) {
+        const Color4B white{255, 255, 255, 255};
+        const Vertex v[4] = {{{x, y}, white, {0, v1}}, {{x + w, y}, white, {u1, v1}}, {{x + w, y + h}, white, {u1, 0}},
+                             {{x, y + h}, white, {0, 0}}};
+        static constexpr uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+        backend.drawTriangles(texture.get(), v, 4, indices, 6, BlendFunc::ALPHA_NON_PREMULTIPLIED);
+    };
+    double best = 1e9;
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        const std::clock_t start = std::clock();
+        backend.beginFrame();
+        quad(0, 0, size.width, size.height, 1, 1);
+        for (int i = 0; i < 200; ++i) quad(float(i * 37 % int(size.width)), float(i * 53 % int(size.height)), 40, 40, 0.2f, 0.2f);
+        // Reading a pixel waits for a GPU to finish what it was given.
+        backend.readPixels();
+        backend.endFrame();
+        best = std::min(best, 1000.0 * double(std::clock() - start) / CLOCKS_PER_SEC);
+    }
+    return best;
+}
 
 } // namespace
 
@@ -472,15 +591,39 @@ std::unique_ptr<RenderBackend> createWindowRenderer(SDL_Window* window)
         log("Renderer: no window to draw in");
         return nullptr;
     }
-    // Vertical sync paces the frames on the display's clock, without our loop spinning.
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer) {
-        log("Renderer: cannot make a window renderer: %s", SDL_GetError());
-        return nullptr;
+    std::unique_ptr<RenderBackend> gpu;
+    if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED)) {
+        const bool softwareGl = drawsThroughSoftwareGl(renderer);
+        gpu = std::make_unique<SdlRenderBackend>(renderer, nullptr, window);
+        // Vertical sync paces the frames on the display's clock, without our loop spinning.
+        if (!softwareGl) {
+            SDL_RenderSetVSync(renderer, 1);
+            return gpu;
+        }
     }
-    return std::make_unique<SdlRenderBackend>(renderer, nullptr);
+    std::unique_ptr<RenderBackend> software;
+    if (gpu) {
+        // Only a GL driver that draws on the CPU: whichever draws our frames quicker wins.
+        const double gpuMs = probeFrameMilliseconds(*gpu);
+        gpu.reset();
+        // SDL would otherwise show a software renderer's window surface through the same GL
+        // driver, taken for a GPU since it is not named "Software Rasterizer".
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE))
+            software = std::make_unique<SdlRenderBackend>(renderer, nullptr, window);
+        const double softwareMs = software ? probeFrameMilliseconds(*software) : 1e9;
+        log("Renderer: software GL draws a frame in %.2f ms, the software renderer in %.2f ms", gpuMs, softwareMs);
+        if (software && softwareMs <= gpuMs) return software;
+        software.reset();
+        if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED)) {
+            SDL_RenderSetVSync(renderer, 1);
+            return std::make_unique<SdlRenderBackend>(renderer, nullptr, window);
+        }
+    }
+    if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE))
+        return std::make_unique<SdlRenderBackend>(renderer, nullptr, window);
+    log("Renderer: cannot make a window renderer: %s", SDL_GetError());
+    return nullptr;
 }
 
 std::unique_ptr<RenderBackend> createOffscreenRenderer(int pixelWidth, int pixelHeight)

@@ -68,6 +68,12 @@ std::vector<float> numbersIn(const XMLElement* value)
     return numbers;
 }
 
+bool failWith(std::string* error, const std::string& reason)
+{
+    if (error) *error = reason;
+    return false;
+}
+
 bool isTrue(const XMLElement* value) { return value && std::strcmp(value->Name(), "true") == 0; }
 
 struct ParsedFrame {
@@ -104,38 +110,40 @@ SpriteFrameCache& SpriteFrameCache::getInstance()
     return instance;
 }
 
-bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistName, const std::string& textureName)
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistName, const std::string& textureName,
+                                               std::string* error)
 {
-    auto text = FileUtils::getInstance().getStringFromFile(plistName);
+    auto text = FileUtils::getInstance().getStringFromFile(plistName, FileKind::AtlasIndex);
     if (!text) {
         log("SpriteFrameCache: no frame list \"%s\"", plistName.c_str());
-        return false;
+        return failWith(error, plistName + ": missing, unreadable or too large");
     }
-    auto texture = TextureCache::getInstance().addImage(textureName);
-    if (!texture) return false;
-    return addSpriteFramesWithData(*text, texture.get(), plistName);
+    std::string textureError;
+    auto texture = TextureCache::getInstance().addImage(textureName, &textureError);
+    if (!texture) return failWith(error, textureName + ": " + textureError);
+    return addSpriteFramesWithData(*text, texture.get(), plistName, error);
 }
 
 bool SpriteFrameCache::addSpriteFramesWithData(const std::string& plistText, Texture2D* texture,
-                                               const std::string& label)
+                                               const std::string& label, std::string* error)
 {
     tinyxml2::XMLDocument document;
     if (document.Parse(plistText.data(), plistText.size()) != tinyxml2::XML_SUCCESS) {
         log("SpriteFrameCache: \"%s\" is not a property list: %s", label.c_str(), document.ErrorStr());
-        return false;
+        return failWith(error, label + ": not a property list");
     }
     const XMLElement* plist = document.FirstChildElement("plist");
     const XMLElement* root = plist ? plist->FirstChildElement("dict") : nullptr;
     const XMLElement* frames = valueOf(root, "frames");
     if (!texture || !frames || std::strcmp(frames->Name(), "dict") != 0) {
         log("SpriteFrameCache: \"%s\" has no frames", label.c_str());
-        return false;
+        return failWith(error, label + ": no frames");
     }
     const XMLElement* format = valueOf(valueOf(root, "metadata"), "format");
     const int formatNumber = format && format->GetText() ? std::atoi(format->GetText()) : 2;
     if (formatNumber < 1 || formatNumber > 3) {
         log("SpriteFrameCache: \"%s\" uses frame format %d, which we do not read", label.c_str(), formatNumber);
-        return false;
+        return failWith(error, label + ": unknown frame format");
     }
 
     std::vector<std::pair<std::string, ParsedFrame>> parsed;
@@ -143,7 +151,7 @@ bool SpriteFrameCache::addSpriteFramesWithData(const std::string& plistText, Tex
         auto frame = parseFrame(value);
         if (!frame) {
             log("SpriteFrameCache: \"%s\" has a damaged frame \"%s\"", label.c_str(), name.c_str());
-            return false;
+            return failWith(error, label + ": damaged frame \"" + name + "\"");
         }
         parsed.emplace_back(name, *frame);
     }

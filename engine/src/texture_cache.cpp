@@ -18,13 +18,14 @@ std::string TextureCache::keyFor(const std::string& nameOrPath) const
     return fullPath.empty() ? nameOrPath : fullPath;
 }
 
-RefPtr<Texture2D> TextureCache::addImage(const std::string& nameOrPath)
+RefPtr<Texture2D> TextureCache::addImage(const std::string& nameOrPath, std::string* error)
 {
     const std::string key = keyFor(nameOrPath);
     if (auto it = textures_.find(key); it != textures_.end()) return it->second;
     auto image = makeRef<Image>();
-    if (!image->initWithImageFile(nameOrPath)) return nullptr;
+    if (!image->initWithImageFile(nameOrPath, error)) return nullptr;
     auto texture = Texture2D::create(image->takeRgbaImage());
+    if (!texture && error) *error = "cannot be made into a texture";
     if (texture) textures_[key] = texture;
     return texture;
 }

@@ -69,20 +69,24 @@ std::optional<UprightQuad> findUprightQuad(const SDL_Vertex* first, const SDL_Ve
     if (shared != 2 || sharedPoints[0]->x == sharedPoints[1]->x || sharedPoints[0]->y == sharedPoints[1]->y)
         return std::nullopt;
 
+    UprightQuad quad;
+    quad.x0 = x0, quad.x1 = x1, quad.y0 = y0, quad.y1 = y1;
+    quad.u0 = uAt[0] * float(textureWidth), quad.u1 = uAt[1] * float(textureWidth);
+    quad.v0 = vAt[0] * float(textureHeight), quad.v1 = vAt[1] * float(textureHeight);
+    quad.color = first[0].color;
+
     const auto u0 = wholeTexel(std::fmin(uAt[0], uAt[1]), textureWidth);
     const auto u1 = wholeTexel(std::fmax(uAt[0], uAt[1]), textureWidth);
     const auto v0 = wholeTexel(std::fmin(vAt[0], vAt[1]), textureHeight);
     const auto v1 = wholeTexel(std::fmax(vAt[0], vAt[1]), textureHeight);
-    if (!u0 || !u1 || !v0 || !v1 || *u0 < 0 || *v0 < 0 || *u1 > textureWidth || *v1 > textureHeight)
-        return std::nullopt;
-
-    UprightQuad quad;
+    quad.sourceIsWhole =
+        u0 && u1 && v0 && v1 && *u0 >= 0 && *v0 >= 0 && *u1 <= textureWidth && *v1 <= textureHeight;
+    if (!quad.sourceIsWhole) return quad;
     const float left = pixelEdge(x0), right = pixelEdge(x1), top = pixelEdge(y0), bottom = pixelEdge(y1);
     quad.destination = {left, top, right - left, bottom - top};
     quad.source = {*u0, *v0, *u1 - *u0, *v1 - *v0};
     quad.flip = SDL_RendererFlip((uAt[0] > uAt[1] ? SDL_FLIP_HORIZONTAL : 0) |
                                  (vAt[0] > vAt[1] ? SDL_FLIP_VERTICAL : 0));
-    quad.color = first[0].color;
     return quad;
 }
 

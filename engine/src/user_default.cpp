@@ -59,7 +59,7 @@ UserDefault::UserDefault(std::string filePath) : filePath_(std::move(filePath)) 
 
 void UserDefault::load()
 {
-    auto text = FileUtils::getInstance().getStringFromFile(filePath_);
+    auto text = FileUtils::getInstance().getStringFromFile(filePath_, FileKind::UserDefaults);
     if (!text) return;
     json_error_t error;
     JsonPtr root(json_loadb(text->data(), text->size(), JSON_ALLOW_NUL, &error));

@@ -34,7 +34,12 @@ bool AppDelegate::applicationDidFinishLaunching()
     director.setAnimationInterval(1.0f / 60);
 
     NativeAdapter::sharedNativeAdapter();
-    ResourceMapEditor::loadDrimoSpriteFrameCache();
+    // Without the atlas every screen is blank and without buttons: better to stop and say why.
+    std::string atlasError;
+    if (!ResourceMapEditor::loadDrimoSpriteFrameCache(&atlasError)) {
+        showFatalError("Norrik cannot start", atlasError);
+        return false;
+    }
     SoundEffectHelper::shareSoundEffectHelper();
     installDesktopFacebook();
     CredentialStore::install(std::make_unique<SecretServiceCredentialStore>());

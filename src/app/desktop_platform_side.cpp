@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <jansson.h>
+#include <cstdio>
 #include <memory>
 #include <openssl/rand.h>
+#include <optional>
 #include <vector>
+#include <zlib.h>
 
 #include "app/time_info.h"
 #include "app/utilities.h"
@@ -28,9 +31,9 @@ bool isDeviceId(const std::string& text)
            std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-std::string readWritableText(const char* fileName)
+std::string readWritableText(const char* fileName, engine::FileKind kind)
 {
-    auto bytes = base::getFileData(fileName, "rb", false);
+    auto bytes = base::getFileData(fileName, "rb", false, kind);
     return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 
@@ -54,6 +57,21 @@ std::string makeDeviceId()
     return id;
 }
 
+// The backup's form: the id, a new line, and the CRC-32 of the id in eight hex digits.
+std::string backupTextFor(const std::string& id)
+{
+    char sum[9];
+    std::snprintf(sum, sizeof sum, "%08lx", crc32(0, reinterpret_cast<const Bytef*>(id.data()), static_cast<uInt>(id.size())));
+    return id + "\n" + sum;
+}
+
+std::optional<std::string> idFromBackup(const std::string& text)
+{
+    std::string id = text.substr(0, kDeviceIdLength);
+    if (!isDeviceId(id) || backupTextFor(id) != text) return std::nullopt;
+    return id;
+}
+
 bool isDigits(const std::string& text, size_t maxLength)
 {
     return !text.empty() && text.size() <= maxLength &&
@@ -65,7 +83,7 @@ bool isRoundName(const std::string& text) { return isDigits(text, 5); }
 // The board file: {"<round>": [best time, next best, ...], ...}, times in seconds.
 JsonPtr loadBoards()
 {
-    std::string text = readWritableText(DesktopPlatformSide::kLeaderboardFile);
+    std::string text = readWritableText(DesktopPlatformSide::kLeaderboardFile, engine::FileKind::Save);
     json_error_t error;
     JsonPtr boards(text.empty() ? nullptr : json_loadb(text.data(), text.size(), 0, &error));
     if (!json_is_object(boards.get())) boards.reset(json_object());
@@ -108,8 +126,16 @@ void DesktopPlatformSide::receiveFromGame(const std::string& messageText)
 
 void DesktopPlatformSide::answerDeviceId()
 {
-    std::string id = readWritableText(kDeviceIdFile);
-    if (!isDeviceId(id)) {
+    std::string id = readWritableText(kDeviceIdFile, engine::FileKind::DeviceId);
+    std::optional<std::string> backup =
+        idFromBackup(readWritableText(kDeviceIdBackupFile, engine::FileKind::DeviceId));
+    // The backup carries a checksum and the first file does not: when they disagree, the first
+    // one is the damaged one.
+    if (backup && *backup != id) {
+        engine::log("DesktopPlatformSide: the device id was damaged and is taken from its backup");
+        id = *backup;
+        writeWritableText(kDeviceIdFile, id);
+    } else if (!isDeviceId(id)) {
         id = makeDeviceId();
         if (id.empty()) {
             engine::log("DesktopPlatformSide: no device id could be made");
@@ -117,6 +143,7 @@ void DesktopPlatformSide::answerDeviceId()
         }
         writeWritableText(kDeviceIdFile, id);
     }
+    if (!backup) writeWritableText(kDeviceIdBackupFile, backupTextFor(id));
     BridgeParameters parameters = {{"Device_ID", id}};
     bridge_.receiveFromPlatform(NativeBridge::buildMessageText("respond_get_device_id", &parameters));
 }

@@ -1,7 +1,9 @@
 #pragma once
 // What answers the game's bridge messages on a desktop, where there is no phone platform:
 //  - "request_get_device_id": answers "respond_get_device_id" with an id made at random once and
-//    kept in the writable directory as "device_id", so the local save stays readable.
+//    kept in the writable directory as "device_id", so the local save stays readable. A copy with
+//    a checksum, "device_id.backup", brings the id back when the first file is damaged: the
+//    local save's token seed comes from the id, so a new id would orphan the player's progress.
 //  - "submit_score": sends the round's time to the game server (at the next login when the player
 //    is not logged in there) and keeps the round's best times on this computer as "leaderboard.json".
 //  - "open_leaderboard": opens the game's own ranking board; the round's local best times go to
@@ -15,6 +17,7 @@
 class DesktopPlatformSide : public NativePlatformSide {
 public:
     static constexpr const char* kDeviceIdFile = "device_id";
+    static constexpr const char* kDeviceIdBackupFile = "device_id.backup";
     static constexpr const char* kLeaderboardFile = "leaderboard.json";
     // Best times kept per round.
     static constexpr size_t kBoardSize = 10;

@@ -259,9 +259,17 @@ void GameControler::processTime()
 
 void GameControler::loadGame(base::Dictionary* dictionary)
 {
+    // The times come from the server's copy of the player's file: one that cannot be a time is
+    // dropped, so the clock arithmetic below never meets it.
     timeCurrent_ = dictionary->getLongLongForKey("t_c", -1);
     timeServer_ = dictionary->getLongLongForKey("t_s", -1);
     timePlayed_ = dictionary->getLongLongForKey("t_tp", 0);
+    if (!isPlausibleServerTime(timeCurrent_)) timeCurrent_ = -1;
+    if (!isPlausibleServerTime(timeServer_)) timeServer_ = -1;
+    if (timePlayed_ < 0 || timePlayed_ > kLatestServerTimeMs - kEarliestServerTimeMs) {
+        engine::log("loadGame: an impossible play time is ignored");
+        timePlayed_ = 0;
+    }
 }
 
 void GameControler::saveGame(base::Dictionary* dictionary) const

@@ -14,6 +14,7 @@
 #include "engine/node.h"
 #include "net/http_request.h"
 #include "net/mina_socket_delegate.h"
+#include "net/reconnect_backoff.h"
 #include "net/server_requests.h"
 
 namespace base {
@@ -94,12 +95,22 @@ public:
 
     // --- game server session (net/server_session.cpp, net/server_files.cpp) ----------------
     static constexpr int kGameServerPort = 12145;
+    // A short answer to the user-data load is retried after this long, not at once, so that a
+    // server that keeps sending short answers is not asked in a loop.
+    static constexpr const char* kReloadUserDataKey = "reloadUserData";
+    static constexpr float kReloadUserDataAfterSeconds = 5.0f;
+    // Server times outside these bounds (milliseconds since 1970: the years 2000 and 2200) are
+    // damage or malice, and arithmetic on them could overflow.
+    static constexpr int64_t kEarliestServerTimeMs = 946'684'800'000;
+    static constexpr int64_t kLatestServerTimeMs = 7'258'118'400'000;
+    static bool isPlausibleServerTime(int64_t ms) { return ms >= kEarliestServerTimeMs && ms <= kLatestServerTimeMs; }
     // An existing socket, or a new one; withLogin logs a known user in again on a new one.
     base::MinaSocket* connectSocket(bool withLogin = true);
     void connectGameWithID(const std::string& name);
     // Closes and forgets the socket; pending tunnelled requests fail, file requests are dropped.
     void clearSocket();
-    void reconnect(float delaySeconds);
+    // Schedules the next attempt after the back-off's wait (net/reconnect_backoff.h).
+    void reconnect();
     void reConnectSocket(float dt);
     bool isConnecting() const { return connected_; }
     base::MinaSocket* getSocket() const { return socket_; }
@@ -189,6 +200,7 @@ private:
     int32_t dataFingerprint_ = -1;
     std::string lastUserSummary_;
     bool reconnectShown_ = false;
+    base::ReconnectBackoff reconnectBackoff_;
     int32_t serverStatus_ = 0;
     engine::RefPtr<MyChar> myChar_;
     std::vector<engine::RefPtr<ObjSaveFileRequest>> pendingSaves_;

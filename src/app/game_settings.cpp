@@ -62,7 +62,7 @@ void GameSettings::reload()
 {
     fileValues_.clear();
     auto& files = engine::FileUtils::getInstance();
-    auto text = files.getStringFromFile(files.getWritablePath() + "settings.ini");
+    auto text = files.getStringFromFile(files.getWritablePath() + "settings.ini", engine::FileKind::Settings);
     if (!text) return;
     std::istringstream in(*text);
     std::string line;

@@ -4,10 +4,17 @@
 #include "engine/sprite_frame_cache.h"
 #include "engine/texture_container.h"
 
-bool ResourceMapEditor::loadDrimoSpriteFrameCache()
+bool ResourceMapEditor::loadDrimoSpriteFrameCache(std::string* error)
 {
     engine::setTextureContainerKey(GameSettings::shared().textureKey());
     engine::setTextureContainerPremultiplied(true);
-    return engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("spriteframecache/rozuv_1.plist",
-                                                                           "spriteframecache/rozuv_1.pvr.ccz");
+    std::string reason;
+    if (engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(
+            "spriteframecache/rozuv_1.plist", "spriteframecache/rozuv_1.pvr.ccz", &reason))
+        return true;
+    if (error)
+        *error = "The picture atlas cannot be read (" + reason +
+                 "). The game files may be damaged, or the texture_key setting does not match the key the atlas "
+                 "was packed with.";
+    return false;
 }

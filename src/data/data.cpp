@@ -129,11 +129,12 @@ int Data::writeUTF(const char* text) { return writeUTF(std::string(text ? text :
 
 int Data::writeUTF(const std::string& text)
 {
-    int count = static_cast<int>(text.size());
+    // Cutting would store something the writer never meant; writing nothing lets it notice.
     if (text.size() > static_cast<size_t>(kMaxUTFLength)) {
-        engine::log("writeUTF: %zu bytes cut to %d", text.size(), kMaxUTFLength);
-        count = kMaxUTFLength;
+        engine::log("writeUTF: %zu bytes refused, more than the %d a string can hold", text.size(), kMaxUTFLength);
+        return -1;
     }
+    int count = static_cast<int>(text.size());
     writeShort(static_cast<short>(count));
     writeBytes(text.data(), count);
     return count + 2;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/file_size_caps.h"
 #include "engine/ref.h"
 
 namespace base {
@@ -27,7 +28,7 @@ public:
     // A copy of count bytes.
     Data(const void* bytes, int count);
     // Starts empty and loads the file (see loadFile); built with the game.
-    Data(const std::string& fileName, bool token, int seed, bool fromAssets);
+    Data(const std::string& fileName, bool token, int seed, bool fromAssets, engine::FileKind kind);
     ~Data() override = default;
 
     // --- raw access ---------------------------------------------------------------------
@@ -59,8 +60,8 @@ public:
     int writeLong64(const long long& value);
     int writeFloat(const float& value);
     int writeDouble(const double& value);
-    // 16-bit big-endian byte count, then the bytes; returns count + 2. The text must not be
-    // longer than kMaxUTFLength bytes; a longer one is cut there (and logged).
+    // 16-bit big-endian byte count, then the bytes; returns count + 2. A text longer than
+    // kMaxUTFLength bytes is refused: nothing is written, -1 is returned (and logged).
     int writeUTF(const char* text);
     int writeUTF(const std::string& text);
     // 32-bit big-endian byte count, then the bytes; returns count + 4.
@@ -81,11 +82,13 @@ public:
 
     // --- files (data_files.cpp: built with the game, which owns the file system) ----------
     // Replaces the content with the file's bytes. With the token flag the last four bytes are
-    // checked against the checksum of the rest; a missing file or a failed check reads as empty.
-    void loadFile(const std::string& fileName, bool token, int seed, bool fromAssets);
+    // checked against the checksum of the rest; a missing file, one over the cap of its kind or a
+    // failed check reads as empty.
+    void loadFile(const std::string& fileName, bool token, int seed, bool fromAssets, engine::FileKind kind);
     // Writes the content to the writable directory, with the token appended first when asked
-    // (it stays appended). The file is replaced atomically.
-    void saveFile(const std::string& fileName, bool token, int seed);
+    // (it stays appended). The file is replaced atomically. False when it could not be written,
+    // with the reason logged and, when asked, handed back in words the player can be shown.
+    bool saveFile(const std::string& fileName, bool token, int seed, std::string* reason = nullptr);
     // The token of the current content (index 0 to the length).
     int getsum(int seed) const;
 
@@ -101,8 +104,9 @@ private:
 };
 
 // The whole file name: from the assets (name relative to the asset folders) or from the writable
-// directory (a plain file name). Nothing when it cannot be read or the name is not acceptable.
+// directory (a plain file name). Nothing when it cannot be read, is over the cap of its kind or the
+// name is not acceptable.
 std::optional<std::vector<unsigned char>> getFileData(const std::string& fileName, const char* openMode,
-                                                      bool fromAssets);
+                                                      bool fromAssets, engine::FileKind kind);
 
 } // namespace base

@@ -1,8 +1,5 @@
 #include "data/data.h"
 
-#include <cstdio>
-#include <sys/stat.h>
-
 #include "data/file_store.h"
 #include "engine/file_utils.h"
 #include "engine/log.h"
@@ -11,39 +8,36 @@
 // folders, the writable directory), so it is built with the game and not with the wire code
 // the server shares.
 namespace base {
-namespace {
 
-// A folder opens like a file but its end lies wherever the file system says (on some, near the
-// largest offset there is), so only a plain file may be sized and read.
-bool isPlainFile(FILE* file)
+Data::Data(const std::string& fileName, bool token, int seed, bool fromAssets, engine::FileKind kind)
 {
-    struct stat info;
-    return ::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode);
+    loadFile(fileName, token, seed, fromAssets, kind);
 }
 
-} // namespace
-
-Data::Data(const std::string& fileName, bool token, int seed, bool fromAssets)
+bool Data::saveFile(const std::string& fileName, bool token, int seed, std::string* reason)
 {
-    loadFile(fileName, token, seed, fromAssets);
-}
-
-void Data::saveFile(const std::string& fileName, bool token, int seed)
-{
-    if (!buffer_) return;
+    if (!buffer_) return false;
     if (token) writeInt32(getsum(seed));
     auto path = file_store::writablePathFor(fileName, "saveFile");
-    if (!path || !file_store::replaceAtomically(*path, buffer_.get(), static_cast<size_t>(length_))) {
+    if (!path) {
         engine::log("saveFile[%s] fail", fileName.c_str());
-        return;
+        if (reason) *reason = "not a plain file name";
+        return false;
+    }
+    std::string why;
+    if (!file_store::replaceAtomically(*path, buffer_.get(), static_cast<size_t>(length_), &why)) {
+        engine::log("saveFile[%s] fail: %s", fileName.c_str(), why.c_str());
+        if (reason) *reason = why;
+        return false;
     }
     engine::log("saveFile[%s] %d byte", fileName.c_str(), length_);
+    return true;
 }
 
-void Data::loadFile(const std::string& fileName, bool token, int seed, bool fromAssets)
+void Data::loadFile(const std::string& fileName, bool token, int seed, bool fromAssets, engine::FileKind kind)
 {
     buffer_.reset();
-    auto bytes = getFileData(fileName, "rb", fromAssets);
+    auto bytes = getFileData(fileName, "rb", fromAssets, kind);
     if (!bytes) {
         resetToEmpty(kDefaultCapacity);
         engine::log("loadFile[%s] fail", fileName.c_str());
@@ -66,7 +60,7 @@ void Data::loadFile(const std::string& fileName, bool token, int seed, bool from
 }
 
 std::optional<std::vector<unsigned char>> getFileData(const std::string& fileName, const char* openMode,
-                                                      bool fromAssets)
+                                                      bool fromAssets, engine::FileKind kind)
 {
     auto& files = engine::FileUtils::getInstance();
     if (fromAssets) {
@@ -76,25 +70,14 @@ std::optional<std::vector<unsigned char>> getFileData(const std::string& fileNam
         }
         std::string fullPath = files.fullPathForFilename(fileName);
         if (fullPath.empty()) return std::nullopt;
-        return files.getDataFromFile(fullPath);
+        return files.getDataFromFile(fullPath, kind);
     }
     auto path = file_store::writablePathFor(fileName, "getFileData");
     if (!path) return std::nullopt;
-    FILE* file = std::fopen(path->c_str(), openMode);
-    if (file && !isPlainFile(file)) {
-        std::fclose(file);
-        file = nullptr;
-    }
-    if (!file) {
-        engine::log("%s", ("Get data from file(" + *path + ") failed!").c_str());
-        return std::nullopt;
-    }
-    std::fseek(file, 0, SEEK_END);
-    long size = std::ftell(file);
-    std::fseek(file, 0, SEEK_SET);
-    std::vector<unsigned char> bytes(size > 0 ? static_cast<size_t>(size) : 0);
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-    std::fclose(file);
+    // Only binary reads exist; the mode is kept for the callers that name it.
+    (void)openMode;
+    auto bytes = engine::readCappedFile(*path, kind);
+    if (!bytes) engine::log("%s", ("Get data from file(" + *path + ") failed!").c_str());
     return bytes;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 #include "data/data.h"
 #include "data/decimal_text.h"
@@ -43,7 +44,19 @@ void Dictionary::setIntegerForKey(const char* key, const int& value) { integers_
 
 void Dictionary::setLongForKey(const char* key, const int32_t& value) { longs_[key] = value; }
 
-void Dictionary::setStringForKey(const char* key, const std::string& value) { strings_[key] = value; }
+bool Dictionary::setStringForKey(const char* key, const std::string& value)
+{
+    // The save frames every string with a 16-bit length: a longer one could only be cut, and a
+    // cut progress string reads back as something else.
+    if (value.size() > static_cast<size_t>(Data::kMaxUTFLength) ||
+        std::strlen(key) > static_cast<size_t>(Data::kMaxUTFLength)) {
+        engine::log("setStringForKey[%s]: %zu bytes refused, more than the %d a save can hold", key, value.size(),
+                    Data::kMaxUTFLength);
+        return false;
+    }
+    strings_[key] = value;
+    return true;
+}
 
 int Dictionary::getIntegerForKey(const char* key, const int& defaultValue) const
 {

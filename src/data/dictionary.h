@@ -26,7 +26,8 @@ public:
 
     void setIntegerForKey(const char* key, const int& value);
     void setLongForKey(const char* key, const int32_t& value);
-    void setStringForKey(const char* key, const std::string& value);
+    // False (and logged, nothing stored) for a key or value longer than a save can frame.
+    bool setStringForKey(const char* key, const std::string& value);
     int getIntegerForKey(const char* key, const int& defaultValue) const;
     int32_t getLongForKey(const char* key, const int32_t& defaultValue) const;
     std::string getStringForKey(const char* key, const std::string& defaultValue) const;
@@ -39,8 +40,9 @@ public:
     // empty dictionary.
     void loadFromData(Data* data);
 
-    // As token files in the writable directory (dictionary_files.cpp, built with the game).
-    void saveFile(const std::string& fileName, const int& seed) const;
+    // As token files in the writable directory (dictionary_files.cpp, built with the game). False
+    // when the file could not be written; reason as for Data::saveFile.
+    bool saveFile(const std::string& fileName, const int& seed, std::string* reason = nullptr) const;
     void loadFile(const std::string& fileName, const int& seed);
 
     size_t getIntegerCount() const { return integers_.size(); }

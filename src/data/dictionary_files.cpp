@@ -7,17 +7,17 @@
 // Dictionaries as files go through Data's file side, which is built with the game.
 namespace base {
 
-void Dictionary::saveFile(const std::string& fileName, const int& seed) const
+bool Dictionary::saveFile(const std::string& fileName, const int& seed, std::string* reason) const
 {
     engine::log("BeginSave");
     auto data = engine::makeRef<Data>();
     saveToData(data);
-    data->saveFile(fileName, true, seed);
+    return data->saveFile(fileName, true, seed, reason);
 }
 
 void Dictionary::loadFile(const std::string& fileName, const int& seed)
 {
-    auto data = engine::makeRef<Data>(fileName, true, seed, false);
+    auto data = engine::makeRef<Data>(fileName, true, seed, false, engine::FileKind::Save);
     loadFromData(data);
 }
 

@@ -1,6 +1,8 @@
 #include "data/file_store.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -29,6 +31,13 @@ void syncDirectory(const std::string& directory)
     ::close(fd);
 }
 
+// Keeps the first failure only: a later step failing after it says nothing new.
+bool failedStep(const char* step, std::string* reason)
+{
+    if (reason && reason->empty()) *reason = std::string(step) + ": " + std::strerror(errno);
+    return false;
+}
+
 } // namespace
 
 bool isPlainFileName(const std::string& name)
@@ -52,21 +61,24 @@ std::optional<std::string> writablePathFor(const std::string& name, const char* 
 
 std::string temporaryPathFor(const std::string& path) { return path + ".saving"; }
 
-bool writeAndSync(const std::string& path, const unsigned char* bytes, size_t count)
+bool writeAndSync(const std::string& path, const unsigned char* bytes, size_t count, std::string* reason)
 {
     FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    bool written = std::fwrite(bytes, 1, count, file) == count;
-    written = std::fflush(file) == 0 && written;
-    written = ::fsync(::fileno(file)) == 0 && written;
-    written = std::fclose(file) == 0 && written;
+    if (!file) return failedStep("open", reason);
+    // The first step that fails is the one worth telling; the later ones fail because of it.
+    bool written = std::fwrite(bytes, 1, count, file) == count || failedStep("write", reason);
+    written = (std::fflush(file) == 0 || failedStep("write", reason)) && written;
+    written = (::fsync(::fileno(file)) == 0 || failedStep("sync", reason)) && written;
+    written = (std::fclose(file) == 0 || failedStep("close", reason)) && written;
     return written;
 }
 
-bool replaceAtomically(const std::string& path, const unsigned char* bytes, size_t count)
+bool replaceAtomically(const std::string& path, const unsigned char* bytes, size_t count, std::string* reason)
 {
     std::string temporary = temporaryPathFor(path);
-    if (!writeAndSync(temporary, bytes, count) || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    bool replaced = writeAndSync(temporary, bytes, count, reason);
+    if (replaced && std::rename(temporary.c_str(), path.c_str()) != 0) replaced = failedStep("rename", reason);
+    if (!replaced) {
         std::remove(temporary.c_str());
         return false;
     }

@@ -19,10 +19,12 @@ std::optional<std::string> writablePathFor(const std::string& name, const char* 
 
 // The sibling file a save is written to before it replaces path.
 std::string temporaryPathFor(const std::string& path);
-// Writes the whole file and forces it to disk before closing it.
-bool writeAndSync(const std::string& path, const unsigned char* bytes, size_t count);
+// Writes the whole file and forces it to disk before closing it. On failure reason, when given,
+// receives the step and the system's words for what went wrong ("write: No space left on device").
+bool writeAndSync(const std::string& path, const unsigned char* bytes, size_t count, std::string* reason = nullptr);
 // Writes the bytes beside path, then renames them over it: path holds either its old content or
-// the new one, never a torn mixture.
-bool replaceAtomically(const std::string& path, const unsigned char* bytes, size_t count);
+// the new one, never a torn mixture. reason as for writeAndSync.
+bool replaceAtomically(const std::string& path, const unsigned char* bytes, size_t count,
+                       std::string* reason = nullptr);
 
 } // namespace base::file_store

@@ -11,11 +11,14 @@
 #include "data/data.h"
 #include "data/dictionary.h"
 #include "engine/log.h"
+#include "services/korvex_json.h"
 #include "services/korvex_sdk.h"
 
 namespace {
 
 constexpr bool kSendData = true;
+// The answer is one flat object; a little room is left for the service adding a member.
+constexpr int kMaxAnswerDepth = 8;
 
 std::string base64Encode(const unsigned char* bytes, int count)
 {
@@ -70,7 +73,8 @@ void AccountProgressStore::load(Loaded done)
         GameControler* now = GameControler::sharedGameControler();
         if (raised && now) now->decreaseLoading();
         const std::string answer = result->rawText();
-        engine::log("%s", answer.c_str());
+        // The answer holds the player's progress: only its size goes to the log.
+        engine::log("AccountProgressStore: progress answer of %zu bytes", answer.size());
         if (alive.expired()) return;
         done(readAnswer(answer));
     };
@@ -80,8 +84,12 @@ void AccountProgressStore::load(Loaded done)
 std::unique_ptr<base::Dictionary> AccountProgressStore::readAnswer(const std::string& answer)
 {
     auto progress = std::make_unique<base::Dictionary>();
+    if (!Korvex::nestsNoDeeperThan(answer, kMaxAnswerDepth)) {
+        notice("HasParseError(1)");
+        return progress;
+    }
     rapidjson::Document document;
-    document.Parse(answer.c_str());
+    document.Parse<rapidjson::kParseIterativeFlag>(answer.c_str());
     if (document.HasParseError()) {
         notice("HasParseError(1)");
         return progress;

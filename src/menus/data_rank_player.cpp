@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/game_settings.h"
 #include "app/time_info.h"
 #include "app/utilities.h"
 #include "net/url_escape.h"
@@ -13,7 +14,6 @@ float A_VOTE_RIGHT = 100;
 
 namespace {
 
-constexpr const char* kGraphApiHost = "https://graph.facebook.com";
 constexpr const char* kNotAvailable = "N/A";
 
 // The design width the right-hand columns are drawn for.
@@ -99,6 +99,9 @@ std::string DataRankPlayer::pictureUrl(int width, int height) const
 std::string DataRankPlayer::facebookPictureUrl(const std::string& facebookId, int width, int height)
 {
     if (facebookId.empty()) return {};
-    return std::string(kGraphApiHost) + "/" + urlEscape(facebookId) + "/picture?width=" + std::to_string(width) +
+    // The Graph API the game is set to, so the development stand-in's pictures show too.
+    std::string graph = GameSettings::shared().get(setting::kFacebookGraphBaseUrl);
+    while (!graph.empty() && graph.back() == '/') graph.pop_back();
+    return graph + "/" + urlEscape(facebookId) + "/picture?width=" + std::to_string(width) +
            "&height=" + std::to_string(height);
 }

@@ -21,10 +21,13 @@ public:
 };
 
 // The file "offline" in the writable directory. Its token seed comes from the device id, so a
-// save copied to another device reads as empty progress there.
+// save copied to another device reads as empty progress there. A file that cannot be read is
+// renamed aside ("offline.unreadable", then ".2" and on) before anything is saved, and the
+// player is told; so is a save that fails.
 class LocalProgressStore : public ProgressStore {
 public:
     static constexpr const char* kFileName = "offline";
+    static constexpr const char* kUnreadableSuffix = ".unreadable";
 
     // The seed for the device id the platform has reported so far.
     static int32_t currentFileSeed();
@@ -35,6 +38,10 @@ public:
     void save(const base::Dictionary& progress) override;
 
 private:
+    void keepUnreadableSaveAside();
+
     int32_t fileSeed_ = 0;
     bool seeded_ = false;
+    // Set when an unreadable save could not be moved aside: saving would destroy it.
+    bool keepOffFile_ = false;
 };

@@ -5,7 +5,9 @@
 #include "engine/event_dispatcher.h"
 #include "engine/layer_color.h"
 #include "menus/ui_list_player_drimo.h"
+#include "services/facebook_login.h"
 #include "ui/node_visibility.h"
+#include "ui/vez_ivured_ui.h"
 
 namespace {
 
@@ -32,6 +34,12 @@ RankingBoardPanel* RankingBoardPanel::open(int round)
 RankingBoardPanel::~RankingBoardPanel()
 {
     if (shown == this) shown = nullptr;
+    if (login_) {
+        // A login still running must not call back into a panel that is gone.
+        login_->callbackFail = nullptr;
+        login_->callbackSuccess = nullptr;
+        if (GameControler* controler = GameControler::sharedGameControler()) controler->decreaseLoading();
+    }
 }
 
 bool RankingBoardPanel::build()
@@ -41,10 +49,22 @@ bool RankingBoardPanel::build()
     addChild(engine::LayerColor::create(kVeil, visible.width, visible.height));
 
     auto board = engine::makeRef<UiListPlayerDrimo>();
+    board->setRound(round_);
     if (!board->initWithSize(engine::Size(visible.width - 4, kBoardHeight), nullptr)) return false;
     board->setPosition(2, (visible.height - kBoardHeight) * 0.5f);
     addChild(board);
     board_ = board.get();
+
+    if (!GameControler::sharedGameControler()->isLogin()) {
+        auto button = VezIvuredUI::create();
+        button->initWithOneSprite("ResourceCommon/fb_login.png");
+        button->setAnchorPoint({0.5f, 0.5f});
+        // Halfway down the veil under the board.
+        button->setPosition(visible.width * 0.5f, board_->getPositionY() * 0.5f);
+        button->callbackClick = [this](VezIvured*) { logIn(); };
+        addChild(button);
+        loginButton_ = button.get();
+    }
 
     touches_ = engine::EventListenerTouchOneByOne::create();
     touches_->setSwallowTouches(true);
@@ -68,6 +88,31 @@ bool RankingBoardPanel::build()
     dispatcher->addEventListenerWithSceneGraphPriority(touches_, this);
     dispatcher->addEventListenerWithSceneGraphPriority(keys_, this);
     return true;
+}
+
+void RankingBoardPanel::logIn()
+{
+    if (login_) return;
+    GameControler::sharedGameControler()->increaseLoading();
+    login_ = engine::makeRef<FBLogin>();
+    addChild(login_);
+    login_->initWith();
+    login_->callbackFail = [this](FBLogin*) { onLoginFinished(false); };
+    login_->callbackSuccess = [this](FBLogin*) { onLoginFinished(true); };
+}
+
+void RankingBoardPanel::onLoginFinished(bool succeeded)
+{
+    login_->removeFromParent();
+    login_.reset();
+    GameControler::sharedGameControler()->decreaseLoading();
+    if (!succeeded) return;
+    if (loginButton_) {
+        loginButton_->removeFromParent();
+        loginButton_ = nullptr;
+    }
+    // The times that waited for this login went out before it was reported, on the same line.
+    board_->refreshData();
 }
 
 void RankingBoardPanel::close()

@@ -1,10 +1,14 @@
 #pragma once
 // The ranking board as the trophy buttons open it: the board over a dark veil, in the middle of
 // the controller's UI layer. A tap that begins outside the board, or the back key, closes it.
+// A player not yet logged in to the game server gets the Facebook button under the board: the
+// login sends the times that waited for it, and the board shows them.
 #include "engine/event_listener.h"
 #include "engine/node.h"
 
+class FBLogin;
 class UiListPlayerDrimo;
+class VezIvuredUI;
 
 class RankingBoardPanel : public engine::Node {
 public:
@@ -18,13 +22,19 @@ public:
     ~RankingBoardPanel() override;
 
     UiListPlayerDrimo* getBoard() const { return board_; }
+    // Null once the player is logged in.
+    VezIvuredUI* getLoginButton() const { return loginButton_; }
+    void logIn();
     int getRound() const { return round_; }
     void close();
 
 private:
     bool build();
+    void onLoginFinished(bool succeeded);
 
     UiListPlayerDrimo* board_ = nullptr;
+    VezIvuredUI* loginButton_ = nullptr;
+    engine::RefPtr<FBLogin> login_;
     int round_ = 0;
     bool beganOutside_ = false;
     engine::RefPtr<engine::EventListenerTouchOneByOne> touches_;

@@ -158,7 +158,10 @@ void UiListPlayerDrimo::getListGlobal()
     GameControler* controler = GameControler::sharedGameControler();
     const std::string playerId = controler->getMyChar()->getId();
     std::string url = serverUrl("/varn/get_rankingplayerdrimo.php");
-    if (!playerId.empty()) url += "?player_id=" + urlEscape(playerId);
+    std::string query;
+    if (!playerId.empty()) query = "player_id=" + urlEscape(playerId);
+    if (round_ >= 0) query += (query.empty() ? "" : "&") + std::string("round=") + std::to_string(round_);
+    if (!query.empty()) url += "?" + query;
     controler->httpRequest(this, [this](ObjHttpRequestResuft* r) { onHttpResponseWhenRefresh_Global(r); }, url, "", "",
                            true, false);
 }

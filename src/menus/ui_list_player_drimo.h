@@ -20,6 +20,11 @@ public:
     static constexpr int kTabGlobal = 1;
     static constexpr int kTabFriend = 2;
 
+    // Set before initWithSize: the global tab then lists that round's fastest players (the
+    // game server answers one round's board when asked for it). Without it, the whole ranking.
+    void setRound(int round) { round_ = round; }
+    int getRound() const { return round_; }
+
     bool initWithSize(const engine::Size& size, CellRankPlayer::Callback rowCallback);
 
     VezIvuredUI* createBtTab(const std::string& caption, float width);
@@ -53,4 +58,5 @@ private:
     Records globalRecords_;
     Records friendRecords_;
     bool friendRequestInFlight_ = false;
+    int round_ = -1;
 };

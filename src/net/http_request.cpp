@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "app/game_controler.h"
+#include "app/utilities.h"
+#include "engine/director.h"
 #include "engine/http_client.h"
+#include "engine/scheduler.h"
 #include "engine/log.h"
 
 namespace {
@@ -79,7 +82,39 @@ void HttpRequestManager::destroyForTests()
 
 HttpRequestManager::HttpRequestManager() : alive_(std::make_shared<bool>(true)) {}
 
-HttpRequestManager::~HttpRequestManager() { *alive_ = false; }
+HttpRequestManager::~HttpRequestManager()
+{
+    *alive_ = false;
+    engine::Director::getInstance().getScheduler()->unscheduleUpdate(this);
+}
+
+int64_t HttpRequestManager::tunnelTimeoutMs()
+{
+    return 1000LL * (engine::HttpClient::getTimeoutForConnect() + engine::HttpClient::getTimeoutForRead());
+}
+
+void HttpRequestManager::watchSocketRequests()
+{
+    engine::Scheduler* scheduler = engine::Director::getInstance().getScheduler();
+    if (scheduler->isScheduledUpdate(this)) return;
+    scheduler->scheduleUpdate(this, 0, false, [this](float) { failExpiredSocketRequests(); });
+}
+
+void HttpRequestManager::failExpiredSocketRequests()
+{
+    const int64_t now = Utilities::getCurrentMicroseconds();
+    std::vector<engine::RefPtr<ObjHttpRequestSocket>> expired;
+    std::erase_if(pendingSocket_, [&](const auto& request) {
+        if (now - request->sentAtMs < tunnelTimeoutMs()) return false;
+        expired.push_back(request);
+        return true;
+    });
+    if (pendingSocket_.empty()) engine::Director::getInstance().getScheduler()->unscheduleUpdate(this);
+    for (auto& request : expired) {
+        engine::log("HttpSocketRequest timed out after %lld s", static_cast<long long>(tunnelTimeoutMs() / 1000));
+        onHttpRequestCompleted(request.get(), request->url, request->tag, request->requestData, true, false, "");
+    }
+}
 
 void HttpRequestManager::httpRequest(engine::Node* node, HttpCallback callback, const std::string& url,
                                      const std::string& tag, const std::string& requestData,
@@ -101,7 +136,9 @@ void HttpRequestManager::httpRequest(engine::Node* node, HttpCallback callback, 
             return;
         }
         request->messageIndex = socketSender_(url, requestData);
+        request->sentAtMs = Utilities::getCurrentMicroseconds();
         pendingSocket_.push_back(request);
+        watchSocketRequests();
         return;
     }
     auto it = std::find_if(pending_.begin(), pending_.end(), same);

@@ -71,6 +71,8 @@ class ObjHttpRequestSocket : public ObjHttpRequest {
 public:
     using ObjHttpRequest::ObjHttpRequest;
     int32_t messageIndex = -1;
+    // When it went out, on the game's clock (Utilities).
+    int64_t sentAtMs = 0;
 };
 
 class HttpRequestManager {
@@ -94,6 +96,11 @@ public:
     void setSocketSender(SocketSender sender) { socketSender_ = std::move(sender); }
     void onSocketAnswer(int32_t messageIndex, bool success, const std::string& body);
     void clearSocketRequests();
+    // A tunnelled request waits no longer than a direct one could: the HTTP client's connect and
+    // read time-outs together. A server that answers pings but drops a request would otherwise
+    // hold the busy indicator up until the line drops. Checked every frame while one is pending.
+    static int64_t tunnelTimeoutMs();
+    void failExpiredSocketRequests();
 
     size_t getPendingCount() const { return pending_.size(); }
     size_t getPendingSocketCount() const { return pendingSocket_.size(); }
@@ -102,6 +109,7 @@ private:
     HttpRequestManager();
     ~HttpRequestManager();
     void sendThroughEngine(const std::string& url, const std::string& tag, const std::string& requestData);
+    void watchSocketRequests();
 
     std::vector<engine::RefPtr<ObjHttpRequest>> pending_;
     std::vector<engine::RefPtr<ObjHttpRequestSocket>> pendingSocket_;

@@ -1,9 +1,8 @@
 // The version check run when a logged-in player comes back to the game, and the session's
 // dialogs: a newer version to download, no connection, and a login from another device.
-#include <SDL.h>
-
 #include "app/game_controler.h"
 #include "app/game_settings.h"
+#include "app/url_opener.h"
 #include "app/utilities.h"
 #include "engine/log.h"
 #include "ui/capture_screen.h"
@@ -15,16 +14,6 @@ namespace {
 constexpr float kClientVersion = 1.001f;
 constexpr float kDialogTextY = 0.38f;
 constexpr float kDialogTextSize = 22;
-
-// The link comes from the server; only a web address is handed to the platform's opener.
-void openWebLink(const std::string& link)
-{
-    if (link.rfind("https://", 0) != 0 && link.rfind("http://", 0) != 0) {
-        engine::log("Update link refused");
-        return;
-    }
-    SDL_OpenURL(link.c_str());
-}
 
 using DialogBuilder = std::function<void(DodIrura*, engine::Texture2D*, const engine::Size& layer)>;
 

@@ -150,6 +150,10 @@ void GameControler::processLoadGameFromServer(base::Message* message)
         // server with nothing at the next upload.
         engine::log("LoadGame answer longer than its message: data not loaded");
         setDataUser(nullptr);
+        scheduleOnce([](float) { GameControler::sharedGameControler()->loadGameFromServer(); },
+                     kReloadUserDataAfterSeconds, kReloadUserDataKey);
+        // The pings keep the line alive meanwhile; their answers leave the scheduled retry alone.
+        if (socket_ != nullptr) socket_->beginPing();
         return;
     }
     auto* dictionary = new base::Dictionary();

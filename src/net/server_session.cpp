@@ -33,8 +33,6 @@ enum LoginStatus : int16_t {
 };
 
 constexpr const char* kReconnectKey = "reConnectSocket";
-constexpr float kReconnectAfterFailureSeconds = 3.0f;
-constexpr float kReconnectAfterCloseSeconds = 2.0f;
 constexpr int32_t kUserInfoServerStatus = 1;
 
 int gameServerPort()
@@ -107,10 +105,12 @@ void GameControler::clearSocket()
     postLogin(LOGIN_SOCKET_CLOSED);
 }
 
-void GameControler::reconnect(float delaySeconds)
+void GameControler::reconnect()
 {
     if (reconnectShown_ || !isLogin() || isScheduled(kReconnectKey)) return;
-    scheduleOnce([](float dt) { GameControler::sharedGameControler()->reConnectSocket(dt); }, delaySeconds,
+    const double delay = reconnectBackoff_.nextDelaySeconds();
+    engine::log("Reconnect in %.1f s (attempt %d)", delay, reconnectBackoff_.attempts());
+    scheduleOnce([](float dt) { GameControler::sharedGameControler()->reConnectSocket(dt); }, static_cast<float>(delay),
                  kReconnectKey);
 }
 
@@ -135,26 +135,35 @@ void GameControler::connectFall(base::MinaSocket*)
 {
     clearSocket();
     pushLogError("Connect Fail");
-    if (isLogin()) reconnect(kReconnectAfterFailureSeconds);
+    if (isLogin()) reconnect();
 }
 
 void GameControler::onClose(base::MinaSocket*)
 {
     clearSocket();
-    if (isLogin()) reconnect(kReconnectAfterCloseSeconds);
+    if (isLogin()) reconnect();
 }
 
 void GameControler::connectTimeOut(base::MinaSocket*, long)
 {
     clearSocket();
     pushLogError("Connect TimeOut");
-    if (isLogin()) reconnect(kReconnectAfterFailureSeconds);
+    if (isLogin()) reconnect();
 }
 
 void GameControler::reciverPing(int64_t serverTimeMs)
 {
+    if (!isPlausibleServerTime(serverTimeMs)) {
+        engine::log("Ping answer with an impossible server time ignored");
+        return;
+    }
     if (dataUser_ == nullptr) {
-        engine::log("Data not has!");
+        // A drop during the load, or a short answer, left the session without the player's data:
+        // the line is up again, so the data is asked for again.
+        if (isLogin() && loadGameIndex_ == -1 && !isScheduled(kReloadUserDataKey)) {
+            engine::log("User data missing: loading it again");
+            loadGameFromServer();
+        }
         return;
     }
     onPingAnswer(serverTimeMs);
@@ -205,6 +214,7 @@ void GameControler::onLoginAnswer(base::Message* message)
     const std::string name = data->readUTF();
     switch (status) {
     case kLoginAccepted:
+        reconnectBackoff_.reset();
         if (userRegister_.compare(name) != 0) {
             userRegister_ = name;
             pushLog("Welcome '%s'", myChar_->getUsername().c_str());

@@ -9,8 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <thread>
 
 
 namespace base {
@@ -19,8 +17,21 @@ namespace {
 
 std::atomic<int> helloDelayMs{1000};
 
+// Waits for fd to be ready for events, or for the wake-up pipe; true only for fd.
+bool waitUnlessWoken(int fd, short events, int wakeFd, int timeoutMs)
+{
+    pollfd waiting[2] = {{fd, events, 0}, {wakeFd, POLLIN, 0}};
+    int ready = -1;
+    do {
+        ready = ::poll(waiting, 2, timeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    return ready > 0 && waiting[1].revents == 0 && (waiting[0].revents & events) != 0;
+}
+
 // A non-blocking connect bounded by poll, then back to blocking with receive and send time-outs.
-int connectWithTimeout(const addrinfo& address)
+// The wake-up pipe ends the wait at once: a player quitting while the server does not answer
+// must not wait out the time-out.
+int connectWithTimeout(const addrinfo& address, int wakeFd)
 {
     int fd = ::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC, address.ai_protocol);
     if (fd < 0) return -1;
@@ -28,9 +39,8 @@ int connectWithTimeout(const addrinfo& address)
     fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     int result = ::connect(fd, address.ai_addr, address.ai_addrlen);
     if (result != 0 && errno == EINPROGRESS) {
-        pollfd waiting{fd, POLLOUT, 0};
         result = -1;
-        if (::poll(&waiting, 1, SocketAdapter::kTimeoutSeconds * 1000) == 1) {
+        if (waitUnlessWoken(fd, POLLOUT, wakeFd, SocketAdapter::kTimeoutSeconds * 1000)) {
             int error = 0;
             socklen_t length = sizeof(error);
             if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0) result = 0;
@@ -49,7 +59,17 @@ int connectWithTimeout(const addrinfo& address)
 
 } // namespace
 
-SocketAdapter::~SocketAdapter() { close_extension(); }
+SocketAdapter::SocketAdapter()
+{
+    if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) wake_[0] = wake_[1] = -1;
+}
+
+SocketAdapter::~SocketAdapter()
+{
+    close_extension();
+    for (int fd : wake_)
+        if (fd >= 0) ::close(fd);
+}
 
 void SocketAdapter::setHelloDelayMs(int milliseconds) { helloDelayMs = milliseconds; }
 
@@ -62,10 +82,16 @@ bool SocketAdapter::openConnection(const std::string& host, int port)
     const std::string service = std::to_string(port);
     if (getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0) return false;
     int fd = -1;
-    for (addrinfo* at = found; at != nullptr && fd < 0; at = at->ai_next) fd = connectWithTimeout(*at);
+    for (addrinfo* at = found; at != nullptr && fd < 0 && !abandoned_; at = at->ai_next)
+        fd = connectWithTimeout(*at, wake_[0]);
     freeaddrinfo(found);
     if (fd < 0) return false;
     socket_ = fd;
+    // A shutdown that came between the connect and storing the socket found nothing to shut.
+    if (abandoned_) {
+        close_extension();
+        return false;
+    }
     return true;
 }
 
@@ -76,7 +102,12 @@ void SocketAdapter::connect_extension(const std::string& host, int port)
     // A failed attempt leaves the connecting flag up: the connection is over either way.
     if (!openConnection(host, port)) return;
     connected_ = true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(helloDelayMs.load()));
+    // Waited on the wake-up pipe rather than slept, so that a shutdown ends it too.
+    pollfd wake{wake_[0], POLLIN, 0};
+    if (helloDelayMs > 0 && ::poll(&wake, 1, helloDelayMs.load()) != 0) {
+        close_extension();
+        return;
+    }
     const unsigned char hello = kHelloByte;
     sendBytes(&hello, 1);
     connecting_ = false;
@@ -121,6 +152,13 @@ int SocketAdapter::readByte(unsigned char* bytes, int count)
 
 void SocketAdapter::shutdown_extension()
 {
+    abandoned_ = true;
+    // The pipe is never drained: every later wait on it ends at once as well.
+    const unsigned char wake = 1;
+    if (wake_[1] >= 0) {
+        // A full pipe means woken already, so the result does not matter.
+        [[maybe_unused]] const ssize_t written = ::write(wake_[1], &wake, 1);
+    }
     const int fd = socket_;
     if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
 }

@@ -21,7 +21,7 @@ public:
     // The byte the server expects right after the connection opens, before any frame.
     static constexpr unsigned char kHelloByte = 12;
 
-    SocketAdapter() = default;
+    SocketAdapter();
     SocketAdapter(const SocketAdapter&) = delete;
     SocketAdapter& operator=(const SocketAdapter&) = delete;
     virtual ~SocketAdapter();
@@ -33,7 +33,8 @@ public:
     int readByte(unsigned char* bytes, int count);
     // Reads what has arrived, at least one byte and at most count; -1 when a read gives nothing.
     int readSome(unsigned char* bytes, int count);
-    // Any thread: makes a blocked read or send fail at once.
+    // Any thread: makes a connect in progress, the wait before the opening byte, or a blocked
+    // read or send fail at once, and every later connect too.
     void shutdown_extension();
     void close_extension();
     bool isConnected() const { return connected_; }
@@ -49,6 +50,9 @@ private:
     std::atomic<int> socket_{-1};
     std::atomic<bool> connected_{false};
     std::atomic<bool> connecting_{false};
+    std::atomic<bool> abandoned_{false};
+    // Written by shutdown_extension, watched by every wait of the reading thread.
+    int wake_[2] = {-1, -1};
 };
 
 class SocketClient : public SocketAdapter {

@@ -44,7 +44,10 @@ void SocketThreadHelper::threadEntryReadFunc()
     while (!closing_ && adapter->isConnected()) {
         Message* message = adapter->getMessage(refusal);
         if (message == nullptr) break;
-        sendMessageToUIThread(message);
+        if (!queueReceived(message)) {
+            refusal = "receive queue full";
+            break;
+        }
     }
     auto* ended = new Message(kSocketEnded);
     ended->getData()->writeUTF(refusal);
@@ -79,10 +82,27 @@ void SocketThreadHelper::threadEntrySendFunc()
     senderRunning_ = false;
 }
 
+bool SocketThreadHelper::queueReceived(Message* message)
+{
+    const size_t bytes = static_cast<size_t>(message->getData()->getLenght());
+    {
+        std::lock_guard<std::mutex> lock(uiLock_);
+        if (uiQueue_.size() < kMaxQueuedMessages && uiQueueBytes_ + bytes <= kMaxQueuedBytes) {
+            uiQueue_.push_back(message);
+            uiQueueBytes_ += bytes;
+            return true;
+        }
+    }
+    message->release();
+    return false;
+}
+
+// The worker's own events always find room: they are few and say how the connection went.
 void SocketThreadHelper::sendMessageToUIThread(Message* message)
 {
     std::lock_guard<std::mutex> lock(uiLock_);
     uiQueue_.push_back(message);
+    uiQueueBytes_ += static_cast<size_t>(message->getData()->getLenght());
 }
 
 void SocketThreadHelper::sendMessageToSenderThread(std::vector<unsigned char> frame)
@@ -106,19 +126,27 @@ void SocketThreadHelper::update(float)
     // Read before the queue: a thread queues its last message before it clears its flag, so a
     // flag seen clear means that message is already in the queue.
     const bool running = readerRunning_ || senderRunning_;
-    Message* message = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(uiLock_);
-        if (!uiQueue_.empty()) {
-            message = uiQueue_.front();
-            uiQueue_.pop_front();
+    const auto deadline = std::chrono::steady_clock::now() + kHandOverBudget;
+    bool delivered = false;
+    // A delegate that closes the socket while handling one message is gone by the next one,
+    // which is then only released.
+    while (true) {
+        Message* message = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(uiLock_);
+            if (!uiQueue_.empty()) {
+                message = uiQueue_.front();
+                uiQueue_.pop_front();
+                uiQueueBytes_ -= static_cast<size_t>(message->getData()->getLenght());
+            }
         }
-    }
-    if (message != nullptr) {
+        if (message == nullptr) break;
+        delivered = true;
         if (delegate_) delegate_->onUIThreadReceiveMessage(message);
         message->release();
-        return;
+        if (std::chrono::steady_clock::now() >= deadline) break;
     }
+    if (delivered) return;
     if (delegate_) delegate_->onUIThreadLoop();
     if (running || !pumping_) return;
     pumping_ = false;

@@ -3,9 +3,12 @@
 // The reading thread connects, then reads frames until the connection ends; the sending thread,
 // started once connected, writes queued frames in order. They share with the main thread only
 // the two locked queues and three atomic flags. Received messages are built by the reading
-// thread and not touched again until the main thread takes them, one per frame, in the pump.
+// thread and not touched again until the main thread takes them in the pump: every frame hands
+// over all that arrived, within a time budget. The receive queue is bounded: a server that
+// sends faster than the game takes is misbehaving, and the connection is ended.
 // Nothing here logs off the main thread.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -33,7 +36,7 @@ enum SocketEvent : int32_t {
 class SocketThreadHelper_delegate {
 public:
     virtual ~SocketThreadHelper_delegate() = default;
-    // One received or internal message per frame, on the main thread.
+    // Each received or internal message, in order, on the main thread.
     virtual void onUIThreadReceiveMessage(Message* message) = 0;
     // Every frame in which nothing was delivered, on the main thread.
     virtual void onUIThreadLoop() = 0;
@@ -41,6 +44,12 @@ public:
 
 class SocketThreadHelper : public engine::Ref {
 public:
+    // Far above anything the game server sends in a burst; past either bound the connection ends.
+    static constexpr size_t kMaxQueuedMessages = 4096;
+    static constexpr size_t kMaxQueuedBytes = 64 * 1024 * 1024;
+    // How long one frame may spend handing over messages before the rest wait for the next.
+    static constexpr std::chrono::microseconds kHandOverBudget{4000};
+
     SocketThreadHelper() = default;
     ~SocketThreadHelper() override;
 
@@ -51,7 +60,7 @@ public:
 
     void sendMessageToSenderThread(std::vector<unsigned char> frame);
     void update(float dt);
-    // Stops both threads and waits for them; a connect attempt in progress is waited out.
+    // Stops both threads and waits for them; a connect attempt in progress is ended at once.
     void closeAllThread();
     bool isOnConnecting() const;
 
@@ -59,6 +68,8 @@ private:
     void threadEntryReadFunc();
     void threadEntrySendFunc();
     void createSendindThread();
+    // The reading thread's hand-over; false (and the message released) when the queue is full.
+    bool queueReceived(Message* message);
     void sendMessageToUIThread(Message* message);
     void wakeSender();
 
@@ -69,6 +80,7 @@ private:
 
     std::mutex uiLock_;
     std::deque<Message*> uiQueue_;
+    size_t uiQueueBytes_ = 0;
 
     std::mutex sendLock_;
     std::condition_variable sendReady_;

@@ -60,10 +60,23 @@ bool DrimoMain::initWith(engine::Node* lastScreen, const engine::Size& size, con
     }
     engine::RefPtr<base::Data> data;
     if (sessionMode_ == kModeRounds)
-        data = engine::makeRef<base::Data>("map/" + mapName_, true, base::token::kLevelFileSeed, true);
+        data = engine::makeRef<base::Data>("map/" + mapName_, true, base::token::kLevelFileSeed, true,
+                                               engine::FileKind::Level);
     else
-        data = engine::makeRef<base::Data>(mapName_, true, base::token::kLevelFileSeed, false);
+        data = engine::makeRef<base::Data>(mapName_, true, base::token::kLevelFileSeed, false, engine::FileKind::Level);
     return loadData(data.get(), mapName_);
+}
+
+void DrimoMain::saveCacheCopy(const base::Data& data)
+{
+    auto copy = engine::makeRef<base::Data>(data.getRaw(), data.getLenght());
+    copy->writeInt32(copy->getsum(base::token::kLevelFileSeed));
+    // A retry, or the next try of the same level, finds its copy there already; writing it again
+    // would wait for the disk to confirm the write every time a level opens.
+    const auto saved = base::getFileData(kCacheMapName, "rb", false, engine::FileKind::Level);
+    const unsigned char* bytes = copy->getRaw();
+    if (saved && saved->size() == size_t(copy->getLenght()) && std::equal(saved->begin(), saved->end(), bytes)) return;
+    copy->saveFile(kCacheMapName, false, 0);
 }
 
 bool DrimoMain::loadData(base::Data* data, const std::string& mapName)
@@ -76,10 +89,7 @@ bool DrimoMain::loadData(base::Data* data, const std::string& mapName)
     map->setIsOrderBack(true);
     map->setIsPlaying(true);
     if (!map->loadData2(data)) return false;
-    if (mapName_ != kCacheMapName) {
-        auto copy = engine::makeRef<base::Data>(data->getRaw(), data->getLenght());
-        copy->saveFile(kCacheMapName, true, base::token::kLevelFileSeed);
-    }
+    if (mapName_ != kCacheMapName) saveCacheCopy(*data);
     if (!map->checkCanRuning()) return false;
     map_ = map;
     map_->setScale(kMapScale);

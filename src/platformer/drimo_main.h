@@ -131,6 +131,8 @@ public:
     SessionCallback onFinished;
 
 private:
+    // Keeps the level's bytes as "cache_file_map", which the restart of a downloaded map opens.
+    void saveCacheCopy(const base::Data& data);
     void buildBackgrounds();
     void buildControls();
     void buildHud();

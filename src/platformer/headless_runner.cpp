@@ -4,8 +4,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "app/game_controler.h"
@@ -100,14 +98,13 @@ bool HeadlessDriver::initWith(engine::Node* parent, const HeadlessOptions& optio
     if (fs::is_regular_file(options.level, ec)) {
         // A level file from outside plays from the writable directory, as downloaded maps do.
         mapName = fs::path(options.level).filename().string();
-        std::ifstream in(options.level, std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-        if (!in && !in.eof()) {
+        auto bytes = engine::readCappedFile(options.level, engine::FileKind::Level);
+        if (!bytes) {
             engine::log("headless: cannot read %s", options.level.c_str());
             return false;
         }
         // The file already ends in its token; it is copied as it is.
-        base::Data copy(bytes.data(), static_cast<int>(bytes.size()));
+        base::Data copy(bytes->data(), static_cast<int>(bytes->size()));
         copy.saveFile(mapName, false, 0);
         mode = DrimoMain::kModeLocal;
     }
@@ -253,7 +250,11 @@ public:
         if (!hasView()) createWindow("Norrik", 960, 640);
         auto& director = engine::Director::getInstance();
         director.setDesignResolutionSize(960, 640);
-        ResourceMapEditor::loadDrimoSpriteFrameCache();
+        std::string atlasError;
+        if (!ResourceMapEditor::loadDrimoSpriteFrameCache(&atlasError)) {
+            showFatalError("Norrik cannot start", atlasError);
+            return false;
+        }
         auto scene = engine::Scene::create();
         director.runWithScene(scene);
         auto controler = GameControler::create();
@@ -329,11 +330,11 @@ int runHeadlessLevel(int argc, char** argv)
     std::vector<ScriptCommand> script;
     if (!options.inputScript.empty()) {
         // A path on the command line, not an asset name.
-        std::ifstream in(options.inputScript);
-        std::string text((std::istreambuf_iterator<char>(in)), {});
+        auto bytes = engine::readCappedFile(options.inputScript, engine::FileKind::Script);
+        std::string text = bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
         std::string error;
-        if (!in || !parseInputScript(text, script, error)) {
-            std::fprintf(stderr, "%s: %s\n", options.inputScript.c_str(), in ? error.c_str() : "cannot be read");
+        if (!bytes || !parseInputScript(text, script, error)) {
+            std::fprintf(stderr, "%s: %s\n", options.inputScript.c_str(), bytes ? error.c_str() : "cannot be read");
             return 2;
         }
     }

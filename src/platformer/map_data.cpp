@@ -55,7 +55,18 @@ bool MapData::initWith(const int& countX, const int& countY, const int& sizeTile
 
 // --- level file ---------------------------------------------------------------------------
 
-bool MapData::loadData2(base::Data* data) { return loadData2(data, ObjCatalogue::load()); }
+bool MapData::loadData2(base::Data* data)
+{
+    // Without its catalogue a level loses every object, and the player would only hear that the
+    // start is missing; the catalogue's own fault is the one to name.
+    std::string error;
+    std::optional<ObjCatalogue> catalogue = ObjCatalogue::load(error);
+    if (!catalogue) {
+        showErrorDialog("RUN ERROR", error.c_str());
+        return false;
+    }
+    return loadData2(data, *catalogue);
+}
 
 bool MapData::loadData2(base::Data* data, const ObjCatalogue& catalogue)
 {
@@ -174,7 +185,7 @@ void MapData::saveData2(base::Data* data) const
 
 bool MapData::loadData(const std::string& fileName)
 {
-    auto data = engine::makeRef<base::Data>(fileName, true, base::token::kLevelFileSeed, false);
+    auto data = engine::makeRef<base::Data>(fileName, true, base::token::kLevelFileSeed, false, engine::FileKind::Level);
     return loadData2(data.get());
 }
 

@@ -43,30 +43,44 @@ bool TideObjData::initWith(const std::string& typeKey, const json_t* member)
     return true;
 }
 
-ObjCatalogue ObjCatalogue::load()
+std::optional<ObjCatalogue> ObjCatalogue::load(std::string& error)
 {
     auto& files = engine::FileUtils::getInstance();
     std::string path = files.fullPathForFilename(kAssetName);
-    std::optional<std::string> text = path.empty() ? std::nullopt : files.getStringFromFile(path);
+    std::optional<std::string> text = path.empty() ? std::nullopt : files.getStringFromFile(path, engine::FileKind::Catalogue);
     if (!text) {
         engine::log("ObjCatalogue: %s not found", kAssetName);
-        return {};
+        error = std::string("The object catalogue ") + kAssetName + " is missing or cannot be read.";
+        return std::nullopt;
     }
-    std::optional<ObjCatalogue> parsed = parse(*text);
+    std::string parseError;
+    std::optional<ObjCatalogue> parsed = parse(*text, &parseError);
     if (!parsed) {
         engine::log("ObjCatalogue: %s is not a JSON object", kAssetName);
-        return {};
+        error = std::string("The object catalogue ") + kAssetName + " is damaged: " + parseError + ".";
+        return std::nullopt;
     }
-    return *parsed;
+    return parsed;
 }
 
-std::optional<ObjCatalogue> ObjCatalogue::parse(const std::string& jsonText)
+ObjCatalogue ObjCatalogue::load()
+{
+    std::string error;
+    return load(error).value_or(ObjCatalogue());
+}
+
+std::optional<ObjCatalogue> ObjCatalogue::parse(const std::string& jsonText, std::string* reason)
 {
     json_error_t error;
     json_t* root = json_loadb(jsonText.data(), jsonText.size(), 0, &error);
     if (!json_is_object(root)) {
-        if (root) json_decref(root);
-        else engine::log("ObjCatalogue: line %d: %s", error.line, error.text);
+        if (root) {
+            json_decref(root);
+            if (reason) *reason = "its top level is not an object";
+        } else {
+            engine::log("ObjCatalogue: line %d: %s", error.line, error.text);
+            if (reason) *reason = "line " + std::to_string(error.line) + ": " + error.text;
+        }
         return std::nullopt;
     }
     ObjCatalogue catalogue;

@@ -36,10 +36,14 @@ class ObjCatalogue {
 public:
     static constexpr const char* kAssetName = "mapeditor/list_obj_tile.json";
 
-    // Reads the catalogue asset through the engine's file search; empty when it is missing or
-    // not a JSON object (the loader then skips every object record).
+    // Reads the catalogue asset through the engine's file search; nothing when it is missing,
+    // too large or not a JSON object, with error saying which in a sentence for the player.
+    static std::optional<ObjCatalogue> load(std::string& error);
+    // The same, empty on failure (the loader then skips every object record): for tools and
+    // tests that bring their own catalogue checks.
     static ObjCatalogue load();
-    static std::optional<ObjCatalogue> parse(const std::string& jsonText);
+    // Nothing when the text is not a JSON object; reason, when given, receives why.
+    static std::optional<ObjCatalogue> parse(const std::string& jsonText, std::string* reason = nullptr);
 
     const TideObjData* find(const std::string& key) const;
     const std::map<std::string, TideObjData>& entries() const { return entries_; }

@@ -85,14 +85,23 @@ std::string FBLogin::userByFacebookUrl(const std::string& facebookId)
            urlEscape(facebookId);
 }
 
+std::string FBLogin::userByFacebookBody(const std::string& accessToken)
+{
+    return "fb_token=" + urlEscape(accessToken);
+}
+
+// The server checks the token with Facebook before it answers a game id and a login ticket.
+// The token goes in the body: a URL ends up in logs and histories.
 void FBLogin::getUserId(const char* name)
 {
     GameControler* controler = GameControler::sharedGameControler();
     controler->getMyChar()->setUsername(name);
-    const std::string url = userByFacebookUrl(engine::facebookPlugin()->getUserID());
+    engine::FacebookPlugin* facebook = engine::facebookPlugin();
+    const std::string url = userByFacebookUrl(facebook->getUserID());
+    const std::string body = userByFacebookBody(facebook->getAccessToken());
     engine::RefPtr<FBLogin> self = engine::RefPtr<FBLogin>::share(this);
-    controler->httpRequest(this, [self](ObjHttpRequestResuft* result) { self->onUserIdAnswer(result); }, url, "", "",
-                           true, true);
+    controler->httpRequest(this, [self](ObjHttpRequestResuft* result) { self->onUserIdAnswer(result); }, url, "",
+                           body, true, true);
 }
 
 void FBLogin::onUserIdAnswer(ObjHttpRequestResuft* result)
@@ -115,11 +124,14 @@ void FBLogin::onUserIdAnswer(ObjHttpRequestResuft* result)
         return;
     }
     engine::log("Register success with id = %s", gameId.c_str());
+    MyChar* player = controler->getMyChar();
+    // The ticket goes with every socket login under this id, reconnections included.
+    const auto ticket = fields.find("ticket");
+    player->setLoginTicket(ticket == fields.end() ? std::string() : ticket->second);
     if (gameId == controler->getUserRegister()) {
         success();
         return;
     }
-    MyChar* player = controler->getMyChar();
     player->setFb_Id(engine::facebookPlugin()->getUserID());
     player->setId(gameId);
     controler->connectGameWithID(gameId);

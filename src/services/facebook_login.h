@@ -31,6 +31,8 @@ public:
 
     // The game-server address that maps a Facebook user id to a game id.
     static std::string userByFacebookUrl(const std::string& facebookId);
+    // The form body of that request: the Facebook token the server checks.
+    static std::string userByFacebookBody(const std::string& accessToken);
 
     Callback callbackFail;
     Callback callbackSuccess;

@@ -8,11 +8,34 @@ namespace Korvex {
 
 JSONObject::JSONObject(const char* text)
 {
-    document_.Parse(text ? text : "");
+    // Iterative: a hostile answer of a million "[" would overflow the stack of the recursive one.
+    document_.Parse<rapidjson::kParseIterativeFlag>(text ? text : "");
     parseFailed_ = document_.HasParseError();
     if (!parseFailed_) return;
     engine::log("GetErrorOffset() = %ld", static_cast<long>(document_.GetErrorOffset()));
     engine::log("reader.GetParseError() = %s", rapidjson::GetParseError_En(document_.GetParseError()));
+}
+
+bool nestsNoDeeperThan(const std::string& text, int maxDepth)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') inString = true;
+        else if (c == '[' || c == '{') {
+            if (++depth > maxDepth) return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
 }
 
 std::string JSONObject::getField(const char* name) const

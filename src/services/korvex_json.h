@@ -22,4 +22,8 @@ private:
     bool parseFailed_ = false;
 };
 
+// Whether the arrays and objects of a JSON text nest no deeper than maxDepth (brackets inside
+// strings do not count). The service's answers are flat; a deep one is damage or malice.
+bool nestsNoDeeperThan(const std::string& text, int maxDepth);
+
 } // namespace Korvex

@@ -11,7 +11,12 @@ bool Result::tryParse(WWW* www)
     message.clear();
     error = Error::NO_ERROR;
     raw.clear();
-    if (!www || !www->getError().empty()) return success;
+    if (!www) return success;
+    if (!www->getError().empty()) {
+        // The player is shown this: an empty text after a failed certificate check says nothing.
+        message = www->getReason();
+        return success;
+    }
 
     raw = www->getRaw();
     if (raw.empty()) raw.push_back('\0');

@@ -1,10 +1,16 @@
 #include "services/korvex_www.h"
 
+#include <arpa/inet.h>
+#include <curl/curl.h>
+#include <netinet/in.h>
+
 #include <cstdio>
+#include <memory>
 
 #include "app/game_settings.h"
 #include "engine/http_client.h"
 #include "engine/log.h"
+#include "engine/main_thread_queue.h"
 
 namespace Korvex {
 
@@ -42,7 +48,37 @@ std::string asciiLower(std::string text)
     return text;
 }
 
+struct UrlRelease {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
+std::string urlPart(CURLU* url, CURLUPart part)
+{
+    char* text = nullptr;
+    if (curl_url_get(url, part, &text, 0) != CURLUE_OK || !text) return {};
+    std::string value = text;
+    curl_free(text);
+    return value;
+}
+
+// A name that only starts like a loopback address ("127.0.0.1.example.test") is anywhere.
+bool isLoopbackHost(const std::string& host)
+{
+    in_addr v4{};
+    if (::inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+    return host == "localhost" || host == "[::1]" || host == "::1";
+}
+
 } // namespace
+
+bool WWW::isSafeAddress(const std::string& url)
+{
+    std::unique_ptr<CURLU, UrlRelease> parsed(curl_url());
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return false;
+    const std::string scheme = urlPart(parsed.get(), CURLUPART_SCHEME);
+    if (scheme == "https") return true;
+    return scheme == "http" && isLoopbackHost(urlPart(parsed.get(), CURLUPART_HOST));
+}
 
 void WWWForm::addField(const std::string& key, const std::string& value)
 {
@@ -70,6 +106,13 @@ engine::RefPtr<WWW> WWW::CREATE(const std::string& url, const WWWForm& form, Cal
 void WWW::request(const std::string& url, const WWWForm& form, Callback callback)
 {
     callback_ = std::move(callback);
+    if (!isSafeAddress(url)) {
+        // The form carries the password: it is not sent where anyone on the way could read it.
+        engine::log("Korvex: the account service address is not https; nothing sent");
+        engine::RefPtr<WWW> self = engine::RefPtr<WWW>::share(this);
+        engine::runOnMainThread([self] { self->fail("The account service address is not secure (https is needed)."); });
+        return;
+    }
     auto request = engine::makeRef<engine::HttpRequest>();
     request->setUrl(url);
     request->setRequestType(engine::HttpRequest::Type::POST);
@@ -88,9 +131,9 @@ void WWW::onResponse(engine::HttpResponse* response)
 {
     engine::RefPtr<WWW> keep = engine::RefPtr<WWW>::share(this);
     if (!response) {
-        error_ = "Response is null";
+        error_ = reason_ = "Response is null";
     } else if (!response->getHttpRequest()) {
-        error_ = "Request is null";
+        error_ = reason_ = "Request is null";
     } else if (response->isSucceed()) {
         const std::vector<char>& body = *response->getResponseData();
         raw_.assign(body.begin(), body.end());
@@ -102,10 +145,18 @@ void WWW::onResponse(engine::HttpResponse* response)
         const std::string& clientError = response->getErrorBuffer();
         char code[64];
         std::snprintf(code, sizeof code, "\nResponseCode: %ld", response->getResponseCode());
-        error_ = "\n" + (clientError.empty() ? std::string("Connection is not success") : clientError) + code +
-                 "\nResponseHeader: " + header;
+        reason_ = clientError.empty() ? std::string("Connection is not success") : clientError;
+        error_ = "\n" + reason_ + code + "\nResponseHeader: " + header;
     }
     // Handed on once: a second answer for the same exchange finds no callback.
+    Callback callback = std::move(callback_);
+    callback_ = nullptr;
+    if (callback) callback(this);
+}
+
+void WWW::fail(const std::string& reason)
+{
+    reason_ = error_ = reason;
     Callback callback = std::move(callback_);
     callback_ = nullptr;
     if (callback) callback(this);

@@ -39,14 +39,23 @@ public:
 
     // The answer's body followed by one zero byte; empty unless the exchange succeeded.
     const std::vector<char>& getRaw() const { return raw_; }
-    // Why the exchange failed; empty while it is fine.
+    // Why the exchange failed, with the status and the answer's header; empty while it is fine.
     const std::string& getError() const { return error_; }
+    // The same in one line a player can be shown ("SSL certificate problem: ...").
+    const std::string& getReason() const { return reason_; }
+
+    // Whether a password may go to this address: https anywhere, plain http only to this machine
+    // (a development server), where nothing crosses a network.
+    static bool isSafeAddress(const std::string& url);
 
     void onResponse(engine::HttpResponse* response);
 
 private:
     std::vector<char> raw_;
+    void fail(const std::string& reason);
+
     std::string error_;
+    std::string reason_;
     Callback callback_;
 };
 

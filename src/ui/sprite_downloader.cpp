@@ -40,7 +40,7 @@ void SpriteDownloader::initWithUrl(const std::string& url, const std::string& de
             initWithUrl(cached.get(), defaultPath);
             return;
         }
-        if (auto bytes = base::getFileData(key_, "rb", false); bytes && !bytes->empty()) {
+        if (auto bytes = base::getFileData(key_, "rb", false, engine::FileKind::AtlasPage); bytes && !bytes->empty()) {
             const std::string fileBytes(bytes->begin(), bytes->end());
             if (auto texture = decodeAndCache(fileBytes, key_)) {
                 initWithUrl(texture.get(), defaultPath);

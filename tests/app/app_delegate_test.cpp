@@ -1,13 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "app/app_delegate.h"
 #include "app/game_controler.h"
+#include "app/game_settings.h"
 #include "app/notification_manager.h"
 #include "engine/audio_engine.h"
 #include "engine/audio_silent_backend.h"
 #include "engine/director.h"
+#include "engine/file_utils.h"
 #include "engine/log.h"
 #include "engine/scene.h"
+#include "engine/texture_cache.h"
+#include "../support/log_lines.h"
 
 namespace {
 
@@ -74,5 +84,76 @@ TEST_F(AppDelegateTest, RootSceneHoldsTheControllerWithTheFirstScreen)
     EXPECT_NE(engine::Director::getInstance().getRunningScene(), scene);
     EXPECT_NE(GameControler::sharedGameControler(), nullptr);
 }
+
+namespace startup {
+
+namespace fs = std::filesystem;
+
+struct BrokenAtlasCase {
+    const char* name;
+    const char* textureKey;   // the setting's value, or null to keep the right key
+    const char* damagedFile;  // an atlas file replaced with garbage, or null
+    const char* reasonPart;   // what the player must be told
+};
+
+// The atlas is read again in every case: the texture cache would otherwise answer from memory.
+class BrokenAtlasTest : public AppDelegateTest, public ::testing::WithParamInterface<BrokenAtlasCase> {
+protected:
+    void SetUp() override
+    {
+        AppDelegateTest::SetUp();
+        auto& files = engine::FileUtils::getInstance();
+        savedSearchPaths_ = files.getSearchPaths();
+        std::string folder = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(folder.begin(), folder.end(), '/', '_');
+        shadow_ = fs::path(files.getWritablePath()) / "broken-atlas" / folder;
+        fs::create_directories(shadow_ / "spriteframecache");
+        files.addSearchPath(shadow_.string(), true);
+        forgetAtlas();
+    }
+    void TearDown() override
+    {
+        engine::FileUtils::getInstance().setSearchPaths(savedSearchPaths_);
+        GameSettings::shared().reload();
+        forgetAtlas();
+        fs::remove_all(shadow_);
+        AppDelegateTest::TearDown();
+    }
+    static void forgetAtlas() { engine::TextureCache::getInstance().removeTextureForKey(kAtlasPage); }
+
+    static constexpr const char* kAtlasPage = "spriteframecache/rozuv_1.pvr.ccz";
+    std::vector<std::string> savedSearchPaths_;
+    fs::path shadow_;
+};
+
+TEST_P(BrokenAtlasTest, TheGameSaysWhatIsWrongAndExitsWithAnError)
+{
+    const BrokenAtlasCase& c = GetParam();
+    if (c.textureKey) GameSettings::shared().overrideForTests(setting::kTextureKey, c.textureKey);
+    if (c.damagedFile) std::ofstream(shadow_ / c.damagedFile, std::ios::binary) << "NOT AN ATLAS AT ALL";
+
+    test_support::LogLines log;
+    AppDelegate app;
+    engine::AppOptions options;
+    options.headless = true;
+    options.frameLimit = 2;
+    EXPECT_NE(app.run(options), 0);
+    EXPECT_TRUE(log.containsPart("Norrik cannot start: The picture atlas cannot be read"));
+    std::string said;
+    for (const auto& line : log.lines()) said += line + "\n";
+    EXPECT_TRUE(log.containsPart(c.reasonPart)) << said;
+    EXPECT_EQ(engine::Director::getInstance().getTotalFrames(), 0u) << "no start screen without buttons";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Startup, BrokenAtlasTest,
+    ::testing::Values(BrokenAtlasCase{"WrongTextureKey", "0x1,0x2,0x3,0x4", nullptr, "wrong key or damaged texture data"},
+                      BrokenAtlasCase{"DamagedPage", nullptr, "spriteframecache/rozuv_1.pvr.ccz",
+                                      "spriteframecache/rozuv_1.pvr.ccz: cannot be decoded"},
+                      BrokenAtlasCase{"DamagedFrameList", nullptr, "spriteframecache/rozuv_1.plist",
+                                      "spriteframecache/rozuv_1.plist: not a property list"}),
+    [](const ::testing::TestParamInfo<BrokenAtlasCase>& info) { return std::string(info.param.name); });
+
+} // namespace startup
 
 } // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,51 @@ TEST_F(DesktopSideTest, ADamagedDeviceIdIsMadeAgain)
     EXPECT_NE(answers[0], "../not-an-id");
     EXPECT_EQ(answers[0].size(), 32u);
     EXPECT_EQ(readWhole(DesktopPlatformSide::kDeviceIdFile), answers[0]);
+}
+
+TEST_F(DesktopSideTest, ADamagedDeviceIdComesBackFromItsBackup)
+{
+    send("request_get_device_id");
+    ASSERT_EQ(answers.size(), 1u);
+    const std::string id = answers[0];
+    ASSERT_FALSE(readWhole(DesktopPlatformSide::kDeviceIdBackupFile).empty()) << "the first launch keeps a backup";
+
+    std::string flipped = id;
+    flipped[5] = flipped[5] == 'a' ? 'b' : 'a'; // still looks like an id
+    const struct {
+        const char* what;
+        std::optional<std::string> firstFile; // nothing: removed
+    } cases[] = {
+        {"not an id", std::string("../not-an-id")},
+        {"one digit changed", flipped},
+        {"cut short", id.substr(0, 20)},
+        {"empty", std::string()},
+        {"removed", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.firstFile)
+            writeWhole(DesktopPlatformSide::kDeviceIdFile, *c.firstFile);
+        else
+            std::filesystem::remove(pathOf(DesktopPlatformSide::kDeviceIdFile));
+        answers.clear();
+        send("request_get_device_id");
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0], id) << "the local save's seed comes from this id";
+        EXPECT_EQ(readWhole(DesktopPlatformSide::kDeviceIdFile), id);
+    }
+}
+
+TEST_F(DesktopSideTest, ADamagedBackupIsRemadeFromAGoodId)
+{
+    send("request_get_device_id");
+    const std::string backup = readWhole(DesktopPlatformSide::kDeviceIdBackupFile);
+    writeWhole(DesktopPlatformSide::kDeviceIdBackupFile, backup.substr(0, backup.size() - 1) + "x");
+    answers.clear();
+    send("request_get_device_id");
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(readWhole(DesktopPlatformSide::kDeviceIdFile), answers[0]);
+    EXPECT_EQ(readWhole(DesktopPlatformSide::kDeviceIdBackupFile), backup);
 }
 
 TEST_F(DesktopSideTest, OpenedLeaderboardShowsTheBestTimesOfThatRound)

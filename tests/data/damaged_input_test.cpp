@@ -77,7 +77,7 @@ TEST_F(DamagedFile, TokenFileLoadNeverTrustsDamagedBytes)
         writeWhole("damaged", std::string(input.begin(), input.end()));
         base::Dictionary dictionary;
         dictionary.loadFile("damaged", 1234);
-        base::Data data("damaged", true, 1234, false);
+        base::Data data("damaged", true, 1234, false, engine::FileKind::Save);
         EXPECT_LE(data.getLenght(), static_cast<int>(input.size()));
     }
 }

@@ -9,6 +9,7 @@
 
 #include "data/data.h"
 #include "data/file_store.h"
+#include "data/token.h"
 #include "test_support.h"
 
 namespace {
@@ -204,13 +205,16 @@ TEST(DataAccess, GrowsToTheExactSizeAndCopiesWholeContent)
     EXPECT_EQ(data.getSize(), 296);
 }
 
-TEST(DataAccess, OverlongUTFIsCutAtItsLimitSoThePrefixStaysTrue)
+TEST(DataAccess, UTFThatDoesNotFitIsRefusedNotCut)
 {
     test_support::LogLines log;
     base::Data data;
-    std::string text(40000, 'x');
-    EXPECT_EQ(data.writeUTF(text), base::Data::kMaxUTFLength + 2);
-    EXPECT_EQ(data.readUTF(), text.substr(0, base::Data::kMaxUTFLength));
+    const std::string fits(base::Data::kMaxUTFLength, 'x');
+    EXPECT_EQ(data.writeUTF(std::string(base::Data::kMaxUTFLength + 1, 'y')), -1);
+    EXPECT_EQ(data.getLenght(), 0) << "nothing of a refused string is written";
+    EXPECT_TRUE(log.containsPart("writeUTF: 32768 bytes refused"));
+    EXPECT_EQ(data.writeUTF(fits), base::Data::kMaxUTFLength + 2);
+    EXPECT_EQ(data.readUTF(), fits);
     EXPECT_EQ(data.getSize(), 0);
 }
 
@@ -261,7 +265,7 @@ TEST_F(DataFile, TokenRoundTripGivesBackTheContent)
         Bytes content = contentOf(saved);
         saved.saveFile("roundtrip", true, seed);
 
-        base::Data loaded("roundtrip", true, seed, false);
+        base::Data loaded("roundtrip", true, seed, false, engine::FileKind::Save);
         EXPECT_EQ(contentOf(loaded), content);
         EXPECT_EQ(loaded.getReadPosition(), 0);
     }
@@ -283,7 +287,7 @@ TEST_F(DataFile, SavedFileCarriesTheTokenAndTheLogCountsIt)
     EXPECT_EQ(readWhole("plain"), std::string("\0\3abc", 5));
 
     log.clear();
-    base::Data loaded("sized", true, 7, false);
+    base::Data loaded("sized", true, 7, false, engine::FileKind::Save);
     EXPECT_TRUE(log.contains("loadFile[sized] 5 byte"));
 }
 
@@ -313,7 +317,7 @@ TEST_F(DataFile, TokenFailuresReadAsEmpty)
         SCOPED_TRACE(c.what);
         writeWhole("damaged", c.fileBytes);
         test_support::LogLines log;
-        base::Data loaded("damaged", true, c.seed, false);
+        base::Data loaded("damaged", true, c.seed, false, engine::FileKind::Save);
         EXPECT_EQ(loaded.getLenght(), 0);
         EXPECT_EQ(loaded.readInt32(), 0);
         EXPECT_TRUE(log.contains("loadFile[damaged] Tokent Error"));
@@ -328,14 +332,30 @@ TEST_F(DataFile, UnreadableFileGivesAUsableEmptyBuffer)
     for (const std::string name : {"nothing-here", "a-folder"}) {
         SCOPED_TRACE(name);
         test_support::LogLines log;
-        EXPECT_FALSE(base::getFileData(name, "rb", false));
-        base::Data data(name, true, 1, false);
+        EXPECT_FALSE(base::getFileData(name, "rb", false, engine::FileKind::Save));
+        base::Data data(name, true, 1, false, engine::FileKind::Save);
         EXPECT_EQ(data.getLenght(), 0);
         EXPECT_EQ(data.getCapacity(), 256);
         EXPECT_TRUE(log.contains("Get data from file(" + pathOf(name).string() + ") failed!"));
         EXPECT_TRUE(log.contains("loadFile[" + name + "] fail"));
         data.writeInt32(5);
         EXPECT_EQ(data.readInt32(), 5);
+    }
+}
+
+TEST_F(DataFile, FilesOverTwoGibibytesReadAsEmptyInsteadOfAborting)
+{
+    // Sparse: the size is real to every reader, the disk holds nothing.
+    const uint64_t huge = (uint64_t(1) << 31) + 64;
+    for (const std::string name : {"cache_file_map", "offline"}) {
+        SCOPED_TRACE(name);
+        writeWhole(name, "");
+        std::filesystem::resize_file(pathOf(name), huge);
+        test_support::LogLines log;
+        base::Data loaded(name, true, base::token::kLevelFileSeed, false, engine::FileKind::Level);
+        EXPECT_EQ(loaded.getLenght(), 0);
+        EXPECT_TRUE(log.contains("loadFile[" + name + "] fail"));
+        EXPECT_TRUE(log.containsPart("refused level"));
     }
 }
 
@@ -350,7 +370,7 @@ TEST_F(DataFile, LoadsFromTheAssetFolders)
     std::filesystem::rename(pathOf("level"), dir_ / "assets/map/Main");
     files.setSearchPaths({(dir_ / "assets").string()});
 
-    base::Data loaded("map/Main", true, 99, true);
+    base::Data loaded("map/Main", true, 99, true, engine::FileKind::Level);
     EXPECT_EQ(loaded.readUTF(), "tiles");
     files.setSearchPaths(savedPaths);
 }
@@ -379,8 +399,8 @@ TEST_F(DataFile, NamesThatCouldLeaveTheirFolderAreRejected)
             EXPECT_FALSE(std::filesystem::exists(dir_ / "../escape"));
             EXPECT_FALSE(std::filesystem::exists(dir_ / "inner/x"));
         }
-        EXPECT_FALSE(base::getFileData(c.name, "rb", c.fromAssets));
-        base::Data loaded(c.name, false, 0, c.fromAssets);
+        EXPECT_FALSE(base::getFileData(c.name, "rb", c.fromAssets, engine::FileKind::Save));
+        base::Data loaded(c.name, false, 0, c.fromAssets, engine::FileKind::Save);
         EXPECT_EQ(loaded.getLenght(), 0);
         EXPECT_TRUE(log.contains("loadFile[" + c.name + "] fail"));
     }
@@ -399,14 +419,14 @@ TEST_F(DataFile, SaveInterruptedBeforeTheRenameLeavesTheOldFileReadable)
     std::string target = pathOf("offline").string();
     ASSERT_TRUE(base::file_store::writeAndSync(base::file_store::temporaryPathFor(target), fresh.getRaw(), 6));
 
-    base::Data afterCrash("offline", true, 5, false);
+    base::Data afterCrash("offline", true, 5, false, engine::FileKind::Save);
     EXPECT_EQ(afterCrash.readUTF(), "old progress");
 
     // The next save goes through despite the leftover and cleans it up.
     base::Data next;
     next.writeUTF("new progress");
     next.saveFile("offline", true, 5);
-    base::Data loaded("offline", true, 5, false);
+    base::Data loaded("offline", true, 5, false, engine::FileKind::Save);
     EXPECT_EQ(loaded.readUTF(), "new progress");
     EXPECT_FALSE(std::filesystem::exists(base::file_store::temporaryPathFor(target)));
 }
@@ -422,10 +442,12 @@ TEST_F(DataFile, SaveThatCannotWriteKeepsTheOldFile)
     test_support::LogLines log;
     base::Data fresh;
     fresh.writeUTF("new progress");
-    fresh.saveFile("offline", true, 5);
-    EXPECT_TRUE(log.contains("saveFile[offline] fail"));
+    std::string reason;
+    EXPECT_FALSE(fresh.saveFile("offline", true, 5, &reason));
+    EXPECT_EQ(reason, "open: Is a directory");
+    EXPECT_TRUE(log.contains("saveFile[offline] fail: open: Is a directory"));
 
-    base::Data loaded("offline", true, 5, false);
+    base::Data loaded("offline", true, 5, false, engine::FileKind::Save);
     EXPECT_EQ(loaded.readUTF(), "old progress");
 }
 

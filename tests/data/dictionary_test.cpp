@@ -130,6 +130,21 @@ TEST(DictionaryValues, StringValueIsCutAtAnInnerZeroByte)
     EXPECT_EQ(loaded(serialised(dictionary)).getStringForKey("s", "?"), "ab");
 }
 
+TEST(DictionaryValues, AStringTooLongForASaveIsRefusedNotCut)
+{
+    test_support::LogLines log;
+    base::Dictionary dictionary;
+    ASSERT_TRUE(dictionary.setStringForKey("s", "kept"));
+    const std::string fits(base::Data::kMaxUTFLength, 'f');
+    EXPECT_FALSE(dictionary.setStringForKey("s", fits + "x"));
+    EXPECT_TRUE(log.containsPart("setStringForKey[s]: 32768 bytes refused"));
+    EXPECT_EQ(dictionary.getStringForKey("s", "?"), "kept") << "the old value stays";
+    EXPECT_TRUE(dictionary.setStringForKey("t", fits));
+    base::Dictionary back = loaded(serialised(dictionary));
+    EXPECT_EQ(back.getStringForKey("s", "?"), "kept");
+    EXPECT_EQ(back.getStringForKey("t", "?"), fits);
+}
+
 TEST(DictionaryValues, LongOutsideThirtyTwoBitsKeepsItsLowHalf)
 {
     Bytes bytes = {0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 'l', 0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 0, 0};

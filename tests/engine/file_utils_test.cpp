@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -64,7 +66,7 @@ TEST_F(FileUtilsTest, SearchPathsAreTriedInOrder)
     auto& files = engine::FileUtils::getInstance();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(files.getStringFromFile(c.name), c.content);
+        EXPECT_EQ(files.getStringFromFile(c.name, engine::FileKind::Save), c.content);
         EXPECT_EQ(files.isFileExist(c.name), c.content.has_value());
         EXPECT_EQ(files.fullPathForFilename(c.name).empty(), !c.content.has_value());
     }
@@ -77,7 +79,7 @@ TEST_F(FileUtilsTest, AbsolutePathsBypassTheSearch)
     writeFile(outside, "abs");
     auto& files = engine::FileUtils::getInstance();
     EXPECT_EQ(files.fullPathForFilename(outside.string()), outside.string());
-    EXPECT_EQ(files.getStringFromFile(outside.string()), "abs");
+    EXPECT_EQ(files.getStringFromFile(outside.string(), engine::FileKind::Save), "abs");
     EXPECT_FALSE(files.isFileExist((root_ / "nope.bin").string()));
 }
 
@@ -89,10 +91,10 @@ TEST_F(FileUtilsTest, ReadsBinaryAndEmptyFilesWhole)
     writeFile(first_ / "empty.bin", "");
 
     auto& files = engine::FileUtils::getInstance();
-    auto blob = files.getDataFromFile("blob.bin");
+    auto blob = files.getDataFromFile("blob.bin", engine::FileKind::Save);
     ASSERT_TRUE(blob);
     EXPECT_EQ(std::string(blob->begin(), blob->end()), binary);
-    auto empty = files.getDataFromFile("empty.bin");
+    auto empty = files.getDataFromFile("empty.bin", engine::FileKind::Save);
     ASSERT_TRUE(empty) << "an empty file exists and must not read as missing";
     EXPECT_TRUE(empty->empty());
 }
@@ -103,8 +105,8 @@ TEST_F(FileUtilsTest, ProbingForMissingFilesLogsNothing)
     engine::setLogSink([&](const std::string& line) { lines.push_back(line); });
     auto& files = engine::FileUtils::getInstance();
     files.isFileExist("missing.png");
-    files.getDataFromFile("missing.png");
-    files.getStringFromFile((root_ / "missing.json").string());
+    files.getDataFromFile("missing.png", engine::FileKind::Save);
+    files.getStringFromFile((root_ / "missing.json").string(), engine::FileKind::Catalogue);
     EXPECT_TRUE(lines.empty());
 }
 
@@ -118,7 +120,7 @@ TEST_F(FileUtilsTest, AddSearchPathKeepsOneEntryPerFolder)
     files.addSearchPath(first_.string() + "/"); // already present, written with the slash
     ASSERT_EQ(files.getSearchPaths().size(), 3u);
     EXPECT_EQ(files.getSearchPaths().front(), front.string() + "/");
-    EXPECT_EQ(files.getStringFromFile("a.txt"), "front");
+    EXPECT_EQ(files.getStringFromFile("a.txt", engine::FileKind::Save), "front");
 }
 
 TEST_F(FileUtilsTest, WritablePathEndsWithSlashAndExists)
@@ -139,3 +141,51 @@ TEST_F(FileUtilsTest, WritablePathEndsWithSlashAndExists)
 }
 
 } // namespace
+
+// A sparse file of any size costs nothing on disk, so the caps can be met at their edge.
+void makeSparseFile(const fs::path& path, uint64_t size)
+{
+    writeFile(path, "");
+    fs::resize_file(path, size);
+}
+
+TEST_F(FileUtilsTest, EachKindRefusesAFileOneByteOverItsCap)
+{
+    const engine::FileKind kinds[] = {
+        engine::FileKind::Settings,   engine::FileKind::DeviceId,       engine::FileKind::Level,
+        engine::FileKind::Catalogue,  engine::FileKind::AtlasPage,      engine::FileKind::AtlasIndex,
+        engine::FileKind::ParticleEffect, engine::FileKind::UserDefaults, engine::FileKind::Save,
+        engine::FileKind::Script,
+    };
+    auto& files = engine::FileUtils::getInstance();
+    for (auto kind : kinds) {
+        SCOPED_TRACE(engine::fileKindName(kind));
+        const uint64_t cap = engine::maxFileBytes(kind);
+        ASSERT_GT(cap, 0u);
+        ASSERT_LT(cap, uint64_t(INT32_MAX)) << "a buffer's length is an int";
+        makeSparseFile(first_ / "over.bin", cap + 1);
+        std::vector<std::string> lines;
+        engine::setLogSink([&](const std::string& line) { lines.push_back(line); });
+        EXPECT_FALSE(files.getDataFromFile("over.bin", kind));
+        engine::setLogSink(nullptr);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("refused"), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(std::to_string(cap + 1) + " bytes"), std::string::npos) << lines[0];
+    }
+}
+
+TEST_F(FileUtilsTest, AFileExactlyAtItsCapIsRead)
+{
+    const uint64_t cap = engine::maxFileBytes(engine::FileKind::Settings);
+    writeFile(first_ / "settings.ini", std::string(cap, 'x'));
+    auto text = engine::FileUtils::getInstance().getStringFromFile("settings.ini", engine::FileKind::Settings);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->size(), cap);
+}
+
+TEST_F(FileUtilsTest, AFileOverTwoGibibytesIsRefusedWithoutReadingIt)
+{
+    // Its size does not fit an int: sized as one it turns negative and asks for ~2^64 bytes.
+    makeSparseFile(first_ / "huge.bin", (uint64_t(1) << 31) + 16);
+    EXPECT_FALSE(engine::FileUtils::getInstance().getDataFromFile("huge.bin", engine::FileKind::Level));
+}

@@ -27,7 +27,8 @@ struct SeenRequest {
 
 // A one-connection-at-a-time HTTP/1.1 server on 127.0.0.1 with an ephemeral port:
 //   /hello -> 200 "hello world", /echo -> 200 with the request body, /stall -> never answers,
-//   anything else -> 404.
+//   /big/N -> 200 with N bytes and their length, /unannounced/N -> the same without the length,
+//   /moved -> 307 to /echo, anything else -> 404.
 class LoopbackServer {
 public:
     LoopbackServer()
@@ -79,15 +80,23 @@ private:
                 stalled.push_back(client);
                 continue;
             }
-            std::string status = "200 OK", body;
+            std::string status = "200 OK", body, extra;
+            bool announced = true;
             if (request.path == "/hello")
                 body = "hello world";
             else if (request.path == "/echo")
                 body = request.body;
+            else if (request.path.rfind("/big/", 0) == 0)
+                body = std::string(std::stoul(request.path.substr(5)), 'b');
+            else if (request.path.rfind("/unannounced/", 0) == 0)
+                body = std::string(std::stoul(request.path.substr(13)), 'u'), announced = false;
+            else if (request.path == "/moved")
+                status = "307 Temporary Redirect", extra = "Location: /echo\r\n";
             else
                 status = "404 Not Found", body = "nope";
-            std::string answer = "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) +
-                                 "\r\nX-Served-By: loopback\r\nConnection: close\r\n\r\n" + body;
+            std::string answer = "HTTP/1.1 " + status + "\r\n" + extra +
+                                 (announced ? "Content-Length: " + std::to_string(body.size()) + "\r\n" : "") +
+                                 "X-Served-By: loopback\r\nConnection: close\r\n\r\n" + body;
             ::send(client, answer.data(), answer.size(), MSG_NOSIGNAL);
             ::close(client);
         }
@@ -240,6 +249,60 @@ TEST_F(CurlHttpClientTest, SendsHeadersAndAnEmptyPost)
     EXPECT_EQ(seen[0].method, "POST");
     EXPECT_NE(seen[0].headers.find("X-Player: norrik"), std::string::npos);
     EXPECT_NE(seen[0].headers.find("Content-Type: application/json"), std::string::npos);
+}
+
+TEST_F(CurlHttpClientTest, AnAnswerOverItsCapFailsWhetherItsLengthIsAnnouncedOrNot)
+{
+    const struct {
+        const char* path;
+        bool succeed;
+    } cases[] = {
+        {"/big/4096", true},         {"/big/4097", false},         {"/unannounced/4096", true},
+        {"/unannounced/4097", false}, {"/unannounced/200000", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        Answer answer;
+        auto request = makeRequest(server_.url(c.path), answer);
+        request->setMaxResponseBytes(4096);
+        client_->send(request);
+        ASSERT_TRUE(waitFor({&answer}));
+        EXPECT_EQ(answer.succeed, c.succeed);
+        if (c.succeed) {
+            EXPECT_EQ(answer.body.size(), 4096u);
+        } else {
+            EXPECT_EQ(answer.error, "answer larger than 4096 bytes");
+            EXPECT_LE(answer.body.size(), 4096u);
+        }
+    }
+}
+
+TEST_F(CurlHttpClientTest, EveryRequestHasABodyCapUnlessItSetsItsOwn)
+{
+    EXPECT_EQ(engine::makeRef<engine::HttpRequest>()->getMaxResponseBytes(),
+              engine::HttpRequest::kDefaultMaxResponseBytes);
+    Answer answer;
+    sendNew(*client_,
+            makeRequest(server_.url("/unannounced/" + std::to_string(engine::HttpRequest::kDefaultMaxResponseBytes + 1)), answer));
+    ASSERT_TRUE(waitFor({&answer}));
+    EXPECT_FALSE(answer.succeed);
+    EXPECT_NE(answer.error.find("answer larger than"), std::string::npos);
+}
+
+TEST_F(CurlHttpClientTest, APostIsNeverRedirectedWhileAGetFollows)
+{
+    Answer get, post;
+    sendNew(*client_, makeRequest(server_.url("/moved"), get));
+    ASSERT_TRUE(waitFor({&get}));
+    sendNew(*client_, makeRequest(server_.url("/moved"), post, engine::HttpRequest::Type::POST, "password=secret"));
+    ASSERT_TRUE(waitFor({&post}));
+    EXPECT_TRUE(get.succeed);
+    EXPECT_FALSE(post.succeed);
+    EXPECT_EQ(post.code, 307);
+    EXPECT_EQ(post.error, "redirect of a POST refused (HTTP status 307)");
+    int echoes = 0;
+    for (const auto& seen : server_.seen()) echoes += seen.path == "/echo" && seen.method == "POST";
+    EXPECT_EQ(echoes, 0) << "the body went nowhere else";
 }
 
 TEST_F(CurlHttpClientTest, ARefusedConnectionFailsWithAnError)

@@ -150,6 +150,31 @@ TEST(RenderBackend, AStretchedPictureCutByTheClipKeepsItsTexelsInPlace)
     }
 }
 
+// Cut inside a texel, by the surface edge on the left and the clip on the right, the stretched
+// texels stay where they were: no texel grows, shrinks or moves to the cut.
+TEST(RenderBackend, AStretchedPictureCutInsideATexelKeepsItsTexelsInPlace)
+{
+    RgbaImage stripes = solidImage(4, 1, {255, 0, 0, 255});
+    paint(stripes, 1, 0, 1, 1, {0, 255, 0, 255});
+    paint(stripes, 2, 0, 1, 1, {0, 0, 255, 255});
+    paint(stripes, 3, 0, 1, 1, {255, 255, 255, 255});
+    auto picture = Texture2D::create(std::move(stripes));
+    auto renderer = createOffscreenRenderer(40, 4);
+    renderer->beginFrame();
+    renderer->pushClipRect(Rect(0, 0, 33, 4));
+    // Texels of 12 pixels from -8: red to 4, green to 16, blue to 28, white to 40.
+    drawQuad(*renderer, picture.get(), Rect(-8, 0, 48, 4));
+    renderer->popClipRect();
+    renderer->endFrame();
+    const RgbaImage image = renderer->readPixels();
+    const std::vector<std::pair<int, Color4B>> expected = {
+        {0, {255, 0, 0, 255}},   {3, {255, 0, 0, 255}},       {4, {0, 255, 0, 255}},
+        {15, {0, 255, 0, 255}},  {16, {0, 0, 255, 255}},      {27, {0, 0, 255, 255}},
+        {28, {255, 255, 255, 255}}, {32, {255, 255, 255, 255}}, {33, {0, 0, 0, 255}},
+    };
+    for (const auto& [x, color] : expected) EXPECT_TRUE(near(pixelAt(image, x, 2), color)) << "x = " << x;
+}
+
 TEST(RenderBackend, AnEmptyClipDrawsNothing)
 {
     auto renderer = createOffscreenRenderer(8, 8);

@@ -29,6 +29,7 @@ struct Case {
     std::vector<SDL_Vertex> (*triangles)(Quad);
     bool upright;
     SDL_RendererFlip flip = SDL_FLIP_NONE;
+    bool wholeTexels = true;
 };
 
 class UprightQuadTest : public ::testing::TestWithParam<Case> {};
@@ -40,11 +41,17 @@ TEST_P(UprightQuadTest, RecognisesOnlyUprightQuadsWithAStraightPicture)
     const auto quad = findUprightQuad(&six[0], &six[3], 16, 8);
     ASSERT_EQ(quad.has_value(), GetParam().upright);
     if (!quad) return;
+    EXPECT_EQ(quad->sourceIsWhole, GetParam().wholeTexels);
+    if (!quad->sourceIsWhole) return;
     EXPECT_EQ(quad->flip, GetParam().flip);
     EXPECT_EQ(quad->source.x, 4);
     EXPECT_EQ(quad->source.y, 2);
     EXPECT_EQ(quad->source.w, 8);
     EXPECT_EQ(quad->source.h, 4);
+    const bool mirrored = quad->flip & SDL_FLIP_HORIZONTAL;
+    EXPECT_FLOAT_EQ(quad->u0, mirrored ? 12 : 4) << "texels at the left edge";
+    EXPECT_FLOAT_EQ(quad->x0, 10);
+    EXPECT_FLOAT_EQ(quad->y1, 28);
 }
 
 const Case kCases[] = {
@@ -96,7 +103,7 @@ const Case kCases[] = {
          q.tr.tex_coord.x = q.br.tex_coord.x = 0.72f;
          return std::vector{q.bl, q.br, q.tr, q.bl, q.tr, q.tl};
      },
-     false},
+     true, SDL_FLIP_NONE, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Quads, UprightQuadTest, ::testing::ValuesIn(kCases),

@@ -9,7 +9,9 @@
 #include <string>
 
 #include "account_test_support.h"
+#include "engine/facebook_plugin_fake.h"
 #include "engine/layer_color.h"
+#include "engine/label.h"
 #include "engine/user_default.h"
 #include "menus/account_progress_store.h"
 #include "menus/ui_round.h"
@@ -183,7 +185,8 @@ TEST_F(AccountLoginTest, ARefusedLoginShowsTheServiceMessageAndThePanelStaysFill
              h->respond(i, 200, R"({"success":false,"message":"Invalid username or password","error_code":"INVALID_USN_PWD"})");
          },
          "Invalid username or password"},
-        {"no connection", [](engine::HttpClientFake* h, size_t i) { h->respondFail(i, "Couldn't connect"); }, ""},
+        {"no connection", [](engine::HttpClientFake* h, size_t i) { h->respondFail(i, "Couldn't connect"); },
+         "Couldn't connect"},
     };
     openPanel();
     for (const auto& c : cases) {
@@ -373,6 +376,153 @@ TEST_F(AccountLoginTest, ThePanelPicture)
     steps(1);
     drawFrame();
     savePicture("account_register_panel.png");
+}
+
+// --- the Facebook half ---------------------------------------------------------------------------
+
+class AccountFacebookTest : public AccountLoginTest {
+protected:
+    void SetUp() override
+    {
+        AccountLoginTest::SetUp();
+        auto fake = std::make_unique<engine::FacebookPluginFake>();
+        facebook = fake.get();
+        engine::PluginManager::getInstance().installPlugin(engine::kFacebookPluginName, std::move(fake));
+    }
+    void TearDown() override
+    {
+        for (DodIrura_Register_Korvex* dialog = registerDialog(); dialog; dialog = registerDialog())
+            dialog->removeFromParent();
+        AccountLoginTest::TearDown();
+        engine::PluginManager::getInstance().installPlugin(engine::kFacebookPluginName, nullptr);
+        facebook = nullptr;
+    }
+    // The "Register via Facebook" dialog in the running scene, if any.
+    DodIrura_Register_Korvex* registerDialog() const
+    {
+        for (engine::Node* child : scene->getChildren())
+            if (auto* dialog = dynamic_cast<DodIrura_Register_Korvex*>(child)) return dialog;
+        return nullptr;
+    }
+    // Presses the Facebook button and lets the plug-in open its session.
+    void loginWithFacebook()
+    {
+        tapOn(panel->getFacebookButton());
+        ASSERT_TRUE(facebook->answerLogin(engine::FacebookPlugin::RESULT_OK, "ok"));
+    }
+
+    engine::FacebookPluginFake* facebook = nullptr;
+};
+
+TEST_F(AccountFacebookTest, TheButtonLogsInToTheServiceWithTheFacebookToken)
+{
+    openPanel();
+    VezIvuredUI* button = panel->getFacebookButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->getPosition(), engine::Vec2(panel->getContentSize().width * 0.5f, -80));
+    tapOn(button);
+    EXPECT_TRUE(panelIsUp()) << "the button sits outside the panel, but a tap on it is no tap outside";
+    EXPECT_EQ(facebook->loginPermissions, std::vector<std::string>{"public_profile,user_friends"});
+    EXPECT_EQ(controler->getCountLoading(), 1);
+    EXPECT_EQ(sentCount(), 0u);
+
+    ASSERT_TRUE(facebook->answerLogin(engine::FacebookPlugin::RESULT_OK, "ok"));
+    ASSERT_EQ(sentCount(), 1u);
+    EXPECT_EQ(actionOf(0), "account/login-oauth");
+    EXPECT_EQ(fieldsOfRequest(0), (Fields{{"service", "facebook"}, {"token", facebook->accessToken}, {"game_id", kGameId}}));
+    EXPECT_TRUE(panel->isFacebookHandled());
+    answer(0, R"({"success":true,"session":"S-FB"})");
+    EXPECT_EQ(successes, 1);
+    EXPECT_FALSE(logged(facebook->accessToken)) << "the token is never logged";
+}
+
+TEST_F(AccountFacebookTest, TwoPluginAnswersForOnePressMakeOneServiceLogin)
+{
+    openPanel();
+    tapOn(panel->getFacebookButton());
+    panel->loginWithFacebook();
+    ASSERT_TRUE(facebook->answerLogin(engine::FacebookPlugin::RESULT_OK, "ok"));
+    ASSERT_TRUE(facebook->answerLogin(engine::FacebookPlugin::RESULT_OK, "ok"));
+    EXPECT_EQ(sentCount(), 1u);
+    EXPECT_EQ(controler->getCountLoading(), 1);
+}
+
+TEST_F(AccountFacebookTest, AFailedFacebookLoginSaysSoAndLogsOut)
+{
+    openPanel();
+    tapOn(panel->getFacebookButton());
+    ASSERT_TRUE(facebook->answerLogin(engine::FacebookPlugin::RESULT_FAILED, "cancelled"));
+    EXPECT_TRUE(logged("Can't login Facebook!"));
+    EXPECT_EQ(facebook->logouts, 1);
+    EXPECT_EQ(controler->getCountLoading(), 0);
+    EXPECT_EQ(sentCount(), 0u);
+    EXPECT_TRUE(panelIsUp());
+}
+
+TEST_F(AccountFacebookTest, AServiceRefusalLeavesThePanelUsableForAnotherTry)
+{
+    openPanel();
+    loginWithFacebook();
+    http->respond(0, 200, R"({"success":false,"message":"Game is closed","error_code":"INVALID_GAME_ID"})");
+    EXPECT_TRUE(logged("Game is closed"));
+    EXPECT_EQ(controler->getCountLoading(), 0);
+    EXPECT_FALSE(panel->isFacebookHandled());
+    loginWithFacebook();
+    EXPECT_EQ(sentCount(), 2u) << "the second attempt reaches the service";
+    EXPECT_EQ(controler->getCountLoading(), 1);
+}
+
+TEST_F(AccountFacebookTest, AnUnknownIdentityRegistersThroughItsOwnDialogAndIsTiedToTheNewAccount)
+{
+    openPanel();
+    loginWithFacebook();
+    answer(0, R"({"success":false,"message":"No account","error_code":"NON_EXISTING_OAUTH"})");
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(controler->getCountLoading(), 0);
+    DodIrura_Register_Korvex* dialog = registerDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog, panel->getFacebookRegisterDialog());
+    EXPECT_EQ(dialog->getTitleLabel()->getString(), "Register via Facebook");
+    const engine::Size visible = engine::Director::getInstance().getVisibleSize();
+    EXPECT_EQ(dialog->getPosition(), engine::Vec2(visible.width * 0.5f, visible.height * 0.5f));
+    ASSERT_NE(dialog->getNameBox(), nullptr);
+    ASSERT_EQ(dialog->getButtons().size(), 1u) << "no way out but registering";
+
+    dialog->getNameBox()->setText("Ivy");
+    dialog->getPasswordBox()->setText("x");
+    tapOn(dialog->getButtons().at(0));
+    EXPECT_EQ(sentCount(), 1u) << "the field check stops a one-byte password";
+    dialog->getPasswordBox()->setText("Holly-Berry");
+    dialog->getEmailBox()->setText("ivy@example.test");
+    tapOn(dialog->getButtons().at(0));
+    ASSERT_EQ(sentCount(), 2u);
+    EXPECT_EQ(actionOf(1), "account/register");
+    EXPECT_EQ(fieldOf(1, "email"), "ivy@example.test");
+    answer(1, R"({"success":true,"session":"S-IVY"})");
+    ASSERT_EQ(sentCount(), 3u);
+    EXPECT_EQ(actionOf(2), "account/connect-oauth");
+    EXPECT_EQ(fieldOf(2, "token"), facebook->accessToken);
+
+    answer(2, R"({"success":false,"message":"Already tied","error_code":"OAUTH_ALREADY_CONNECTED"})");
+    EXPECT_TRUE(logged("Already tied"));
+    EXPECT_EQ(registerDialog(), dialog) << "the dialog stays for another try";
+    tapOn(dialog->getButtons().at(0));
+    answer(3, R"({"success":true,"session":"S-IVY"})");
+    answer(4, R"({"success":true})");
+    EXPECT_EQ(registerDialog(), nullptr);
+    EXPECT_EQ(successes, 1);
+}
+
+TEST_F(AccountFacebookTest, AnAnswerAfterThePanelClosedGoesNowhere)
+{
+    openPanel();
+    tapOn(panel->getFacebookButton());
+    panel->removeFromParent();
+    EXPECT_EQ(controler->getCountLoading(), 1) << "the panel object is still held";
+    ASSERT_TRUE(facebook->answerLogin(engine::FacebookPlugin::RESULT_OK, "ok"));
+    EXPECT_EQ(sentCount(), 0u);
+    panel.reset();
+    EXPECT_EQ(controler->getCountLoading(), 0);
 }
 
 } // namespace

@@ -94,6 +94,31 @@ TEST_F(AccountProgressStoreTest, AnAnswerThatCannotBeUsedGivesEmptyProgress)
     }
 }
 
+TEST_F(AccountProgressStoreTest, ADeeplyNestedAnswerIsRefusedWithoutExhaustingTheStack)
+{
+    const std::string deep = std::string(2 * 1024 * 1024, '[');
+    const std::string nestedData = R"({"data":)" + std::string(9, '[') + std::string(9, ']') + R"(,"meta":"ver1"})";
+    for (const std::string& body : {deep, nestedData}) {
+        logLines.clear();
+        auto loaded = loadAnswered(body);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->getIntegerCount() + loaded->getLongCount() + loaded->getStringCount(), 0u);
+        EXPECT_TRUE(logged("HasParseError(1)"));
+    }
+}
+
+TEST_F(AccountProgressStoreTest, OnlyTheSizeOfTheProgressAnswerIsLogged)
+{
+    base::Dictionary some;
+    some.setIntegerForKey("unlock", 4);
+    const std::string data = AccountProgressStore::encodeProgress(some);
+    const std::string body = R"({"success":true,"data":")" + data + R"(","meta":"ver1"})";
+    logLines.clear();
+    loadAnswered(body);
+    for (const auto& line : logLines) EXPECT_EQ(line.find(data), std::string::npos) << line;
+    EXPECT_TRUE(logged("AccountProgressStore: progress answer of " + std::to_string(body.size()) + " bytes"));
+}
+
 TEST_F(AccountProgressStoreTest, TheBusyIndicatorIsUpUntilTheAnswerEvenForAStoreThatHasGone)
 {
     int calls = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "../data/test_support.h"
@@ -99,6 +100,46 @@ TEST_F(LocalProgressStoreTest, SavesWithTheSeedItLoadedWith)
     setDeviceId("device-A");
     LocalProgressStore again;
     EXPECT_EQ(load(again)->getIntegerForKey("unlock", -1), 7);
+}
+
+TEST_F(LocalProgressStoreTest, AnUnreadableSaveIsKeptAsideAndNeverSavedOver)
+{
+    for (Spoil spoil : {Spoil::kOneByteChanged, Spoil::kCutShort, Spoil::kOtherDevice}) {
+        SCOPED_TRACE(static_cast<int>(spoil));
+        setDeviceId("device-A");
+        saveSome();
+        spoilSave(spoil);
+        const std::string unreadable = readWhole("offline");
+        logs.clear();
+        LocalProgressStore store;
+        auto loaded = load(store);
+        EXPECT_TRUE(logs.contains("Your saved progress could not be read. It was kept aside; new progress starts empty."));
+        loaded->setIntegerForKey("unlock", 1);
+        store.save(*loaded);
+        EXPECT_EQ(readWhole("offline.unreadable"), unreadable);
+        EXPECT_NE(readWhole("offline"), unreadable);
+        std::filesystem::remove(pathOf("offline.unreadable"));
+    }
+}
+
+TEST_F(LocalProgressStoreTest, ASecondUnreadableSaveDoesNotReplaceTheFirstOneKeptAside)
+{
+    writeWhole("offline.unreadable", "first");
+    writeWhole("offline", "second");
+    LocalProgressStore store;
+    load(store);
+    EXPECT_EQ(readWhole("offline.unreadable"), "first");
+    EXPECT_EQ(readWhole("offline.unreadable.2"), "second");
+    EXPECT_FALSE(std::filesystem::exists(pathOf("offline")));
+}
+
+TEST_F(LocalProgressStoreTest, AFailedSaveTellsThePlayerWhy)
+{
+    // A folder where the save's temporary file goes: opening it for writing fails.
+    std::filesystem::create_directory(pathOf("offline.saving"));
+    saveSome();
+    EXPECT_TRUE(logs.contains("saveFile[offline] fail: open: Is a directory"));
+    EXPECT_TRUE(logs.contains("Your progress could not be saved: open: Is a directory"));
 }
 
 } // namespace

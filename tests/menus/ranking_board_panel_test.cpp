@@ -54,7 +54,8 @@ TEST_F(DesktopBoardTest, OpenLeaderboardOpensTheRankingBoardOnTheGlobalTab)
     EXPECT_EQ(panel->getBoard()->getTab(), UiListPlayerDrimo::kTabGlobal);
     EXPECT_EQ(panel->getBoard()->getContentSize(), engine::Size(956, RankingBoardPanel::kBoardHeight));
     ASSERT_EQ(tunnel.size(), 1u);
-    EXPECT_EQ(tunnel[0].url, std::string(kBaseUrl) + "/varn/get_rankingplayerdrimo.php?player_id=g42");
+    EXPECT_EQ(tunnel[0].url, std::string(kBaseUrl) + "/varn/get_rankingplayerdrimo.php?player_id=g42&round=3");
+    EXPECT_EQ(panel->getBoard()->getRound(), 3) << "the board of the round whose trophy was pressed";
 
     send("open_leaderboard", {{"round", "4"}});
     EXPECT_EQ(RankingBoardPanel::current(), panel) << "one board at a time";
@@ -110,6 +111,31 @@ TEST_F(DesktopBoardTest, ATimeFinishedLoggedOutWaitsForTheNextLogin)
     EXPECT_NE(tunnel.back().url.find("&round=6&"), std::string::npos);
     postLogin(LOGIN_DATA_LOADED);
     EXPECT_EQ(requestsTo("/varn/create_score_drimo.php"), 2u) << "each time goes once";
+}
+
+TEST_F(DesktopBoardTest, OnlyALoggedOutPlayerIsOfferedTheLogin)
+{
+    send("open_leaderboard", {{"round", "1"}});
+    ASSERT_NE(RankingBoardPanel::current(), nullptr);
+    EXPECT_NE(RankingBoardPanel::current()->getLoginButton(), nullptr);
+    RankingBoardPanel::current()->close();
+    controler->setUserRegister("g42");
+    send("open_leaderboard", {{"round", "1"}});
+    ASSERT_NE(RankingBoardPanel::current(), nullptr);
+    EXPECT_EQ(RankingBoardPanel::current()->getLoginButton(), nullptr);
+}
+
+TEST_F(DesktopBoardTest, AFailedLoginFromTheBoardLeavesTheButtonAndTheBusyIndicatorDown)
+{
+    send("open_leaderboard", {{"round", "1"}});
+    RankingBoardPanel* panel = RankingBoardPanel::current();
+    panel->logIn();
+    panel->logIn();
+    EXPECT_EQ(controler->getCountLoading(), 1) << "one login at a time";
+    ASSERT_TRUE(facebook->answerLogin(engine::FacebookPlugin::RESULT_FAILED, "cancelled"));
+    steps(2);
+    EXPECT_EQ(controler->getCountLoading(), 0);
+    EXPECT_NE(panel->getLoginButton(), nullptr);
 }
 
 } // namespace

@@ -209,4 +209,62 @@ int closedLoopbackPort()
     return ntohs(address.sin_port);
 }
 
+namespace {
+
+int connectNonBlocking(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    return fd;
+}
+
+// Whether the connect on fd completes within the wait.
+bool completes(int fd, int waitMs)
+{
+    pollfd waiting{fd, POLLOUT, 0};
+    if (::poll(&waiting, 1, waitMs) != 1) return false;
+    int error = 0;
+    socklen_t length = sizeof(error);
+    return getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+}
+
+} // namespace
+
+FullBacklogListener::FullBacklogListener()
+{
+    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    ::listen(listenFd_, 0);
+    socklen_t length = sizeof(address);
+    ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    // The queue holds a connection or two whatever the backlog says; fill it until one hangs.
+    for (int i = 0; i < 8; ++i) {
+        const int fd = connectNonBlocking(port_);
+        fillers_.push_back(fd);
+        if (!completes(fd, 200)) break;
+    }
+}
+
+FullBacklogListener::~FullBacklogListener()
+{
+    for (int fd : fillers_) ::close(fd);
+    ::close(listenFd_);
+}
+
+bool FullBacklogListener::holdsConnects() const
+{
+    const int fd = connectNonBlocking(port_);
+    const bool held = !completes(fd, 200);
+    ::close(fd);
+    return held;
+}
+
 } // namespace net_test

@@ -75,4 +75,22 @@ private:
 // A port on 127.0.0.1 where nobody listens.
 int closedLoopbackPort();
 
+// A listener on 127.0.0.1 that never accepts, its backlog filled by connections of its own:
+// a connect to it stays unanswered until its time-out, as to a server that hangs.
+class FullBacklogListener {
+public:
+    FullBacklogListener();
+    ~FullBacklogListener();
+    FullBacklogListener(const FullBacklogListener&) = delete;
+    FullBacklogListener& operator=(const FullBacklogListener&) = delete;
+    int port() const { return port_; }
+    // Whether one more connect now hangs (checked with a connect of its own).
+    bool holdsConnects() const;
+
+private:
+    int listenFd_ = -1;
+    int port_ = 0;
+    std::vector<int> fillers_;
+};
+
 } // namespace net_test

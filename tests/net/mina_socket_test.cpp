@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -169,7 +171,7 @@ TEST_F(MinaSocketTest, PeriodicPingsWaitForFortySecondsWithoutTraffic)
     }));
 }
 
-TEST_F(MinaSocketTest, ABurstFromTheServerArrivesOneMessagePerFrameInOrder)
+TEST_F(MinaSocketTest, ABurstFromTheServerIsHandedOverInOneFrameInOrder)
 {
     openConnected();
     std::vector<unsigned char> burst;
@@ -178,15 +180,31 @@ TEST_F(MinaSocketTest, ABurstFromTheServerArrivesOneMessagePerFrameInOrder)
         burst.insert(burst.end(), frame.begin(), frame.end());
     }
     ASSERT_TRUE(server.sendToClient(burst));
-    ASSERT_TRUE(stepUntil([&] { return !recorder.commands.empty(); }));
-    // Give the reading thread time to queue the rest, then count what each frame delivers.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Give the reading thread time to queue the whole burst before the frame that takes it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     steps(1);
-    EXPECT_EQ(recorder.commands.size(), 2u);
-    steps(1);
-    ASSERT_EQ(recorder.commands.size(), 3u);
+    ASSERT_EQ(recorder.commands.size(), 3u) << "a data answer queued behind others must not wait a frame each";
     EXPECT_EQ(recorder.commands, (std::vector<int32_t>{30, 31, 32}));
     EXPECT_EQ(recorder.payloads, (std::vector<std::string>{"m0", "m1", "m2"}));
+}
+
+TEST_F(MinaSocketTest, AServerFloodingTheReceiveQueueIsDisconnected)
+{
+    openConnected();
+    // Small frames, many more than the queue takes, while the game draws no frame.
+    const size_t flood = base::SocketThreadHelper::kMaxQueuedMessages * 3;
+    std::vector<unsigned char> bytes;
+    for (size_t i = 0; i < flood; ++i) {
+        auto frame = utfFrame(static_cast<int32_t>(i), 30, "");
+        bytes.insert(bytes.end(), frame.begin(), frame.end());
+    }
+    server.sendToClient(bytes);
+    // The game takes nothing meanwhile, as when a frame stalls: the queue meets its bound.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(stepUntil([&] { return recorder.has("closed"); }));
+    EXPECT_LE(recorder.commands.size(), base::SocketThreadHelper::kMaxQueuedMessages);
+    EXPECT_EQ(recorder.events.back(), "closed");
+    EXPECT_TRUE(loggedContaining("frame refused: receive queue full"));
 }
 
 TEST_F(MinaSocketTest, AFrameOfOnlyAnIndexIsCommandZero)
@@ -281,6 +299,21 @@ TEST_F(MinaSocketTest, ClosingWhileTheConnectionOpensDeliversNothingAfterwards)
     steps(5);
     EXPECT_TRUE(recorder.events.empty());
     EXPECT_TRUE(stepUntil([&] { return logged("Socket UI Theard: Close"); }));
+}
+
+TEST_F(MinaSocketTest, ClosingWhileTheServerHoldsTheConnectDoesNotWaitItOut)
+{
+    net_test::FullBacklogListener listener;
+    ASSERT_TRUE(listener.holdsConnects());
+    open(listener.port());
+    ASSERT_TRUE(stepUntil([&] { return socket->isOnConnecting(); }, 500));
+    auto closing = std::async(std::launch::async, [&] { socket->close(); });
+    // A hang guard far below the connect's own two minutes, not a measure of speed.
+    ASSERT_EQ(closing.wait_for(std::chrono::seconds(20)), std::future_status::ready)
+        << "quitting froze on the connect";
+    EXPECT_FALSE(socket->isOnConnecting());
+    steps(3);
+    EXPECT_TRUE(recorder.events.empty()) << "no event follows a close";
 }
 
 TEST_F(MinaSocketTest, DeletingALiveSocketJoinsItsThreads)

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -251,6 +253,121 @@ TEST_F(ServerSessionTest, ALoadAnswerOnANewConnectionIsNeverTakenForTheUserData)
     EXPECT_EQ(controler->getDataUser(), nullptr);
 }
 
+// The answer to a load of the player's file: its length, then the bytes of a dictionary.
+std::vector<unsigned char> userDataAnswer(int32_t index, int round)
+{
+    base::Dictionary dictionary;
+    dictionary.setIntegerForKey("round", round);
+    base::Data file;
+    dictionary.saveToData(&file);
+    base::Data out;
+    out.writeInt32(file.getLenght());
+    out.writeBytes(file.getRaw(), file.getLenght());
+    return encodeFrame(index, 22, out);
+}
+
+std::vector<unsigned char> loginAccepted(const Frame& frame)
+{
+    base::Data out;
+    out.writeShort(1);
+    out.writeUTF(payloadOf(frame).readUTF());
+    return encodeFrame(frame.index, 13, out);
+}
+
+bool loggedContaining(const std::vector<std::string>& lines, const std::string& part)
+{
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+}
+
+TEST_F(ServerSessionTest, ADropDuringTheDataLoadIsFollowedByAReloadOnTheNewConnection)
+{
+    std::atomic<bool> answerLoads{false};
+    server.setHandler([&](const Frame& frame) {
+        if (frame.command == 13) return loginAccepted(frame);
+        if (frame.command == 22 && answerLoads) return userDataAnswer(frame.index, 7);
+        return std::vector<unsigned char>();
+    });
+    controler->connectGameWithID("norrik");
+    ASSERT_TRUE(stepUntil([&] { return !server.framesWithCommand(22).empty(); }));
+    answerLoads = true;
+    server.dropClient();
+    ASSERT_TRUE(stepUntil([&] { return listener.sawLogin(LOGIN_DATA_LOADED); }, 6000));
+    EXPECT_EQ(server.framesWithCommand(22).back().connection, 2);
+    ASSERT_NE(controler->getDataUser(), nullptr);
+    EXPECT_EQ(controler->getDataUser()->getIntegerForKey("round", 0), 7);
+    EXPECT_FALSE(logged("Data not has!"));
+}
+
+TEST_F(ServerSessionTest, AShortDataAnswerIsAFailedLoadThatIsTriedAgain)
+{
+    std::atomic<int> loads{0};
+    server.setHandler([&](const Frame& frame) {
+        if (frame.command == 13) return loginAccepted(frame);
+        if (frame.command != 22) return std::vector<unsigned char>();
+        if (++loads > 1) return userDataAnswer(frame.index, 9);
+        base::Data cut;
+        cut.writeInt32(100); // announces more than follows
+        cut.writeBytes("abc", 3);
+        return encodeFrame(frame.index, 22, cut);
+    });
+    controler->connectGameWithID("norrik");
+    ASSERT_TRUE(stepUntil([&] { return loads >= 1 && controler->getLoadGameIndex() == -1; }));
+    EXPECT_EQ(controler->getDataUser(), nullptr) << "a short answer is no data";
+    EXPECT_TRUE(controler->isScheduled(GameControler::kReloadUserDataKey));
+    ASSERT_TRUE(stepUntil([&] { return listener.sawLogin(LOGIN_DATA_LOADED); }, 6000));
+    EXPECT_EQ(loads, 2);
+    EXPECT_EQ(controler->getDataUser()->getIntegerForKey("round", 0), 9);
+}
+
+TEST_F(ServerSessionTest, ReconnectionsBackOffAndStartAgainFromOneSecondAfterALogin)
+{
+    logInAndLoad();
+    for (int drop = 0; drop < 2; ++drop) {
+        SCOPED_TRACE(drop);
+        logLines.clear();
+        listener.logins.clear();
+        server.dropClient();
+        ASSERT_TRUE(stepUntil([&] { return listener.sawLogin(LOGIN_SOCKET_CLOSED); }));
+        EXPECT_TRUE(loggedContaining(logLines, "(attempt 1)"));
+        ASSERT_TRUE(stepUntil([&] { return listener.sawLogin(LOGIN_RECONNECTED); }));
+    }
+}
+
+struct ImpossibleTime {
+    const char* name;
+    int64_t value;
+};
+
+class ServerTimeTest : public ServerSessionTest, public ::testing::WithParamInterface<ImpossibleTime> {};
+
+TEST_P(ServerTimeTest, AnImpossibleServerTimeIsIgnored)
+{
+    logInAndLoad();
+    ASSERT_TRUE(stepUntil([&] { return listener.pings > 0; }));
+    const int64_t known = controler->getTimeServer();
+    const int pings = listener.pings;
+    controler->reciverPing(GetParam().value);
+    steps(3);
+    EXPECT_EQ(controler->getTimeServer(), known);
+    EXPECT_EQ(listener.pings, pings);
+    EXPECT_TRUE(logged("Ping answer with an impossible server time ignored"));
+
+    base::Dictionary saved;
+    saved.setLongLongForKey("t_c", GetParam().value);
+    saved.setLongLongForKey("t_s", GetParam().value);
+    saved.setLongLongForKey("t_tp", GetParam().value);
+    controler->loadGame(&saved);
+    EXPECT_EQ(controler->getTimeCurrent(), -1);
+    EXPECT_EQ(controler->getTimeServer(), -1);
+    EXPECT_GE(controler->getTimePlayed(), 0);
+    steps(3); // the clock's bookkeeping runs over what was loaded
+}
+
+INSTANTIATE_TEST_SUITE_P(Pings, ServerTimeTest,
+                         ::testing::Values(ImpossibleTime{"Lowest", INT64_MIN}, ImpossibleTime{"Highest", INT64_MAX},
+                                           ImpossibleTime{"BeforeTheGame", 12345}, ImpossibleTime{"Negative", -5}),
+                         [](const ::testing::TestParamInfo<ImpossibleTime>& info) { return std::string(info.param.name); });
+
 TEST_F(ServerSessionTest, ARefusedLoginShowsWhyAndDoesNotReconnect)
 {
     game.setLoginStatus(3);
@@ -316,6 +433,33 @@ TEST_F(ServerSessionTest, TheDataFileIsUploadedOnlyWhenItChanged)
     base::Dictionary uploaded;
     uploaded.loadFromData(&file);
     EXPECT_EQ(uploaded.getIntegerForKey("round", 0), 5);
+}
+
+TEST_F(ServerSessionTest, ATunnelledRequestTheServerDropsFailsAfterTheDirectTimeOut)
+{
+    logInAndLoad();
+    ASSERT_TRUE(stepUntil([&] { return !controler->getSocket()->isWaitingForPing(); }));
+    auto caller = engine::Node::create();
+    uiLayer()->addChild(caller);
+    std::vector<bool> results;
+    const int32_t loadingBefore = controler->getCountLoading();
+    controler->httpRequest(
+        caller.get(), [&](ObjHttpRequestResuft* r) { results.push_back(r->success); },
+        kBaseUrl + "/varn/never_answered.php", "", "q=1", true, true);
+    ASSERT_TRUE(server.waitFor([](const auto& frames) {
+        return std::any_of(frames.begin(), frames.end(), [](const Frame& f) { return f.command == 16; });
+    }));
+    EXPECT_EQ(controler->getCountLoading(), loadingBefore + 1) << "the busy indicator is up";
+
+    clockMs += HttpRequestManager::tunnelTimeoutMs() - 1;
+    steps(2);
+    EXPECT_TRUE(results.empty()) << "not before the time-out";
+    clockMs += 1;
+    steps(2);
+    EXPECT_EQ(results, std::vector<bool>{false});
+    EXPECT_EQ(controler->getCountLoading(), loadingBefore);
+    EXPECT_NE(controler->getSocket(), nullptr) << "failed by its own time-out, not by the line";
+    EXPECT_EQ(HttpRequestManager::shareHttpRequestManager()->getPendingSocketCount(), 0u);
 }
 
 TEST_F(ServerSessionTest, ATunnelledRequestIsAnsweredAndAPendingOneFailsWhenTheLineGoes)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "drimo_session_support.h"
 #include "platformer/objects/dynamic_obj_factory.h"
 #include "ui/vez_ivured_ui.h"
@@ -34,6 +36,30 @@ TEST_F(SessionTest, HeroStandsOnTheStartAndTheStartLeavesTheMap)
     step(5);
     EXPECT_EQ(s->getHero()->getPositionY(), 80);
     EXPECT_EQ(s->frameCounter.getValue(), 5);
+}
+
+// The cache copy holds the level last opened, as the file saved with it; opening the same level
+// again leaves the file alone rather than waiting for the disk to write it once more.
+TEST_F(SessionTest, OpeningALevelKeepsItsCacheCopyAndRewritesItOnlyForAnotherLevel)
+{
+    auto inodeOfCache = [this] {
+        struct stat info {};
+        return ::stat(pathOf(DrimoMain::kCacheMapName).c_str(), &info) == 0 ? info.st_ino : ino_t(0);
+    };
+    save("flat", kFlat);
+    Level other = kFlat;
+    other.rows[0][10] = 'c';
+    save("other", other);
+
+    open("flat");
+    EXPECT_EQ(readWhole(DrimoMain::kCacheMapName), readWhole("flat"));
+    const ino_t first = inodeOfCache();
+    ASSERT_NE(first, ino_t(0));
+    open("flat");
+    EXPECT_EQ(inodeOfCache(), first) << "the same level: the copy is left as it was";
+    open("other");
+    EXPECT_EQ(readWhole(DrimoMain::kCacheMapName), readWhole("other"));
+    EXPECT_NE(inodeOfCache(), first);
 }
 
 TEST_F(SessionTest, GivenStartCellLeavesTheStartInTheMapUntilItIsTakenOutAndDropped)

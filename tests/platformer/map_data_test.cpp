@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "map_test_support.h"
+#include "engine/file_utils.h"
 #include "platformer/map_data.h"
+#include "../support/log_lines.h"
 
 namespace {
 
@@ -249,6 +255,45 @@ TEST(LevelFileUntrusted, EmptyBufferIsRefused)
     auto map = editorMap(1, 1);
     EXPECT_FALSE(map->loadData2(&empty, map_test::catalogue()));
 }
+
+// A level played with a broken object catalogue loses all its objects; the player must hear about
+// the catalogue, not that the level lacks a start.
+class BrokenCatalogueTest : public ::testing::TestWithParam<std::pair<const char*, const char*>> {
+protected:
+    void SetUp() override
+    {
+        auto& files = engine::FileUtils::getInstance();
+        savedPaths_ = files.getSearchPaths();
+        std::string folder = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(folder.begin(), folder.end(), '/', '_');
+        shadow_ = std::filesystem::path(files.getWritablePath()) / "broken-catalogue" / folder;
+        std::filesystem::create_directories(shadow_ / "mapeditor");
+        files.addSearchPath(shadow_.string(), true);
+    }
+    void TearDown() override
+    {
+        engine::FileUtils::getInstance().setSearchPaths(savedPaths_);
+        std::filesystem::remove_all(shadow_);
+    }
+    std::vector<std::string> savedPaths_;
+    std::filesystem::path shadow_;
+};
+
+TEST_P(BrokenCatalogueTest, LoadingALevelNamesTheCataloguesFault)
+{
+    std::ofstream(shadow_ / ObjCatalogue::kAssetName, std::ios::binary) << GetParam().first;
+    test_support::LogLines log;
+    auto map = playMap();
+    EXPECT_FALSE(map->loadData2(saved(*editorMap(2, 2)).get()));
+    EXPECT_TRUE(log.containsPart(std::string("RUN ERROR: The object catalogue ") + ObjCatalogue::kAssetName +
+                                 " is damaged: " + GetParam().second));
+    EXPECT_FALSE(log.containsPart("Need create 'start'"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, BrokenCatalogueTest,
+                         ::testing::Values(std::make_pair("{\"start\": {\"w\": 40,", "line 1"),
+                                           std::make_pair("[1, 2]", "its top level is not an object")),
+                         [](const auto& info) { return info.index == 0 ? "CutShort" : "NotAnObject"; });
 
 // --- play loading ---------------------------------------------------------------------------
 

@@ -82,7 +82,7 @@ class EveryReplay : public ::testing::TestWithParam<fs::path> {};
 TEST_P(EveryReplay, FinishesItsLevel)
 {
     engine::setLogQuiet(true);
-    auto text = engine::FileUtils::getInstance().getStringFromFile(GetParam().string());
+    auto text = engine::FileUtils::getInstance().getStringFromFile(GetParam().string(), engine::FileKind::Script);
     ASSERT_TRUE(text) << GetParam();
     Replay run = play(levelOf(GetParam()), *text, kReplayFrameLimit);
     engine::setLogQuiet(false);

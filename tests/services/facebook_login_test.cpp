@@ -57,7 +57,7 @@ TEST_F(FacebookLoginTest, OpenSessionAsksGraphForTheUserThenTheGameServerForTheG
     EXPECT_EQ(facebook->apiCalls[0].method, "GET");
     EXPECT_TRUE(facebook->apiCalls[0].params.empty());
     EXPECT_EQ(tunnel[0].url, std::string(kBaseUrl) + "/varn/get_user_by_fb.php?fb_id=100200300");
-    EXPECT_EQ(tunnel[0].body, "");
+    EXPECT_EQ(tunnel[0].body, "fb_token=EAAB-fake-token") << "the token goes in the body, never the url";
     EXPECT_EQ(player()->getUsername(), "Anna Berg");
     EXPECT_EQ(controler->getCountLoading(), 1) << "the game-id request shows the busy indicator";
 }
@@ -79,9 +79,10 @@ TEST_F(FacebookLoginTest, KnownGameIdSucceedsWithoutLoggingInAgain)
 TEST_F(FacebookLoginTest, NewGameIdLogsInAndSucceedsOnceWhenThePlayersDataHasArrived)
 {
     startUpToGameId();
-    answerTunnel(0, true, "user=g42");
+    answerTunnel(0, true, "user=g42&ticket=5eed");
     EXPECT_EQ(player()->getId(), "g42");
     EXPECT_EQ(player()->getFb_Id(), "100200300");
+    EXPECT_EQ(player()->getLoginTicket(), "5eed") << "the socket login shows the server's ticket";
     EXPECT_NE(controler->getSocket(), nullptr) << "the socket login under the game id has started";
     steps(2);
     for (int32_t state : {LOGIN_CONNECTED, LOGIN_WELCOME, LOGIN_RECONNECTED, LOGIN_SOCKET_CLOSED}) postLogin(state);
@@ -189,6 +190,22 @@ TEST_F(FacebookLoginTest, NameWithQueryCharactersCannotChangeTheGameIdRequest)
     ASSERT_TRUE(facebook->answerApi(0, "{\"name\":\"Anna\"}"));
     ASSERT_EQ(tunnel.size(), 1u);
     EXPECT_EQ(tunnel[0].url, std::string(kBaseUrl) + "/varn/get_user_by_fb.php?fb_id=1%26fb_id%3D2");
+}
+
+TEST_F(FacebookLoginTest, TokenWithFormCharactersStaysOneField)
+{
+    facebook->accessToken = "EA&fb_token=forged+x%";
+    startUpToGameId();
+    EXPECT_EQ(tunnel[0].body, "fb_token=EA%26fb_token%3Dforged%2Bx%25");
+}
+
+TEST_F(FacebookLoginTest, ANewLoginReplacesTheTicketOfTheLastOne)
+{
+    player()->setLoginTicket("old");
+    controler->setUserRegister("g77");
+    startUpToGameId();
+    answerTunnel(0, true, "user=g77");
+    EXPECT_EQ(player()->getLoginTicket(), "") << "an answer without a ticket leaves none to show";
 }
 
 TEST_F(FacebookLoginTest, OutcomeWithoutCallbackIsDropped)

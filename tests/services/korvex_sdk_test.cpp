@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/main_thread_queue.h"
 #include "korvex_test_support.h"
 
 namespace {
@@ -213,16 +214,61 @@ TEST_F(KorvexSdkTest, AnAnswerThatIsNotJsonLogsWhereAndWhyParsingFailed)
     }
 }
 
-TEST_F(KorvexSdkTest, AFailedExchangeGivesAnEmptyFailureAndKeepsTheSession)
+TEST_F(KorvexSdkTest, ADeeplyNestedAnswerIsAFailureNotACrash)
+{
+    Seen seen;
+    sdk()->onLogin = recordInto(seen);
+    const size_t index = sentCount();
+    sdk()->login("elf", "secret", kGameId);
+    answer(index, std::string(2 * 1024 * 1024, '['));
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_FALSE(seen.success);
+    EXPECT_FALSE(sdk()->hasSession());
+}
+
+TEST_F(KorvexSdkTest, ThePasswordGoesOnlyOverHttpsOrToThisMachine)
+{
+    const struct {
+        const char* base;
+        bool sent;
+    } cases[] = {
+        {"https://accounts.example.test/api/1/", true}, {"http://127.0.0.1:8080/api/1/", true},
+        {"http://localhost:8080/api/1/", true},          {"http://[::1]:8080/api/1/", true},
+        {"http://accounts.example.test/api/1/", false},  {"http://127.0.0.1.example.test/api/1/", false},
+        {"ftp://127.0.0.1/api/1/", false},               {"not a url", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.base);
+        GameSettings::shared().overrideForTests(setting::kAccountServiceBaseUrl, c.base);
+        Seen seen;
+        sdk()->onLogin = recordInto(seen);
+        const size_t before = sentCount();
+        sdk()->login("elf", "secret", kGameId);
+        engine::drainMainThreadQueue();
+        EXPECT_EQ(sentCount() - before, c.sent ? 1u : 0u);
+        if (c.sent) continue;
+        EXPECT_EQ(seen.calls, 1) << "the login screen hears why";
+        EXPECT_FALSE(seen.success);
+        EXPECT_EQ(seen.message, "The account service address is not secure (https is needed).");
+    }
+}
+
+TEST_F(KorvexSdkTest, AFailedExchangeGivesItsReasonAndKeepsTheSession)
 {
     const struct {
         const char* what;
         std::function<void(engine::HttpClientFake*)> fail;
+        const char* message;
     } cases[] = {
-        {"no answer", [](engine::HttpClientFake* h) { h->respondFail(0, "Could not resolve host"); }},
+        {"no answer", [](engine::HttpClientFake* h) { h->respondFail(0, "Could not resolve host"); },
+         "Could not resolve host"},
+        {"certificate refused",
+         [](engine::HttpClientFake* h) { h->respondFail(0, "SSL certificate problem: self-signed certificate"); },
+         "SSL certificate problem: self-signed certificate"},
         {"server error with a JSON body",
-         [](engine::HttpClientFake* h) { h->respond(0, 500, R"({"success":true,"session":"bad"})"); }},
-        {"not found", [](engine::HttpClientFake* h) { h->respond(0, 404, "missing"); }},
+         [](engine::HttpClientFake* h) { h->respond(0, 500, R"({"success":true,"session":"bad"})"); },
+         "HTTP status 500"},
+        {"not found", [](engine::HttpClientFake* h) { h->respond(0, 404, "missing"); }, "HTTP status 404"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -237,7 +283,7 @@ TEST_F(KorvexSdkTest, AFailedExchangeGivesAnEmptyFailureAndKeepsTheSession)
         ASSERT_EQ(seen.calls, 1);
         EXPECT_FALSE(seen.success);
         EXPECT_EQ(seen.error, Error::NO_ERROR);
-        EXPECT_EQ(seen.message, "");
+        EXPECT_EQ(seen.message, c.message) << "the player is told why";
         EXPECT_EQ(seen.rawSize, 0u);
         EXPECT_EQ(seen.raw, "");
         EXPECT_EQ(sdk()->session.getString(), "kept");
@@ -421,7 +467,7 @@ TEST_F(KorvexSdkTest, NeitherPasswordsNorTokensNorSessionsReachTheLog)
 
 TEST_F(KorvexSdkTest, TheDevelopmentServerIsUsedOnlyWhenTheLiveOneIsSwitchedOff)
 {
-    GameSettings::shared().overrideForTests(Korvex::kDevServerSetting, "http://dev.example.test/api/1/");
+    GameSettings::shared().overrideForTests(Korvex::kDevServerSetting, "https://dev.example.test/api/1/");
     Seen seen;
     sdk()->onLogin = recordInto(seen);
     EXPECT_TRUE(sdk()->useLiveServer);
@@ -429,7 +475,7 @@ TEST_F(KorvexSdkTest, TheDevelopmentServerIsUsedOnlyWhenTheLiveOneIsSwitchedOff)
     sdk()->useLiveServer = false;
     sdk()->login("elf", "secret", kGameId);
     EXPECT_EQ(urlOf(0), std::string(kBase) + "account/login-password");
-    EXPECT_EQ(urlOf(1), "http://dev.example.test/api/1/account/login-password");
+    EXPECT_EQ(urlOf(1), "https://dev.example.test/api/1/account/login-password");
 }
 
 } // namespace

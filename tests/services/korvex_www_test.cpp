@@ -16,7 +16,7 @@ protected:
     {
         Korvex::WWWForm form;
         form.addField("a", "1");
-        Korvex::WWW::CREATE("http://service.test/x", form, [this](Korvex::WWW* www) {
+        Korvex::WWW::CREATE("https://service.test/x", form, [this](Korvex::WWW* www) {
             ++calls;
             error = www->getError();
             raw = www->getRaw();

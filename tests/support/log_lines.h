@@ -29,6 +29,11 @@ public:
     {
         return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
     }
+    bool containsPart(const std::string& part) const
+    {
+        return std::any_of(lines_.begin(), lines_.end(),
+                           [&](const std::string& line) { return line.find(part) != std::string::npos; });
+    }
     void clear() { lines_.clear(); }
 
 private:

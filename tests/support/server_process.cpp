@@ -56,8 +56,14 @@ ServerProcess::~ServerProcess() {
     if (!dataDir_.empty()) std::filesystem::remove_all(dataDir_, ignored);
 }
 
-bool ServerProcess::start(std::string& error) {
+bool ServerProcess::start(std::string& error) { return launch({}, error); }
+
+bool ServerProcess::launch(const std::map<std::string, int>& wantedPorts, std::string& error) {
     if (running()) return true;
+    const auto portOf = [&wantedPorts](const std::string& service) {
+        const auto found = wantedPorts.find(service);
+        return std::to_string(found == wantedPorts.end() ? 0 : found->second);
+    };
     const char* binary = std::getenv("NORRIK_SERVER_BIN");
     if (!binary || !*binary) {
         error = "NORRIK_SERVER_BIN is not set";
@@ -67,9 +73,10 @@ bool ServerProcess::start(std::string& error) {
         error = "no data directory";
         return false;
     }
-    std::vector<std::string> arguments = {binary,          "--data-dir",  dataDir_,         "--host",
-                                          "127.0.0.1",     "--game-port", "0",              "--http-port",
-                                          "0",             "--account-port", "0"};
+    std::vector<std::string> arguments = {binary,         "--data-dir",        dataDir_,
+                                          "--host",       "127.0.0.1",         "--game-port",
+                                          portOf("game"), "--http-port",       portOf("http"),
+                                          "--account-port", portOf("account")};
     arguments.insert(arguments.end(), options_.extraArguments.begin(), options_.extraArguments.end());
     std::vector<char*> argv;
     for (auto& argument : arguments) argv.push_back(argument.data());
@@ -141,8 +148,9 @@ bool ServerProcess::stop() {
 }
 
 bool ServerProcess::restart(std::string& error) {
+    const std::map<std::string, int> ports = ports_;
     stop();
-    return start(error);
+    return launch(ports, error);
 }
 
 int ServerProcess::port(const std::string& service) const {

@@ -16,7 +16,7 @@ public:
         // Appended to the command line, e.g. {"--dev-facebook"}.
         std::vector<std::string> extraArguments;
         // The services start() waits for before it returns.
-        std::vector<std::string> services = {"http"};
+        std::vector<std::string> services = {"game", "http", "account"};
     };
 
     ServerProcess();
@@ -34,7 +34,8 @@ public:
     bool start(std::string& error);
     // SIGTERM, then waits for the exit. True when the server stopped cleanly with status 0.
     bool stop();
-    // Stops and starts again on the same data directory; the ports may change.
+    // Stops and starts again on the same data directory and the same ports, so that clients
+    // pointed at it find it again.
     bool restart(std::string& error);
     bool running() const { return pid_ > 0; }
 
@@ -43,6 +44,7 @@ public:
     std::string httpBaseUrl() const;  // "http://127.0.0.1:<http port>"
 
 private:
+    bool launch(const std::map<std::string, int>& wantedPorts, std::string& error);
     bool readAnnouncements(int outputFd, std::string& error);
 
     Options options_;

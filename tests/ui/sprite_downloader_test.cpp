@@ -17,7 +17,7 @@ namespace {
 
 std::string assetBytes(const std::string& name)
 {
-    auto bytes = engine::FileUtils::getInstance().getDataFromFile(name);
+    auto bytes = engine::FileUtils::getInstance().getDataFromFile(name, engine::FileKind::Save);
     return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 

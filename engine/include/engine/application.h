@@ -90,6 +90,9 @@ public:
     // The window, null in a headless run or before createWindow.
     SDL_Window* getWindow() const;
     bool isHeadless() const;
+    // Tells the player why the game cannot go on: on the log (stderr) always and, unless headless,
+    // in a message box as well, since a player who started the game from a desktop sees no stderr.
+    void showFatalError(const std::string& title, const std::string& text) const;
 
 private:
     struct Loop;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/file_size_caps.h"
+
 namespace engine {
 
 class FileUtils {
@@ -20,9 +22,10 @@ public:
     // Full path of an asset, or the name itself when it is absolute and exists; empty when not found.
     std::string fullPathForFilename(const std::string& name) const;
     bool isFileExist(const std::string& nameOrPath) const;
-    // Whole-file read of an asset name or a full path.
-    std::optional<std::vector<uint8_t>> getDataFromFile(const std::string& nameOrPath) const;
-    std::optional<std::string> getStringFromFile(const std::string& nameOrPath) const;
+    // Whole-file read of an asset name or a full path. Nothing when the file is missing, cannot be
+    // read, or is larger than the cap of its kind (which is logged).
+    std::optional<std::vector<uint8_t>> getDataFromFile(const std::string& nameOrPath, FileKind kind) const;
+    std::optional<std::string> getStringFromFile(const std::string& nameOrPath, FileKind kind) const;
 
     // Ends with a '/'; created on first use.
     const std::string& getWritablePath();
@@ -33,5 +36,8 @@ private:
     std::vector<std::string> searchPaths_;
     std::string writablePath_;
 };
+
+// Reads a whole file by its full path, refused (and logged) when larger than its kind's cap.
+std::optional<std::vector<uint8_t>> readCappedFile(const std::string& path, FileKind kind);
 
 } // namespace engine

@@ -33,6 +33,11 @@ public:
     // service with a certificate of its own; empty trusts the system's. Verification stays on.
     void setCaFile(const std::string& path) { caFile_ = path; }
     const std::string& getCaFile() const { return caFile_; }
+    // The largest answer body taken; a longer one fails the request ("answer larger than N
+    // bytes") instead of filling memory. Every request has one, whoever sends it.
+    static constexpr size_t kDefaultMaxResponseBytes = 8 * 1024 * 1024;
+    void setMaxResponseBytes(size_t bytes) { maxResponseBytes_ = bytes; }
+    size_t getMaxResponseBytes() const { return maxResponseBytes_; }
     void setTag(const std::string& tag) { tag_ = tag; }
     const std::string& getTag() const { return tag_; }
     void setResponseCallback(Callback callback) { callback_ = std::move(callback); }
@@ -44,6 +49,7 @@ private:
     std::vector<char> data_;
     std::vector<std::string> headers_;
     std::string caFile_;
+    size_t maxResponseBytes_ = kDefaultMaxResponseBytes;
     std::string tag_;
     Callback callback_;
 };

@@ -12,10 +12,12 @@ namespace engine {
 
 class Image : public Ref {
 public:
-    // Both log one line naming the picture and return false when it is missing or damaged.
-    bool initWithImageFile(const std::string& nameOrPath);
+    // Both log one line naming the picture and return false when it is missing or damaged; error,
+    // when given, receives what is wrong in words a player can be shown.
+    bool initWithImageFile(const std::string& nameOrPath, std::string* error = nullptr);
     // label names the bytes in the log line.
-    bool initWithImageData(const uint8_t* data, size_t size, const std::string& label = "image data");
+    bool initWithImageData(const uint8_t* data, size_t size, const std::string& label = "image data",
+                           std::string* error = nullptr);
 
     int getWidth() const { return pixels_.width; }
     int getHeight() const { return pixels_.height; }

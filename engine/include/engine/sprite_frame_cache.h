@@ -14,10 +14,13 @@ public:
     static SpriteFrameCache& getInstance();
 
     // Loads the texture through the texture cache and adds every frame of the list. False (after
-    // one log line) when either file is missing or unreadable; nothing is added then.
-    bool addSpriteFramesWithFile(const std::string& plistName, const std::string& textureName);
+    // one log line) when either file is missing or unreadable; nothing is added then. error, when
+    // given, receives which file is wrong and how.
+    bool addSpriteFramesWithFile(const std::string& plistName, const std::string& textureName,
+                                 std::string* error = nullptr);
     // The same for a list already in memory; label names it in the log.
-    bool addSpriteFramesWithData(const std::string& plistText, Texture2D* texture, const std::string& label);
+    bool addSpriteFramesWithData(const std::string& plistText, Texture2D* texture, const std::string& label,
+                                 std::string* error = nullptr);
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
 
     // Null when absent, with one log line per missing name for the whole run.

@@ -14,8 +14,8 @@ public:
     static TextureCache& getInstance();
 
     // The cached texture, loading it on first use; null (after one log line) when the file is
-    // missing, damaged or enciphered with another key.
-    RefPtr<Texture2D> addImage(const std::string& nameOrPath);
+    // missing, damaged or enciphered with another key; error, when given, receives why.
+    RefPtr<Texture2D> addImage(const std::string& nameOrPath, std::string* error = nullptr);
     // Caches a picture made in memory under key, replacing what the key held.
     RefPtr<Texture2D> addImage(const RgbaImage& image, const std::string& key);
     // Null when nothing is cached under that key; never loads.

@@ -4,11 +4,11 @@
 #include <rapidjson/writer.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <set>
 
 #include "account/account_store.h"
 #include "account/session_token.h"
+#include "app/server_log.h"
 
 namespace server {
 
@@ -28,8 +28,8 @@ constexpr std::size_t kLongestToken = 4096;
 constexpr const char* kFacebook = "facebook";
 
 const std::set<std::string, std::less<>> kActions = {
-    "account/register",       "account/login-password", "account/login-oauth",
-    "account/connect-oauth",  "game/get-progress",      "game/save-progress",
+    "account/register",      "account/login-password", "account/login-oauth",
+    "account/connect-oauth", "game/get-progress",      "game/save-progress",
 };
 
 std::string refusal(const char* errorCode, const std::string& message) {
@@ -122,7 +122,9 @@ bool AccountApi::prepare(std::string& error) {
     return database && (*database)->migrate(AccountStore::migrations(), error);
 }
 
-bool AccountApi::knows(const std::string& action) { return kActions.contains(action); }
+bool AccountApi::knows(const std::string& action) {
+    return kActions.contains(action);
+}
 
 std::string AccountApi::handle(const std::string& action, const RequestFields& fields, const std::string& peer) {
     const std::string* gameId = field(fields, "game_id");
@@ -170,10 +172,14 @@ std::string AccountApi::registerAccount(const RequestFields& fields, Database& d
     std::int64_t id = 0;
     AccountStore store(database);
     switch (store.create(account, options_.unixNow(), id, error)) {
-        case CreateOutcome::Created: return openSession(id, database);
-        case CreateOutcome::UsernameTaken: return refusal("EXISTING_USERNAME_EMAIL", "That login name is taken.");
-        case CreateOutcome::EmailTaken: return refusal("EXISTING_EMAIL", "That email is used by another account.");
-        case CreateOutcome::Failed: break;
+        case CreateOutcome::Created:
+            return openSession(id, database);
+        case CreateOutcome::UsernameTaken:
+            return refusal("EXISTING_USERNAME_EMAIL", "That login name is taken.");
+        case CreateOutcome::EmailTaken:
+            return refusal("EXISTING_EMAIL", "That email is used by another account.");
+        case CreateOutcome::Failed:
+            break;
     }
     return unavailable("register", error);
 }
@@ -218,8 +224,7 @@ std::string AccountApi::loginOAuth(const RequestFields& fields, const std::strin
     std::optional<std::int64_t> account;
     if (!AccountStore(database).linkedAccount(kFacebook, identity->id, account, error))
         return unavailable("login-oauth", error);
-    if (!account)
-        return refusal("NON_EXISTING_OAUTH", "This Facebook account is not connected to an account yet.");
+    if (!account) return refusal("NON_EXISTING_OAUTH", "This Facebook account is not connected to an account yet.");
     return openSession(*account, database);
 }
 
@@ -232,12 +237,14 @@ std::string AccountApi::connectOAuth(const RequestFields& fields, Database& data
     std::string error;
     switch (AccountStore(database).link(*account, kFacebook, identity->id, error)) {
         case LinkOutcome::Linked:
-        case LinkOutcome::AlreadyThisAccount: return success({});
+        case LinkOutcome::AlreadyThisAccount:
+            return success({});
         case LinkOutcome::LinkedElsewhere:
             return refusal("EXISTING_OAUTH", "This Facebook account is connected to another account.");
         case LinkOutcome::AccountHasOther:
             return refusal("OAUTH_ALREADY_CONNECTED", "This account is connected to another Facebook account.");
-        case LinkOutcome::Failed: break;
+        case LinkOutcome::Failed:
+            break;
     }
     return unavailable("connect-oauth", error);
 }
@@ -309,14 +316,14 @@ std::optional<FacebookIdentity> AccountApi::facebookIdentity(const RequestFields
     std::string why;
     auto identity = token->size() <= kLongestToken ? verifier_->verify(*token, why) : std::nullopt;
     if (!identity) {
-        std::fprintf(stderr, "norrik-server: account: a Facebook token was refused: %s\n", why.c_str());
+        logLine("account: a Facebook token was refused: %s", why.c_str());
         refusalAnswer = refusal("INVALID_OAUTH_TOKEN", "Facebook did not accept the login.");
     }
     return identity;
 }
 
 std::string AccountApi::unavailable(const char* action, const std::string& error) {
-    std::fprintf(stderr, "norrik-server: account %s failed: %s\n", action, error.c_str());
+    logLine("account %s failed: %s", action, error.c_str());
     return refusal("SERVICE_UNAVAILABLE", "The account service cannot answer now. Try again later.");
 }
 

@@ -4,23 +4,29 @@
 
 #include <chrono>
 
+#include "app/server_log.h"
+
 namespace server {
 
 namespace {
 
 constexpr time_t kReadSeconds = 10;
 constexpr time_t kWriteSeconds = 10;
+// An idle kept-alive connection holds a worker, and a stopping server waits for it.
+constexpr time_t kKeepAliveSeconds = 2;
 
 }  // namespace
 
-AccountService::AccountService(DatabaseOpener open, std::string appId,
-                               std::shared_ptr<FacebookTokenVerifier> verifier, AccountApiOptions options)
+AccountService::AccountService(DatabaseOpener open, std::string appId, std::shared_ptr<FacebookTokenVerifier> verifier,
+                               AccountApiOptions options)
     : pool_(std::move(open)), api_(pool_, std::move(appId), std::move(verifier), std::move(options)) {}
 
-AccountService::~AccountService() { stop(); }
+AccountService::~AccountService() {
+    stop();
+}
 
-bool AccountService::start(const std::string& host, int port, const std::string& certFile,
-                           const std::string& keyFile, std::string& error) {
+bool AccountService::start(const std::string& host, int port, const std::string& certFile, const std::string& keyFile,
+                           std::string& error) {
     if (https_) {
         error = "the account service is already running";
         return false;
@@ -34,13 +40,33 @@ bool AccountService::start(const std::string& host, int port, const std::string&
     https->set_payload_max_length(kLargestAccountBody);
     https->set_read_timeout(kReadSeconds, 0);
     https->set_write_timeout(kWriteSeconds, 0);
-    https->Post(R"(/api/1/([a-z]+/[a-z-]+))", [this](const httplib::Request& request, httplib::Response& response) {
+    https->set_keep_alive_timeout(kKeepAliveSeconds);
+    // Path, status and size only: the bodies hold passwords and sessions.
+    https->set_logger([](const httplib::Request& request, const httplib::Response& response) {
+        logLine("account %s %s %d %zu", request.method.c_str(), request.path.c_str(), response.status,
+                response.body.size());
+    });
+    // The body is read here rather than by the library, so forms and JSON share one cap and
+    // fields in the address are never mixed in.
+    https->Post(R"(/api/1/([a-z]+/[a-z-]+))", [this](const httplib::Request& request, httplib::Response& response,
+                                                     const httplib::ContentReader& readContent) {
         const std::string action = request.matches[1];
         if (!AccountApi::knows(action)) {
             response.status = 404;
             return;
         }
-        const auto fields = requestFields(request.get_header_value("Content-Type"), request.body);
+        std::string body;
+        bool tooLarge = false;
+        readContent([&](const char* data, std::size_t length) {
+            tooLarge = body.size() + length > kLargestAccountBody;
+            if (!tooLarge) body.append(data, length);
+            return !tooLarge;
+        });
+        if (tooLarge) {
+            response.status = 413;
+            return;
+        }
+        const auto fields = requestFields(request.get_header_value("Content-Type"), body);
         const std::string answer =
             fields ? api_.handle(action, *fields, request.remote_addr)
                    : R"({"success":false,"message":"The request cannot be read.","error_code":"MISSING_FIELDS"})";

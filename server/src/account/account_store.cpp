@@ -68,9 +68,10 @@ bool AccountStore::findByUsername(const std::string& username, std::optional<Sto
 
 bool AccountStore::addSession(const std::string& tokenDigest, std::int64_t accountId, std::int64_t expiresAt,
                               std::string& error) {
-    return !failed(database_.query("INSERT INTO account_sessions (token_digest, account_id, expires_at) VALUES (?, ?, ?)",
-                                   {tokenDigest, accountId, expiresAt}),
-                   error);
+    return !failed(
+        database_.query("INSERT INTO account_sessions (token_digest, account_id, expires_at) VALUES (?, ?, ?)",
+                        {tokenDigest, accountId, expiresAt}),
+        error);
 }
 
 bool AccountStore::sessionAccount(const std::string& tokenDigest, std::int64_t now, std::optional<std::int64_t>& found,
@@ -112,11 +113,12 @@ LinkOutcome AccountStore::link(std::int64_t accountId, const std::string& servic
 }
 
 bool AccountStore::saveProgress(std::int64_t accountId, const StoredProgress& progress, std::string& error) {
-    return !failed(database_.query("INSERT INTO account_progress (account_id, data, meta, saved_at) VALUES (?, ?, ?, ?) "
-                                   "ON CONFLICT (account_id) DO UPDATE SET data = excluded.data, "
-                                   "meta = excluded.meta, saved_at = excluded.saved_at",
-                                   {accountId, progress.data, progress.meta, progress.savedAt}),
-                   error);
+    return !failed(
+        database_.query("INSERT INTO account_progress (account_id, data, meta, saved_at) VALUES (?, ?, ?, ?) "
+                        "ON CONFLICT (account_id) DO UPDATE SET data = excluded.data, "
+                        "meta = excluded.meta, saved_at = excluded.saved_at",
+                        {accountId, progress.data, progress.meta, progress.savedAt}),
+        error);
 }
 
 bool AccountStore::progress(std::int64_t accountId, std::optional<StoredProgress>& found, std::string& error) {

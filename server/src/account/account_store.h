@@ -52,7 +52,8 @@ public:
 
     bool linkedAccount(const std::string& service, const std::string& subject, std::optional<std::int64_t>& found,
                        std::string& error);
-    LinkOutcome link(std::int64_t accountId, const std::string& service, const std::string& subject, std::string& error);
+    LinkOutcome link(std::int64_t accountId, const std::string& service, const std::string& subject,
+                     std::string& error);
 
     bool saveProgress(std::int64_t accountId, const StoredProgress& progress, std::string& error);
     bool progress(std::int64_t accountId, std::optional<StoredProgress>& found, std::string& error);

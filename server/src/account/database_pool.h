@@ -20,8 +20,7 @@ public:
     // A borrowed connection, handed back to the pool when it goes.
     class Lease {
     public:
-        Lease(DatabasePool& pool, std::unique_ptr<Database> database)
-            : pool_(&pool), database_(std::move(database)) {}
+        Lease(DatabasePool& pool, std::unique_ptr<Database> database) : pool_(&pool), database_(std::move(database)) {}
         Lease(Lease&& other) noexcept = default;
         Lease& operator=(Lease&&) = delete;
         ~Lease() {

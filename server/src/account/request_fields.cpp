@@ -99,7 +99,8 @@ std::optional<RequestFields> jsonFields(const std::string& body) {
                                 rapidjson::kParseValidateEncodingFlag | rapidjson::kParseStopWhenDoneFlag;
     if (body.empty() || body.front() != '{' || !reader.Parse<kFlags>(stream, handler)) return std::nullopt;
     // Anything but white space after the object is not JSON.
-    while (stream.Peek() == ' ' || stream.Peek() == '\n' || stream.Peek() == '\r' || stream.Peek() == '\t') stream.Take();
+    while (stream.Peek() == ' ' || stream.Peek() == '\n' || stream.Peek() == '\r' || stream.Peek() == '\t')
+        stream.Take();
     if (stream.Tell() != body.size()) return std::nullopt;
     return std::move(handler.fields);
 }

@@ -73,8 +73,8 @@ Certificate makeCertificate(EVP_PKEY* key) {
                     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
                                                reinterpret_cast<const unsigned char*>("localhost"), -1, -1, 0) == 1 &&
                     X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
-                                               reinterpret_cast<const unsigned char*>("Norrik development server"),
-                                               -1, -1, 0) == 1 &&
+                                               reinterpret_cast<const unsigned char*>("Norrik development server"), -1,
+                                               -1, 0) == 1 &&
                     X509_set_issuer_name(x, name) == 1 && X509_set_pubkey(x, key) == 1 &&
                     // Its own trust anchor: the game names this very file as the one CA to trust.
                     addExtension(x, NID_basic_constraints, "critical,CA:TRUE,pathlen:0") &&
@@ -132,13 +132,14 @@ bool ensureSelfSignedCertificate(const std::string& dataDir, TlsFiles& files, st
         error = "cannot make the certificate";
         return false;
     }
-    return writePem(files.privateKey, 0600,
-                    [&](FILE* out) {
-                        return PEM_write_PrivateKey(out, key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1;
-                    },
-                    error) &&
-           writePem(files.certificate, 0644, [&](FILE* out) { return PEM_write_X509(out, certificate.get()) == 1; },
-                    error);
+    return writePem(
+               files.privateKey, 0600,
+               [&](FILE* out) {
+                   return PEM_write_PrivateKey(out, key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1;
+               },
+               error) &&
+           writePem(
+               files.certificate, 0644, [&](FILE* out) { return PEM_write_X509(out, certificate.get()) == 1; }, error);
 }
 
 }  // namespace server

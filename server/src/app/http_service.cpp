@@ -10,11 +10,14 @@ namespace {
 
 // Answers of the web API are short texts; a bigger body is no request of the game.
 constexpr std::size_t kMaxRequestBody = 1 << 20;
+constexpr time_t kIdleKeepAliveSeconds = 1;
 
 }  // namespace
 
 HttpService::HttpService() {
     server_.set_payload_max_length(kMaxRequestBody);
+    // An idle kept-alive connection holds its handler thread, and a stop waits for it to end.
+    server_.set_keep_alive_timeout(kIdleKeepAliveSeconds);
     server_.set_logger([](const httplib::Request& request, const httplib::Response& response) {
         logLine("http %s %s %d %zu", request.method.c_str(), request.path.c_str(), response.status,
                 response.body.size());
@@ -23,17 +26,20 @@ HttpService::HttpService() {
 
 HttpService::~HttpService() { stop(); }
 
-bool HttpService::start(const std::string& host, int port, std::string& error) {
+bool HttpService::bind(const std::string& host, int port, std::string& error) {
     port_ = port == 0 ? server_.bind_to_any_port(host) : (server_.bind_to_port(host, port) ? port : -1);
     if (port_ < 0) {
         error = "cannot listen on " + host + ":" + std::to_string(port);
         port_ = 0;
         return false;
     }
+    return true;
+}
+
+void HttpService::serve() {
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     // A stop that came before the loop began would be lost and leave the loop running.
     while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return true;
 }
 
 void HttpService::stop() {

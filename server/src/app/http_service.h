@@ -1,6 +1,7 @@
 #pragma once
-// One plain-HTTP listener (cpp-httplib) on its own thread. Whoever owns the routes mounts them
-// on server() before start(); every request is logged with its path, status and size only:
+// One plain-HTTP listener (cpp-httplib) on its own thread. The port is bound first, so routes
+// that need to know it (the Facebook stand-in's own address) can be mounted before serving
+// starts; every request is logged with its path, status and size only:
 // queries and bodies carry Facebook ids and tokens.
 #include <httplib.h>
 
@@ -18,9 +19,11 @@ public:
 
     httplib::Server& server() { return server_; }
 
-    // Binds host:port (0: any free port) and serves on a thread of its own.
-    bool start(const std::string& host, int port, std::string& error);
+    // Binds host:port (0: any free port).
+    bool bind(const std::string& host, int port, std::string& error);
     int port() const { return port_; }
+    // Serves, on a thread of its own, the routes mounted by now.
+    void serve();
     void stop();
 
 private:

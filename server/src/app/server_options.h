@@ -19,6 +19,9 @@ struct ServerOptions {
     std::string tlsKey;
     std::string graphUrl;  // empty: Facebook's own, or the stand-in with devFacebook
     bool devFacebook = false;
+    // The game's application id at the account service; the game's compiled default, so an
+    // unchanged game is served.
+    std::string accountAppId = "00000000-0000-0000-0000-000000000000";
 };
 
 struct ParsedCommandLine {

@@ -163,9 +163,9 @@ std::string avatarPng(const std::string& name, int width, int height) {
     const float outline = std::max(1.5f, side / 64.0f);  // about 2 px: the darker rim of the disc
     const Rgb rim{static_cast<std::uint8_t>(disc.r * 0.65f), static_cast<std::uint8_t>(disc.g * 0.65f),
                   static_cast<std::uint8_t>(disc.b * 0.65f)};
-    const float cell = side * 0.075f;           // the glyph is about half the disc tall
-    const float strokeRadius = 0.55f;           // in cells: neighbouring strokes merge
-    constexpr int kSamples = 4;                 // per axis, for smooth edges
+    const float cell = side * 0.075f;  // the glyph is about half the disc tall
+    const float strokeRadius = 0.55f;  // in cells: neighbouring strokes merge
+    constexpr int kSamples = 4;        // per axis, for smooth edges
 
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
     for (int y = 0; y < height; ++y) {

@@ -101,14 +101,15 @@ std::string trimmed(const std::string& text) {
 
 bool isUsableName(const std::string& name) {
     return !name.empty() && name.size() <= kLongestName && std::all_of(name.begin(), name.end(), [](unsigned char c) {
-               return std::isalnum(c) || c == ' ' || c == '.' || c == '-' || c == '_';
-           });
+        return std::isalnum(c) || c == ' ' || c == '.' || c == '-' || c == '_';
+    });
 }
 
 // Device login is opened with the app's "<app id>|<client token>".
 bool isClientAccessToken(const std::string& token) {
     const auto bar = token.find('|');
-    return bar != std::string::npos && bar > 0 && bar + 1 < token.size() && token.find('|', bar + 1) == std::string::npos;
+    return bar != std::string::npos && bar > 0 && bar + 1 < token.size() &&
+           token.find('|', bar + 1) == std::string::npos;
 }
 
 // The address the caller reached us by, so the code page link works from where the game runs.
@@ -122,7 +123,9 @@ std::string hostSeenBy(const httplib::Request& request) {
 
 int pictureSide(const httplib::Request& request, const char* parameter) {
     const std::string text = request.get_param_value(parameter);
-    if (text.empty() || text.size() > 6 || !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); })) return kDefaultPictureSide;
+    if (text.empty() || text.size() > 6 ||
+        !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }))
+        return kDefaultPictureSide;
     return std::clamp(std::stoi(text), 1, kLargestAvatarSide);
 }
 
@@ -139,8 +142,8 @@ DevFacebook::DevFacebook(Timing timing, Clock clock) : timing_(timing), clock_(s
 
 std::string DevFacebook::idForName(const std::string& name) {
     unsigned char digest[8];
-    crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(name.data()), name.size(),
-                       nullptr, 0);
+    crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(name.data()), name.size(), nullptr,
+                       0);
     std::uint64_t value = 0;
     for (unsigned char byte : digest) value = (value << 8) | byte;
     // Sixteen digits, never a leading zero, like the ids Facebook hands out.
@@ -155,20 +158,19 @@ void DevFacebook::mount(httplib::Server& http, const std::string& prefix) {
     http.Post(base + "/device/login_status", [this](const httplib::Request& request, httplib::Response& response) {
         pollDeviceLogin(request, response);
     });
-    http.Get(escapeRegex(prefix) + "/device",
-             [this](const httplib::Request& request, httplib::Response& response) { showConfirmPage(request, response); });
+    http.Get(escapeRegex(prefix) + "/device", [this](const httplib::Request& request, httplib::Response& response) {
+        showConfirmPage(request, response);
+    });
     http.Post(escapeRegex(prefix) + "/device", [this](const httplib::Request& request, httplib::Response& response) {
         confirmDeviceLogin(request, response);
     });
-    http.Get(base + "/me", [this](const httplib::Request& request, httplib::Response& response) {
-        answerMe(request, response);
-    });
+    http.Get(base + "/me",
+             [this](const httplib::Request& request, httplib::Response& response) { answerMe(request, response); });
     http.Get(base + "/me/friends", [this](const httplib::Request& request, httplib::Response& response) {
         answerFriends(request, response);
     });
-    http.Get(base + R"(/(\d+))", [this](const httplib::Request& request, httplib::Response& response) {
-        answerUser(request, response);
-    });
+    http.Get(base + R"(/(\d+))",
+             [this](const httplib::Request& request, httplib::Response& response) { answerUser(request, response); });
     http.Get(base + R"(/(\d+)/picture)", [this](const httplib::Request& request, httplib::Response& response) {
         answerPicture(request, response);
     });
@@ -280,6 +282,11 @@ void DevFacebook::confirmDeviceLogin(const httplib::Request& request, httplib::R
         refuse("That code is unknown or has expired. Look at the game for the current one.");
         return;
     }
+    // A code belongs to whoever confirmed it first; a second visitor cannot take it over.
+    if (!found->second.confirmedName.empty()) {
+        refuse("That code has been used already. Look at the game for a new one.");
+        return;
+    }
     found->second.confirmedName = name;
     users_.insert(name);
     response.set_content(deviceConfirmedPage(name), "text/html; charset=utf-8");
@@ -305,7 +312,8 @@ void DevFacebook::answerUser(const httplib::Request& request, httplib::Response&
         return;
     }
     const std::string id = request.matches[1];
-    const auto user = std::find_if(users_.begin(), users_.end(), [&](const std::string& name) { return idForName(name) == id; });
+    const auto user =
+        std::find_if(users_.begin(), users_.end(), [&](const std::string& name) { return idForName(name) == id; });
     if (user == users_.end()) {
         sendOAuthError(response, "Unsupported get request.", kInvalidParameterCode);
         return;
@@ -349,7 +357,8 @@ void DevFacebook::answerPicture(const httplib::Request& request, httplib::Respon
     std::string name;
     {
         std::lock_guard lock(mutex_);
-        const auto user = std::find_if(users_.begin(), users_.end(), [&](const std::string& n) { return idForName(n) == id; });
+        const auto user =
+            std::find_if(users_.begin(), users_.end(), [&](const std::string& n) { return idForName(n) == id; });
         if (user != users_.end()) name = *user;
     }
     const std::string png = avatarPng(name, pictureSide(request, "width"), pictureSide(request, "height"));

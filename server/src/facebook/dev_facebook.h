@@ -73,7 +73,7 @@ private:
     std::mutex mutex_;
     std::map<std::string, PendingLogin> pending_;  // by device code
     std::map<std::string, IssuedToken> tokens_;
-    std::set<std::string> users_;                  // names that have logged in
+    std::set<std::string> users_;  // names that have logged in
 };
 
 }  // namespace server

@@ -30,12 +30,23 @@ std::string escapeHtml(const std::string& text) {
     escaped.reserve(text.size());
     for (char c : text) {
         switch (c) {
-            case '&': escaped += "&amp;"; break;
-            case '<': escaped += "&lt;"; break;
-            case '>': escaped += "&gt;"; break;
-            case '"': escaped += "&quot;"; break;
-            case '\'': escaped += "&#39;"; break;
-            default: escaped += c;
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '"':
+                escaped += "&quot;";
+                break;
+            case '\'':
+                escaped += "&#39;";
+                break;
+            default:
+                escaped += c;
         }
     }
     return escaped;
@@ -45,15 +56,16 @@ std::string deviceConfirmPage(const std::string& userCode, const std::string& no
     std::string page = kHead;
     page += "<h1>Log in to Norrik</h1>\n";
     if (!notice.empty()) page += "<p class=\"notice\">" + escapeHtml(notice) + "</p>\n";
-    page += "<form method=\"post\">\n"
-            "<label for=\"user_code\">Code shown in the game</label>\n"
-            "<input id=\"user_code\" name=\"user_code\" autocomplete=\"off\" value=\"" +
-            escapeHtml(userCode) +
-            "\">\n"
-            "<label for=\"name\">Play as</label>\n"
-            "<input id=\"name\" name=\"name\" maxlength=\"32\">\n"
-            "<button type=\"submit\">Continue</button>\n"
-            "</form>\n";
+    page +=
+        "<form method=\"post\">\n"
+        "<label for=\"user_code\">Code shown in the game</label>\n"
+        "<input id=\"user_code\" name=\"user_code\" autocomplete=\"off\" value=\"" +
+        escapeHtml(userCode) +
+        "\">\n"
+        "<label for=\"name\">Play as</label>\n"
+        "<input id=\"name\" name=\"name\" maxlength=\"32\">\n"
+        "<button type=\"submit\">Continue</button>\n"
+        "</form>\n";
     return page + kTail;
 }
 

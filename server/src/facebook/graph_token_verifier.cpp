@@ -57,8 +57,7 @@ std::string describeRefusal(const httplib::Response& response) {
         const auto& failure = answer["error"];
         if (failure.HasMember("type") && failure["type"].IsString())
             why += std::string(", ") + failure["type"].GetString();
-        if (failure.HasMember("code") && failure["code"].IsInt())
-            why += " " + std::to_string(failure["code"].GetInt());
+        if (failure.HasMember("code") && failure["code"].IsInt()) why += " " + std::to_string(failure["code"].GetInt());
     }
     return why + ")";
 }

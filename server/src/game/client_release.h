@@ -5,6 +5,8 @@
 //   client_version=1.2
 //   client_update_link=https://example.org/norrik
 //   client_ads=true
+// The game reads the link out of a key=value answer, so a link with a query reaches the game
+// with its '&' and '=' escaped: point it at a plain address.
 #include <string>
 
 namespace server {

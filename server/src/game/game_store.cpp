@@ -70,8 +70,8 @@ const std::vector<Migration>& GameStore::migrations() {
          "CREATE TABLE game_scores (player_id BIGINT NOT NULL REFERENCES game_players (id), round BIGINT NOT NULL,"
          " time_play BIGINT NOT NULL, time_create BIGINT NOT NULL, PRIMARY KEY (player_id, round))",
          ""},
-        // The top of one round comes straight from this index.
-        {106, "CREATE INDEX game_scores_round_time ON game_scores (round, time_play, player_id)", ""},
+        // The top of one round comes straight from this index, without visiting the table.
+        {106, "CREATE INDEX game_scores_round_time ON game_scores (round, time_play, player_id, time_create)", ""},
     };
     return steps;
 }
@@ -198,12 +198,13 @@ std::int64_t GameStore::rankOf(std::int64_t playerId) {
     if (!own || own.rows.empty() || own.rows.front().integer(0) < 0) return 0;
     const std::int64_t round = own.rows.front().integer(0);
     const std::int64_t time = own.rows.front().integer(1);
-    const SqlResult ahead = database_.query(
-        "SELECT COUNT(*) FROM game_players WHERE best_round > ?"
-        " OR (best_round = ? AND (best_round_time < ? OR (best_round_time = ? AND id < ?)))",
-        {round, round, time, time, playerId});
-    if (!ahead || ahead.rows.empty()) return 0;
-    return ahead.rows.front().integer(0) + 1;
+    // Two index ranges: those further on, and those in the same round before this player.
+    const SqlResult further = database_.query("SELECT COUNT(*) FROM game_players WHERE best_round > ?", {round});
+    const SqlResult faster = database_.query(
+        "SELECT COUNT(*) FROM game_players WHERE best_round = ? AND (best_round_time, id) < (?, ?)",
+        {round, time, playerId});
+    if (!further || further.rows.empty() || !faster || faster.rows.empty()) return 0;
+    return further.rows.front().integer(0) + faster.rows.front().integer(0) + 1;
 }
 
 bool GameStore::updatePlayTimes(std::int64_t playerId, std::int64_t timePlayed, std::int64_t timeCurrent) {

@@ -87,10 +87,11 @@ std::optional<std::vector<ReadableColumn>> selectedColumns(const std::string& se
     return columns;
 }
 
-// An '&' would cut the update link short in the answer; escaped, the link stays one value.
+// The game splits the answer at every '&' and '=', so both are escaped to keep the update
+// link one value.
 std::string linkValue(const std::string& link) {
     std::string escaped;
-    for (char c : link) escaped += c == '&' ? std::string("%26") : std::string(1, c);
+    for (char c : link) escaped += c == '&' ? std::string("%26") : c == '=' ? std::string("%3D") : std::string(1, c);
     return escaped;
 }
 

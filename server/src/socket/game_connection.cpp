@@ -453,12 +453,14 @@ void GameConnection::dataRequest(int32_t index, base::Data& payload)
 void GameConnection::submitScore(int32_t index, int32_t kind, const std::vector<unsigned char>& record)
 {
     auto score = decodeScore(record);
-    if (!score || score->userName != player_ || score->round < 0 || score->round > kLastRound ||
-        score->playSeconds <= 0) {
+    if (!score || score->round < 0 || score->round > kLastRound || score->playSeconds <= 0) {
         context_.log("game: score refused from " + address_);
         refuseData(index, kind);
         return;
     }
+    // Whatever the record claims, the score belongs to whoever logged in on this line.
+    score->playerId = player_;
+    score->userName = player_;
     withStorage<std::optional<ScoreRecord>>(
         [submitted = *score](GameServices& services) { return services.submitScore(submitted); },
         [this, index, kind](std::optional<ScoreRecord>& stored) {

@@ -18,7 +18,8 @@ namespace server {
 
 // One score of the data request kind 9: the round and the play time of a finished round.
 // On the way in, the ids are only what the client claims; the socket server has already
-// checked the round (0 to 13) and the time (above 0) and that userName is the logged-in name.
+// checked the round (0 to 13) and the time (above 0) and put the logged-in name in playerId
+// and userName.
 struct ScoreRecord {
     std::string playerId;
     std::string facebookId;
@@ -46,7 +47,9 @@ public:
     virtual ~GameServices() = default;
 
     // True only when ticket is a live login ticket issued to the player named name (the
-    // ticket from "/varn/get_user_by_fb.php"). Tickets are never logged.
+    // ticket from "/varn/get_user_by_fb.php"). Tickets are never logged. Names that fail
+    // isValidPlayerName (socket/player_paths.h) are refused before this is asked, so player
+    // names must keep to those characters.
     virtual bool checkLoginTicket(const std::string& name, const std::string& ticket) = 0;
 
     // The stored file at path, or nullopt when there is none. Paths are relative names such as

@@ -64,7 +64,9 @@ public:
     virtual SqlResult query(std::string_view sql, const std::vector<SqlValue>& parameters = {}) = 0;
 
     // Runs body inside one transaction: committed when body returns true, rolled back when it
-    // returns false or a statement failed. Nested calls join the outer transaction.
+    // returns false or a statement failed. Nested calls join the outer transaction: a nested
+    // body that gives up (or a failed statement anywhere inside) rolls back the whole of it,
+    // and an exception from body rolls back and passes through.
     virtual bool transaction(const std::function<bool()>& body) = 0;
 
     // Applies the steps not yet applied. False (with error) leaves the schema as it was.
@@ -72,7 +74,9 @@ public:
 
     // Cross-process messages (PostgreSQL LISTEN/NOTIFY; within the process on SQLite).
     // notify sends payload on channel to every listener of every process sharing the
-    // database; listen registers a handler that poll() calls on the polling thread.
+    // database, the sending connection included; sent inside a transaction, it leaves when
+    // the transaction commits and never when it rolls back. listen registers a handler that
+    // poll() calls on the polling thread; only what is sent after listen arrives.
     virtual bool notify(const std::string& channel, const std::string& payload) = 0;
     virtual bool listen(const std::string& channel,
                         std::function<void(const std::string& payload)> handler) = 0;
@@ -80,9 +84,13 @@ public:
     virtual int poll(int timeoutMs) = 0;
 };
 
+// Times are best kept as integers (seconds since the epoch): the two back ends write
+// CURRENT_TIMESTAMP in different forms.
+//
 // Opens the database named by url: empty or "sqlite:" for the file "norrik.db" in dataDir,
-// "sqlite:/path/file.db" for another SQLite file, "postgresql://..." or "postgres://..." for
-// PostgreSQL. Null with error on failure; error never holds a password from the url.
+// "sqlite:/path/file.db" for another SQLite file (a relative path is taken from dataDir),
+// "postgresql://..." or "postgres://..." for PostgreSQL. Null with error on failure; error
+// never holds a password from the url.
 std::unique_ptr<Database> openDatabase(const std::string& url, const std::string& dataDir,
                                        std::string& error);
 

@@ -4,11 +4,13 @@
 #include <poll.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <set>
 
 #include "storage/migration_plan.h"
 #include "storage/postgres_url.h"
+#include "storage/statement_cache_limit.h"
 
 namespace server {
 
@@ -209,6 +211,10 @@ SqlResult PostgresDatabase::runPrepared(std::string_view sql, const std::vector<
     for (bool fresh = false;; fresh = true) {
         auto cached = statements_.find(key);
         if (cached == statements_.end()) {
+            if (statements_.size() >= kStatementCacheLimit) {
+                ResultHolder dropped(PQexec(connection_, "DEALLOCATE ALL"));
+                statements_.clear();
+            }
             const std::string name = "norrik_" + std::to_string(++preparedCount_);
             if (!prepare(name, numbered, bound, result.error)) return result;
             cached = statements_.emplace(key, name).first;
@@ -346,17 +352,21 @@ bool PostgresDatabase::listen(const std::string& channel, std::function<void(con
     return true;
 }
 
+void PostgresDatabase::readSocket() {
+    if (!PQconsumeInput(connection_) && connectionLost()) reconnect();
+    collectNotifications();
+}
+
 int PostgresDatabase::poll(int timeoutMs) {
-    if (arrived_.empty()) {
-        if (!PQconsumeInput(connection_) && connectionLost()) reconnect();
-        collectNotifications();
-    }
-    if (arrived_.empty() && timeoutMs > 0) {
+    if (arrived_.empty()) readSocket();
+    // Other traffic (a notice, say) also wakes the socket; wait on until the time is up.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (arrived_.empty()) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
         pollfd socket{PQsocket(connection_), POLLIN, 0};
-        if (socket.fd >= 0 && ::poll(&socket, 1, timeoutMs) > 0) {
-            if (!PQconsumeInput(connection_) && connectionLost()) reconnect();
-            collectNotifications();
-        }
+        if (left <= 0 || socket.fd < 0 || connectionLost()) break;
+        if (::poll(&socket, 1, static_cast<int>(left)) > 0) readSocket();
     }
 
     int delivered = 0;

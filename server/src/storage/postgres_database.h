@@ -48,6 +48,7 @@ private:
     bool reconnect();
     bool connectionLost() const;
     void collectNotifications();
+    void readSocket();
     std::string redact(std::string message) const;
 
     pg_conn* connection_;

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "storage/migration_plan.h"
+#include "storage/statement_cache_limit.h"
 
 namespace server {
 
@@ -15,11 +16,8 @@ namespace {
 // enough that a stuck writer shows up as an error instead of a hung request.
 constexpr int kBusyTimeoutMs = 5000;
 
-bool onlySeparatorsLeft(const char* tail) {
-    for (; tail && *tail; ++tail) {
-        if (*tail != ';' && *tail != ' ' && *tail != '\n' && *tail != '\t' && *tail != '\r') return false;
-    }
-    return true;
+bool onlySeparatorsLeft(std::string_view tail) {
+    return tail.find_first_not_of("; \t\r\n") == std::string_view::npos;
 }
 
 int bindValue(sqlite3_stmt* statement, int index, const SqlValue& value) {
@@ -131,10 +129,14 @@ sqlite3_stmt* SqliteDatabase::prepared(std::string_view sql, std::string& error)
         return nullptr;
     }
     // A second statement would silently never run; schema scripts go through migrate.
-    if (tail < sql.data() + sql.size() && !onlySeparatorsLeft(std::string(tail, sql.data() + sql.size()).c_str())) {
+    if (!onlySeparatorsLeft(sql.substr(static_cast<std::size_t>(tail - sql.data())))) {
         sqlite3_finalize(statement);
         error = "one statement at a time";
         return nullptr;
+    }
+    if (statements_.size() >= kStatementCacheLimit) {
+        for (auto& [text, kept] : statements_) sqlite3_finalize(kept);
+        statements_.clear();
     }
     statements_.emplace(std::string(sql), statement);
     return statement;

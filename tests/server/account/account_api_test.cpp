@@ -56,7 +56,8 @@ TEST_P(AccountLogin, PasswordsAndSessionsAreStoredOnlyAsHashes) {
     const auto sessions = database->query("SELECT token_digest FROM account_sessions");
     ASSERT_EQ(sessions.rows.size(), 1u);
     EXPECT_NE(sessions.rows[0].text(0), registered.session);
-    EXPECT_TRUE(database->query("SELECT 1 FROM account_sessions WHERE token_digest = ?", {registered.session}).rows.empty());
+    EXPECT_TRUE(
+        database->query("SELECT 1 FROM account_sessions WHERE token_digest = ?", {registered.session}).rows.empty());
 }
 
 TEST_P(AccountLogin, RepeatedFailuresSlowTheNameDown) {

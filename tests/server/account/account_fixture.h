@@ -33,14 +33,17 @@ inline Answer readAnswer(const std::string& json) {
     answer.session = text("session");
     answer.data = text("data");
     answer.meta = text("meta");
-    if (document.HasMember("timestamp") && document["timestamp"].IsInt64()) answer.timestamp = document["timestamp"].GetInt64();
+    if (document.HasMember("timestamp") && document["timestamp"].IsInt64())
+        answer.timestamp = document["timestamp"].GetInt64();
     return answer;
 }
 
 class AccountTest : public ::testing::TestWithParam<DatabaseKind> {
 protected:
     AccountTest()
-        : pool_([this](std::string& error) { return openDatabase(database_.url(), database_.dataDir().string(), error); }),
+        : pool_([this](std::string& error) {
+              return openDatabase(database_.url(), database_.dataDir().string(), error);
+          }),
           api_(pool_, kAppId, verifier_, options()) {}
 
     void SetUp() override {

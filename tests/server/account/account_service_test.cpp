@@ -56,7 +56,8 @@ TEST_F(AccountServiceTest, RegistersLogsInAndKeepsProgressOverHttps) {
     EXPECT_EQ(registered->get_header_value("Content-Type"), "application/json");
     ASSERT_TRUE(readAnswer(registered->body).success) << registered->body;
 
-    const Answer login = readAnswer(post("account/login-password", "username=holly&password=mistletoe&" + kGameField)->body);
+    const Answer login =
+        readAnswer(post("account/login-password", "username=holly&password=mistletoe&" + kGameField)->body);
     ASSERT_TRUE(login.success);
     ASSERT_TRUE(post("game/save-progress", "session=" + login.session + "&data=AAEC&meta=drimo&" + kGameField));
     const Answer loaded =
@@ -85,14 +86,30 @@ TEST_F(AccountServiceTest, UnreadableBodiesAreRefused) {
 
 TEST_F(AccountServiceTest, BodiesOverTheCapAreRefusedUnread) {
     const std::string huge = kGameField + "&data=" + std::string(kLargestAccountBody, 'A');
-    auto result = post("game/save-progress", huge, "application/json");
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->status, 413);
+    for (const char* type : {"application/x-www-form-urlencoded", "application/json"}) {
+        auto result = post("game/save-progress", huge, type);
+        ASSERT_TRUE(result) << type;
+        EXPECT_EQ(result->status, 413) << type;
+    }
+}
+
+TEST_F(AccountServiceTest, ProgressFormsUpToTheCapAreTaken) {
+    const Answer registered =
+        readAnswer(post("account/register", "username=holly&password=mistletoe&" + kGameField)->body);
+    const std::string data(kLargestAccountBody - 1024, 'A');
+    auto saved = post("game/save-progress", "session=" + registered.session + "&data=" + data + "&" + kGameField);
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(readAnswer(saved->body).success) << saved->status;
+    EXPECT_EQ(
+        readAnswer(post("game/get-progress", "session=" + registered.session + "&send_data=True&" + kGameField)->body)
+            .data,
+        data);
 }
 
 TEST_F(AccountServiceTest, FieldsInTheAddressAreNotRead) {
-    auto result = trustingClient()->Post(
-        ("/api/1/account/register?username=holly&password=mistletoe&" + kGameField).c_str(), "", "application/x-www-form-urlencoded");
+    auto result =
+        trustingClient()->Post(("/api/1/account/register?username=holly&password=mistletoe&" + kGameField).c_str(), "",
+                               "application/x-www-form-urlencoded");
     ASSERT_TRUE(result);
     EXPECT_EQ(readAnswer(result->body).errorCode, "MISSING_FIELDS");
 }

@@ -44,12 +44,15 @@ TEST(ServerExecutable, CreatesAMissingDataDirectory) {
     EXPECT_TRUE(server.stop());
 }
 
-TEST(ServerExecutable, RestartsOnTheSameDataDirectory) {
+TEST(ServerExecutable, RestartsOnTheSameDataDirectoryAndPorts) {
     test_support::ServerProcess server;
     std::string error;
     ASSERT_TRUE(server.start(error)) << error;
+    const int game = server.port("game");
+    const int http = server.port("http");
     ASSERT_TRUE(server.restart(error)) << error;
-    EXPECT_GT(server.port("http"), 0);
+    EXPECT_EQ(server.port("game"), game);
+    EXPECT_EQ(server.port("http"), http);
     EXPECT_TRUE(server.stop());
 }
 

@@ -19,13 +19,15 @@ TEST(ServerOptions, DefaultsAreTheGamesPortsOnLoopback) {
     EXPECT_EQ(parsed.options->accountPort, 8443);
     EXPECT_TRUE(parsed.options->database.empty());
     EXPECT_FALSE(parsed.options->devFacebook);
+    EXPECT_EQ(parsed.options->accountAppId, "00000000-0000-0000-0000-000000000000");
 }
 
 TEST(ServerOptions, EveryOptionReachesItsField) {
     const auto parsed = parseCommandLine({"--data-dir", "d", "--database", "postgresql://db/norrik", "--host", "::1",
                                           "--game-port", "0", "--http-port", "65535", "--account-port", "9000",
                                           "--tls-cert", "c.pem", "--tls-key", "k.pem", "--graph-url",
-                                          "http://127.0.0.1:1/graph", "--dev-facebook"});
+                                          "http://127.0.0.1:1/graph", "--dev-facebook", "--account-app-id",
+                                          "0f8fad5b-d9cb-469f-a165-70867728950e"});
     ASSERT_TRUE(parsed.options) << parsed.error;
     const auto& options = *parsed.options;
     EXPECT_EQ(options.database, "postgresql://db/norrik");
@@ -37,6 +39,7 @@ TEST(ServerOptions, EveryOptionReachesItsField) {
     EXPECT_EQ(options.tlsKey, "k.pem");
     EXPECT_EQ(options.graphUrl, "http://127.0.0.1:1/graph");
     EXPECT_TRUE(options.devFacebook);
+    EXPECT_EQ(options.accountAppId, "0f8fad5b-d9cb-469f-a165-70867728950e");
 }
 
 TEST(ServerOptions, HelpWinsOverEverythingElse) {
@@ -75,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{"EmptyPort", {"--data-dir", "d", "--http-port", ""}, "--http-port"},
                     RefusedCase{"CertificateWithoutKey", {"--data-dir", "d", "--tls-cert", "c.pem"}, "--tls-key"},
                     RefusedCase{"KeyWithoutCertificate", {"--data-dir", "d", "--tls-key", "k.pem"}, "--tls-cert"},
-                    RefusedCase{"EmptyHost", {"--data-dir", "d", "--host", ""}, "--host"}),
+                    RefusedCase{"EmptyHost", {"--data-dir", "d", "--host", ""}, "--host"},
+                    RefusedCase{"EmptyAccountAppId", {"--data-dir", "d", "--account-app-id", ""}, "--account-app-id"}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -39,7 +39,8 @@ protected:
     };
 
     DeviceLogin startLogin() {
-        auto result = client_.Post("/graph/device/login", httplib::Params{{"access_token", kAppToken}, {"scope", "public_profile,user_friends"}});
+        auto result = client_.Post("/graph/device/login", httplib::Params{{"access_token", kAppToken},
+                                                                          {"scope", "public_profile,user_friends"}});
         auto answer = json(result);
         EXPECT_EQ(result->status, 200);
         return {answer["code"].GetString(), answer["user_code"].GetString()};
@@ -80,7 +81,8 @@ protected:
 };
 
 TEST_F(DevFacebookTest, DeviceLoginAnswersCodesInFacebooksShape) {
-    auto result = client_.Post("/graph/device/login", httplib::Params{{"access_token", kAppToken}, {"scope", "public_profile"}});
+    auto result =
+        client_.Post("/graph/device/login", httplib::Params{{"access_token", kAppToken}, {"scope", "public_profile"}});
     auto answer = json(result);
     ASSERT_EQ(result->status, 200);
     EXPECT_GE(std::string(answer["code"].GetString()).size(), 32u);
@@ -143,6 +145,16 @@ TEST_F(DevFacebookTest, TheCodeMayBeTypedInSmallLettersWithADash) {
     EXPECT_EQ(pollSubcode(login.code), 0);
 }
 
+TEST_F(DevFacebookTest, ACodeIsConfirmedOnceAndKeepsItsFirstName) {
+    const auto login = startLogin();
+    ASSERT_EQ(confirm(login.userCode, "Holly")->status, 200);
+    EXPECT_EQ(confirm(login.userCode, "Grinch")->status, 400);
+    auto answer = json(poll(login.code));
+    ASSERT_TRUE(answer.HasMember("access_token"));
+    auto me = json(client_.Get("/graph/me", httplib::Params{{"access_token", answer["access_token"].GetString()}}, {}));
+    EXPECT_STREQ(me["name"].GetString(), "Holly");
+}
+
 TEST_F(DevFacebookTest, ConfirmPageRefusesNamesThatAreNoNames) {
     const auto login = startLogin();
     for (const char* name : {"", "   ", "<script>alert(1)</script>", "a name far longer than thirty-two letters"}) {
@@ -170,7 +182,8 @@ TEST_F(DevFacebookTest, MeNamesTheTokensOwnerWithAStableId) {
         EXPECT_STREQ(answer["name"].GetString(), "Holly Berry") << path;
         EXPECT_EQ(answer["id"].GetString(), DevFacebook::idForName("Holly Berry")) << path;
     }
-    auto byId = json(client_.Get("/graph/" + DevFacebook::idForName("Holly Berry"), httplib::Params{{"access_token", token}}, {}));
+    auto byId = json(
+        client_.Get("/graph/" + DevFacebook::idForName("Holly Berry"), httplib::Params{{"access_token", token}}, {}));
     EXPECT_STREQ(byId["name"].GetString(), "Holly Berry");
 }
 

@@ -65,7 +65,8 @@ protected:
             return json.substr(at, json.find('"', at) - at);
         };
         client.Post("/graph/device", httplib::Params{{"user_code", field(body, "user_code")}, {"name", name}});
-        auto token = client.Post("/graph/device/login_status", httplib::Params{{"access_token", "1|2"}, {"code", field(body, "code")}});
+        auto token = client.Post("/graph/device/login_status",
+                                 httplib::Params{{"access_token", "1|2"}, {"code", field(body, "code")}});
         return field(token->body, "access_token");
     }
 
@@ -96,8 +97,8 @@ TEST_F(GraphTokenVerifierTest, TextThatIsNoTokenIsNotSent) {
     int requests = 0;
     http_.set_logger([&](const httplib::Request&, const httplib::Response&) { ++requests; });
     GraphTokenVerifier verifier(running_.origin() + "/graph");
-    for (const std::string& token : {std::string(), std::string("two words"), std::string("line\nbreak"),
-                                    std::string(5000, 'a')}) {
+    for (const std::string& token :
+         {std::string(), std::string("two words"), std::string("line\nbreak"), std::string(5000, 'a')}) {
         std::string error;
         EXPECT_FALSE(verifier.verify(token, error));
         EXPECT_EQ(error, "the Facebook token is malformed");

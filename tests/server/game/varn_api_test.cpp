@@ -42,7 +42,7 @@ protected:
 TEST_P(VarnApiTest, TheVersionCheckNamesTheReleaseAndKeepsTheLinkWhole) {
     const VarnAnswer answer = get("/varn/version_android.php");
     EXPECT_EQ(answer.status, 200);
-    EXPECT_EQ(answer.body, "vesion_client=1.2&link=https://example.org/get?app=norrik%26store=1&ads=true");
+    EXPECT_EQ(answer.body, "vesion_client=1.2&link=https://example.org/get?app%3Dnorrik%26store%3D1&ads=true");
 }
 
 TEST_P(VarnApiTest, AFacebookTokenInTheBodyGivesTheUserAndATicket) {

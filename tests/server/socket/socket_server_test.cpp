@@ -11,10 +11,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The player id is the login name; the user name is the player's Facebook name.
 Bytes scoreRecord(const std::string& name, int32_t round, int64_t seconds)
 {
     base::Data record;
-    record.writeUTF("claimed-id");
+    record.writeUTF(name);
     record.writeUTF("claimed-fb");
     record.writeUTF(name);
     record.writeInt32(round);
@@ -372,9 +373,18 @@ INSTANTIATE_TEST_SUITE_P(Scores, SocketServerScoreRefusal,
                          ::testing::Values(BadScore{"RoundBelowZero", "norrik", -1, 30},
                                            BadScore{"RoundAboveThirteen", "norrik", 14, 30},
                                            BadScore{"ZeroTime", "norrik", 3, 0},
-                                           BadScore{"NegativeTime", "norrik", 3, -5},
-                                           BadScore{"AnotherPlayersName", "holly", 3, 30}),
+                                           BadScore{"NegativeTime", "norrik", 3, -5}),
                          [](const auto& info) { return info.param.name; });
+
+TEST_F(SocketServerTest, AScoreBelongsToTheLoggedInPlayerWhateverNameTheRecordShows)
+{
+    auto client = loggedIn("norrik");
+    client->send(17, dataRequest("norrik", 9, scoreRecord("Holly Someone", 3, 30)));
+    ASSERT_TRUE(client->receiveCommand(17));
+    std::lock_guard<std::mutex> guard(store.lock);
+    ASSERT_EQ(store.scores.size(), 1u);
+    EXPECT_EQ(store.scores[0].userName, "norrik");
+}
 
 TEST_F(SocketServerTest, AScoreNeedsALogin)
 {
@@ -459,6 +469,24 @@ TEST_F(SocketServerTest, ALineThatNeverSaysHelloIsClosed)
     RawClient silent(port, false);
     EXPECT_TRUE(silent.closedByServer(3s));
     EXPECT_TRUE(logged("no opening byte in time"));
+}
+
+TEST_F(SocketServerTest, ALineSilentForLongerThanTheIdleTimeIsClosedAndItsSessionEnds)
+{
+    server_->stop();
+    auto limits = testLimits();
+    limits.idleTimeout = 400ms;
+    startServer(limits);
+    auto quiet = loggedIn("norrik");
+    auto talking = loggedIn("holly");
+    for (int i = 0; i < 8; ++i) {
+        std::this_thread::sleep_for(100ms);
+        talking->send(2);
+        ASSERT_TRUE(talking->receiveCommand(2));
+    }
+    EXPECT_TRUE(quiet->closedByServer(2s));
+    EXPECT_TRUE(logged("silent too long"));
+    EXPECT_EQ(server_->onlineCount(), 1u);
 }
 
 TEST_F(SocketServerTest, AFalseLengthInsideAFrameClosesTheLine)

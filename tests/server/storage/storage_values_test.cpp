@@ -193,6 +193,23 @@ TEST_P(StorageValues, AKeptStatementFollowsASchemaChangeMadeElsewhere) {
     EXPECT_EQ(after.rows[0].columns.size(), 6u);
 }
 
+TEST_P(StorageValues, StatementsBuiltOnTheFlyKeepWorkingPastTheCache) {
+    for (std::int64_t i = 0; i < 300; ++i) run("INSERT INTO kept (i) VALUES (?)", {i});
+    const std::string first = "SELECT COUNT(*) FROM kept WHERE i IN (?)";
+    ASSERT_EQ(run(first, {std::int64_t{0}}).rows.at(0).integer(0), 1);
+    for (std::size_t size = 1; size <= 300; ++size) {
+        std::string sql = "SELECT COUNT(*) FROM kept WHERE i IN (?";
+        std::vector<SqlValue> values{std::int64_t{0}};
+        for (std::size_t i = 1; i < size; ++i) {
+            sql += ", ?";
+            values.emplace_back(static_cast<std::int64_t>(i));
+        }
+        sql += ")";
+        ASSERT_EQ(run(sql, values).rows.at(0).integer(0), static_cast<std::int64_t>(size));
+    }
+    EXPECT_EQ(run(first, {std::int64_t{299}}).rows.at(0).integer(0), 1);
+}
+
 TEST_P(StorageValues, ForeignKeysAreEnforced) {
     run("CREATE TABLE owners (id BIGINT PRIMARY KEY)");
     run("CREATE TABLE pets (owner BIGINT NOT NULL REFERENCES owners (id))");

@@ -1,0 +1,157 @@
+// The game's own account client against a real norrik-server on loopback, over HTTPS that is
+// verified against the certificate the server made, named by the game's CA-file setting.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "../support/server_process.h"
+#include "app/game_settings.h"
+#include "data/dictionary.h"
+#include "engine/http_client.h"
+#include "engine/main_thread_queue.h"
+#include "menus/account_progress_store.h"
+#include "services/korvex_sdk.h"
+
+namespace {
+
+// The server's default application id is the game's compiled one.
+const std::string kGameId = "00000000-0000-0000-0000-000000000000";
+
+struct Outcome {
+    bool arrived = false;
+    bool success = false;
+    Korvex::Error error = Korvex::Error::NO_ERROR;
+    std::string message;
+    std::string raw;
+};
+
+Korvex::KorvexSdk::Handler keep(Outcome& outcome)
+{
+    return [&outcome](Korvex::IResult* result) {
+        outcome.arrived = true;
+        outcome.success = result->success;
+        outcome.error = result->error;
+        outcome.message = result->message;
+        outcome.raw = result->rawText();
+    };
+}
+
+// Runs the main-thread queue until done() holds; the bound only keeps a broken exchange from
+// hanging the run.
+template <typename Done>
+bool pumpUntil(Done done)
+{
+    for (int i = 0; i < 1000 && !done(); ++i) {
+        engine::drainMainThreadQueue();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
+class AccountServiceOnline : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(server_.start(error)) << error;
+        engine::HttpClient::install(engine::createCurlHttpClient());
+        Korvex::KorvexSdk::destroyForTests();
+        trustServer();
+    }
+
+    void TearDown() override
+    {
+        engine::HttpClient::install(nullptr);
+        Korvex::KorvexSdk::destroyForTests();
+        GameSettings::shared().reload();
+        EXPECT_TRUE(server_.stop());
+    }
+
+    void trustServer()
+    {
+        GameSettings::shared().overrideForTests(
+            setting::kAccountServiceBaseUrl,
+            "https://localhost:" + std::to_string(server_.port("account")) + "/api/1/");
+        GameSettings::shared().overrideForTests(setting::kAccountServiceCaFile, server_.dataDir() + "/tls/cert.pem");
+    }
+
+    static Korvex::KorvexSdk* sdk() { return Korvex::KorvexSdk::GetInstance(); }
+
+    Outcome registerAs(const std::string& name, const std::string& password)
+    {
+        Outcome outcome;
+        sdk()->onRegister = keep(outcome);
+        sdk()->registerWith(name, password, kGameId, "", "", Korvex::Gender::OTHER, "");
+        EXPECT_TRUE(pumpUntil([&] { return outcome.arrived; }));
+        return outcome;
+    }
+
+    Outcome logIn(const std::string& name, const std::string& password)
+    {
+        Outcome outcome;
+        sdk()->onLogin = keep(outcome);
+        sdk()->login(name, password, kGameId);
+        EXPECT_TRUE(pumpUntil([&] { return outcome.arrived; }));
+        return outcome;
+    }
+
+    test_support::ServerProcess server_{{{}, {"http", "account"}}};
+};
+
+TEST_F(AccountServiceOnline, RegisterLogInAndKeepTheRoundProgress)
+{
+    const Outcome registered = registerAs("Holly", "Mistletoe");
+    ASSERT_TRUE(registered.success) << registered.message << registered.raw;
+    sdk()->clearSession();
+
+    const Outcome loggedIn = logIn("holly", "mistletoe");
+    ASSERT_TRUE(loggedIn.success) << loggedIn.message;
+    ASSERT_TRUE(sdk()->hasSession());
+
+    base::Dictionary progress;
+    progress.setIntegerForKey("round", 7);
+    progress.setStringForKey("best_7", "01:23.45");
+    AccountProgressStore store(kGameId);
+    store.save(progress);
+
+    // The round map's own loading, with a new session of the same account.
+    sdk()->clearSession();
+    ASSERT_TRUE(logIn("holly", "mistletoe").success);
+    std::unique_ptr<base::Dictionary> loaded;
+    store.load([&](std::unique_ptr<base::Dictionary> answer) { loaded = std::move(answer); });
+    ASSERT_TRUE(pumpUntil([&] { return loaded != nullptr; }));
+    EXPECT_EQ(loaded->getIntegerForKey("round", 0), 7);
+    EXPECT_EQ(loaded->getStringForKey("best_7", ""), "01:23.45");
+}
+
+TEST_F(AccountServiceOnline, AWrongPasswordIsRefusedWithInvalidUsnPwd)
+{
+    ASSERT_TRUE(registerAs("holly", "mistletoe").success);
+    sdk()->clearSession();
+    const Outcome refused = logIn("holly", "evergreen");
+    EXPECT_FALSE(refused.success);
+    EXPECT_EQ(refused.error, Korvex::Error::INVALID_USN_PWD);
+    EXPECT_FALSE(refused.message.empty());
+    EXPECT_FALSE(sdk()->hasSession());
+}
+
+TEST_F(AccountServiceOnline, ItsCertificateOutlivesARestart)
+{
+    ASSERT_TRUE(registerAs("holly", "mistletoe").success);
+    std::string error;
+    ASSERT_TRUE(server_.restart(error)) << error;
+    trustServer();
+    sdk()->clearSession();
+    EXPECT_TRUE(logIn("holly", "mistletoe").success);
+}
+
+TEST_F(AccountServiceOnline, WithoutTheCaFileTheSelfSignedServerIsNotTrusted)
+{
+    GameSettings::shared().overrideForTests(setting::kAccountServiceCaFile, "");
+    const Outcome outcome = registerAs("holly", "mistletoe");
+    EXPECT_FALSE(outcome.success);
+    EXPECT_TRUE(outcome.raw.empty());  // no answer was read at all
+}
+
+} // namespace
