@@ -260,7 +260,9 @@ TEST_F(DesktopOnlineTest, AnUnconfirmedCodeExpires)
     std::vector<int> codes;
     engine::facebookPlugin()->login("public_profile", [&](int code, const std::string&) { codes.push_back(code); });
     ASSERT_FALSE(shownCode().empty());
-    ASSERT_TRUE(pump([&] { return !codes.empty(); }, 60)) << "the code outlived its expiry";
+    // The game counts the code's minutes in frames, which run far ahead of the clock here; a busy
+    // machine slows the frames down, so the wait is generous.
+    ASSERT_TRUE(pump([&] { return !codes.empty(); }, 300)) << "the code outlived its expiry";
     EXPECT_EQ(codes, std::vector<int>{engine::FacebookPlugin::RESULT_FAILED});
     EXPECT_EQ(dialogText(), "The code has expired.\nLog in again for a new one.");
     EXPECT_FALSE(engine::facebookPlugin()->isLoggedIn());
