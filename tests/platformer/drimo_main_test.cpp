@@ -8,6 +8,7 @@
 #include "platformer/objects/dynamic_obj_factory.h"
 #include "ui/vez_ivured_ui.h"
 #include "app/game_controler.h"
+#include "app/resource_map_editor.h"
 #include "engine/label.h"
 
 namespace {
@@ -323,6 +324,9 @@ TEST_F(SessionTest, WithoutALastScreenThereIsNoBackButtonAndRestartSitsAtTheEdge
 
 TEST_F(SessionTest, RestartHintTextReadsLevelBesideTheButton)
 {
+    // The button and the pictures take their sizes from the atlas.
+    static const bool atlasLoaded = ResourceMapEditor::loadDrimoSpriteFrameCache();
+    ASSERT_TRUE(atlasLoaded);
     save("flat", kFlat);
     DrimoMain* s = open("flat");
     VezIvuredUI* restart = s->getRestartButton();
@@ -441,6 +445,9 @@ TEST_F(SessionTest, NewRecordBannerNamesTheRoundOrTheTutorial)
 // shortest and the longest lines it shows.
 TEST_F(SessionTest, NewRecordBannerTextIsClearOfThePictureAndTheBell)
 {
+    // The button and the pictures take their sizes from the atlas.
+    static const bool atlasLoaded = ResourceMapEditor::loadDrimoSpriteFrameCache();
+    ASSERT_TRUE(atlasLoaded);
     auto controler = GameControler::create();
     root_->addChild(controler);
     GameControler::setGameControler(controler.get());
