@@ -71,12 +71,8 @@ void FacebookPluginDesktop::login(const std::string& permissions, LoginCallback 
         if (callback) runOnMainThread([callback] { callback(RESULT_OK, "already logged in"); });
         return;
     }
-    if (pendingLogin_) {
-        // One code at a time: the earlier asker is told, the running login goes on for this one.
-        LoginCallback earlier = std::move(pendingLogin_);
-        runOnMainThread([earlier] { earlier(RESULT_FAILED, "another login took over"); });
-    }
-    pendingLogin_ = callback ? std::move(callback) : [](int, const std::string&) {};
+    // One code at a time: everyone who asks while it runs gets its outcome.
+    if (callback) pendingLogins_.push_back(std::move(callback));
     if (deviceLogin_ && deviceLogin_->isRunning()) return;
 
     deviceLogin_ = std::make_shared<FacebookDeviceLogin>(settings_, *Director::getInstance().getScheduler());
@@ -132,9 +128,9 @@ void FacebookPluginDesktop::fetchOwnId()
 
 void FacebookPluginDesktop::endLogin(int code, const std::string& message)
 {
-    LoginCallback callback = std::move(pendingLogin_);
-    pendingLogin_ = nullptr;
-    if (callback) callback(code, message);
+    std::vector<LoginCallback> callbacks = std::move(pendingLogins_);
+    pendingLogins_.clear();
+    for (const LoginCallback& callback : callbacks) callback(code, message);
 }
 
 void FacebookPluginDesktop::logout()

@@ -94,6 +94,10 @@ std::vector<float> blurColumns(const std::vector<float>& in, int width, int heig
     return out;
 }
 
+// Rounds to the nearest byte; a plain add and truncation, since the blurred values are never
+// negative and a library rounding call per channel cost more than the blur's passes.
+uint8_t toByte(float value) { return uint8_t(std::clamp(value, 0.0f, 255.0f) + 0.5f); }
+
 } // namespace
 
 RgbaImage blurImage(const RgbaImage& image, float radius, int samples)
@@ -121,9 +125,9 @@ RgbaImage blurImage(const RgbaImage& image, float radius, int samples)
         const float alpha = both[i * 4 + 3];
         for (int c = 0; c < 3; ++c) {
             const float straight = alpha > 0 ? both[i * 4 + c] / alpha : 0;
-            result.rgba[i * 4 + c] = uint8_t(std::clamp(std::lround(straight), 0L, 255L));
+            result.rgba[i * 4 + c] = toByte(straight);
         }
-        result.rgba[i * 4 + 3] = uint8_t(std::clamp(std::lround(alpha * 255.0f), 0L, 255L));
+        result.rgba[i * 4 + 3] = toByte(alpha * 255.0f);
     }
     return result;
 }

@@ -7,6 +7,10 @@
 namespace engine {
 namespace {
 
+// The pixel edge a quad edge at x ends on (pixels whose centre lies inside are covered), kept
+// within the range of an int however far off the surface the quad lies.
+int pixelEdge(float x) { return int(std::clamp(std::ceil(x - 0.5f), -1e8f, 1e8f)); }
+
 // SDL's blend arithmetic divides by 255 and drops the fraction.
 inline unsigned mul255(unsigned a, unsigned b) { return a * b / 255; }
 
@@ -17,11 +21,11 @@ void mapAxis(int first, int last, float edge0, float edge1, float texel0, float 
     out.resize(size_t(std::max(0, last - first)));
     const float scale = (texel1 - texel0) / (edge1 - edge0);
     // A frame of an atlas never shows its neighbours, even where rounding would reach them.
-    const int lowest = std::clamp(int(std::floor(std::min(texel0, texel1))), 0, size - 1);
-    const int highest = std::clamp(int(std::ceil(std::max(texel0, texel1))) - 1, lowest, size - 1);
+    const int lowest = int(std::clamp(std::floor(std::min(texel0, texel1)), 0.0f, float(size - 1)));
+    const int highest = int(std::clamp(std::ceil(std::max(texel0, texel1)) - 1, float(lowest), float(size - 1)));
     for (int p = first; p < last; ++p) {
         const float t = texel0 + (float(p) + 0.5f - edge0) * scale;
-        out[size_t(p - first)] = std::clamp(int(std::floor(t)), lowest, highest);
+        out[size_t(p - first)] = int(std::clamp(std::floor(t), float(lowest), float(highest)));
     }
 }
 
@@ -159,10 +163,10 @@ void blitQuad(const BlitTarget& target, const SDL_Rect& clip, const BlitSource& 
 {
     if (!target.pixels || !source.rgba || source.width <= 0 || source.height <= 0) return;
     if (!(quad.x0 < quad.x1) || !(quad.y0 < quad.y1)) return;
-    const int left = std::max({int(std::ceil(quad.x0 - 0.5f)), clip.x, 0});
-    const int right = std::min({int(std::ceil(quad.x1 - 0.5f)), clip.x + clip.w, target.width});
-    const int top = std::max({int(std::ceil(quad.y0 - 0.5f)), clip.y, 0});
-    const int bottom = std::min({int(std::ceil(quad.y1 - 0.5f)), clip.y + clip.h, target.height});
+    const int left = std::max(pixelEdge(quad.x0), std::max(clip.x, 0));
+    const int right = std::min(pixelEdge(quad.x1), std::min(clip.x + clip.w, target.width));
+    const int top = std::max(pixelEdge(quad.y0), std::max(clip.y, 0));
+    const int bottom = std::min(pixelEdge(quad.y1), std::min(clip.y + clip.h, target.height));
     if (left >= right || top >= bottom) return;
 
     static thread_local std::vector<int> columns, rows;
@@ -172,12 +176,22 @@ void blitQuad(const BlitTarget& target, const SDL_Rect& clip, const BlitSource& 
         static thread_local std::vector<uint32_t> texels;
         texels.resize(columns.size());
         const int count = int(columns.size());
+        const SDL_Color& tint = quad.color;
+        // An untinted picture at its own size, not mirrored, is blended straight from its rows.
+        const bool straightRows =
+            tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255 && mode != BlitMode::NONE &&
+            std::adjacent_find(columns.begin(), columns.end(), [](int a, int b) { return b != a + 1; }) ==
+                columns.end();
         for (size_t y = 0; y < rows.size(); ++y) {
             auto* out = reinterpret_cast<uint32_t*>(target.pixels + size_t(top + int(y)) * size_t(target.pitch)) + left;
-            gatherRow(mode == BlitMode::NONE ? out : texels.data(),
-                      source.blendReady + size_t(rows[y]) * size_t(source.width), columns.data(), count, quad.color);
-            if (mode == BlitMode::BLEND) blendWords(out, texels.data(), count);
-            else if (mode == BlitMode::ADD) addWords(out, texels.data(), count);
+            const uint32_t* row = source.blendReady + size_t(rows[y]) * size_t(source.width);
+            const uint32_t* texelsOfRow = row + columns.front();
+            if (!straightRows) {
+                gatherRow(mode == BlitMode::NONE ? out : texels.data(), row, columns.data(), count, tint);
+                texelsOfRow = texels.data();
+            }
+            if (mode == BlitMode::BLEND) blendWords(out, texelsOfRow, count);
+            else if (mode == BlitMode::ADD) addWords(out, texelsOfRow, count);
         }
         return;
     }

@@ -84,9 +84,12 @@ public:
     SDL_Texture* straight = nullptr;
     SDL_Texture* premultiplied = nullptr;
     uint32_t premultipliedVersion = 0;
-    // The texels ready for our own blitter's normal blend, made on its first use.
+    // The texels ready for our own blitter's blends, made when a version of the pixels is drawn
+    // a second time: a picture drawn once (a captured screen being reduced) is not worth it.
     std::vector<uint32_t> blendReady;
     uint32_t blendReadyVersion = 0;
+    uint32_t drawnVersion = 0;
+    int drawsOfVersion = 0;
 
 private:
     std::weak_ptr<SDL_Renderer> owner_;
@@ -320,10 +323,11 @@ private:
     }
 
     // A software renderer copies an upright quad as one rectangle, whole, however large or far
-    // off the surface: its rectangle blit is many times quicker than the same quad as triangles.
-    // The texture is sampled at the nearest texel, as the triangle rasteriser does, so a sprite
-    // looks the same whichever way it is drawn. False, with nothing drawn, when the quad must go
-    // as triangles after all (see cutToClip).
+    // off the surface: with our own blitter where it can reach the pixels, else with SDL's
+    // rectangle copy; either is many times quicker than the same quad as triangles. The texture
+    // is sampled at the nearest texel, as the triangle rasteriser does, so a sprite looks the
+    // same whichever way it is drawn. False, with nothing drawn, when the quad must go as
+    // triangles after all (see cutToClip).
     bool copyQuad(UprightQuad quad)
     {
         if (const BlitTarget target = directTarget(); target.pixels) {
@@ -369,18 +373,23 @@ private:
         sdlQueued_ = false;
         SDL_Rect clip{0, 0, target.width, target.height};
         if (!clipStack_.empty() && !SDL_IntersectRect(&clipStack_.back(), &clip, &clip)) return;
-        const RgbaImage& pixels = (batchSource_ ? *batchSource_ : *white_).getPixels();
-        if (pixels.rgba.size() != size_t(pixels.width) * size_t(pixels.height) * 4) return;
         Texture2D& texture = batchSource_ ? *batchSource_ : *white_;
+        const RgbaImage& pixels = texture.getPixels();
+        if (pixels.rgba.size() != size_t(pixels.width) * size_t(pixels.height) * 4) return;
         BlitSource source{pixels.rgba.data(), pixels.width, pixels.height,
                           batchMode_ == SDL_BLENDMODE_MUL || batchMode_ == SDL_BLENDMODE_NONE};
         if (batchMode_ == SDL_BLENDMODE_BLEND || batchMode_ == SDL_BLENDMODE_ADD || batchMode_ == SDL_BLENDMODE_NONE) {
             if (auto* copy = static_cast<SdlTextureCopy*>(texture.getBackendTexture(id_))) {
-                if (copy->blendReady.empty() || copy->blendReadyVersion != texture.getVersion()) {
+                const uint32_t version = texture.getVersion();
+                if (copy->drawnVersion != version) copy->drawnVersion = version, copy->drawsOfVersion = 0;
+                ++copy->drawsOfVersion;
+                const bool ready = !copy->blendReady.empty() && copy->blendReadyVersion == version;
+                if (!ready && copy->drawsOfVersion >= 2) {
                     blendReadyPixels(pixels.rgba.data(), pixels.width, pixels.height, copy->blendReady);
-                    copy->blendReadyVersion = texture.getVersion();
+                    copy->blendReadyVersion = version;
                 }
-                source.blendReady = copy->blendReady.data();
+                if (copy->blendReadyVersion == version && !copy->blendReady.empty())
+                    source.blendReady = copy->blendReady.data();
             }
         }
         const QuadMapping mapping{quad.x0, quad.x1, quad.y0, quad.y1, quad.u0, quad.u1, quad.v0, quad.v1, quad.color};

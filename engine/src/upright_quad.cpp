@@ -1,5 +1,6 @@
 #include "upright_quad.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -21,8 +22,9 @@ std::optional<int> wholeTexel(float coordinate, int size)
     return int(whole);
 }
 
-// The pixel edge a quad edge at x ends on: pixels whose centre lies inside are covered.
-float pixelEdge(float x) { return std::ceil(x - 0.5f); }
+// The pixel edge a quad edge at x ends on: pixels whose centre lies inside are covered. Kept
+// within the range of an int, which the copy converts it to.
+float pixelEdge(float x) { return std::clamp(std::ceil(x - 0.5f), -1e8f, 1e8f); }
 
 } // namespace
 

@@ -1,11 +1,51 @@
 #include "app/server_score_sync.h"
 
+#include <jansson.h>
+
 #include "app/game_controler.h"
+#include "data/data.h"
 #include "net/boxed_int.h"
 #include "net/my_char.h"
 #include "platformer/objects/submit_score.h"
 
-ServerScoreSync::ServerScoreSync() { registerListener(); }
+ServerScoreSync::ServerScoreSync()
+{
+    registerListener();
+    loadWaiting();
+}
+
+// The file: [[round, seconds], ...]. A damaged file is dropped, as if nothing waited.
+void ServerScoreSync::loadWaiting()
+{
+    auto bytes = base::getFileData(kWaitingFile, "rb", false, engine::FileKind::Save);
+    if (!bytes || bytes->empty()) return;
+    json_error_t error;
+    json_t* list = json_loadb(reinterpret_cast<const char*>(bytes->data()), bytes->size(), 0, &error);
+    size_t index;
+    json_t* entry;
+    json_array_foreach(list, index, entry) {
+        const json_t* round = json_array_get(entry, 0);
+        const json_t* seconds = json_array_get(entry, 1);
+        if (json_is_integer(round) && json_is_integer(seconds))
+            waiting_.push_back({static_cast<int>(json_integer_value(round)), json_integer_value(seconds)});
+    }
+    json_decref(list);
+}
+
+void ServerScoreSync::saveWaiting() const
+{
+    json_t* list = json_array();
+    for (const Score& score : waiting_)
+        json_array_append_new(list, json_pack("[iI]", score.round, static_cast<json_int_t>(score.seconds)));
+    char* text = json_dumps(list, JSON_COMPACT);
+    json_decref(list);
+    if (!text) return;
+    const std::string bytes = text;
+    free(text);
+    auto data = engine::makeRef<base::Data>(static_cast<int>(bytes.size()));
+    data->writeBytes(bytes.data(), static_cast<int>(bytes.size()));
+    data->saveFile(kWaitingFile, false, 0);
+}
 
 bool ServerScoreSync::canSend()
 {
@@ -20,6 +60,8 @@ void ServerScoreSync::submit(int round, int64_t seconds)
         return;
     }
     waiting_.push_back({round, seconds});
+    if (waiting_.size() > kMostWaiting) waiting_.erase(waiting_.begin());
+    saveWaiting();
 }
 
 void ServerScoreSync::performListener(const TNOTIFICATION& kind, engine::Ref* payload)
@@ -30,6 +72,7 @@ void ServerScoreSync::performListener(const TNOTIFICATION& kind, engine::Ref* pa
     if (!state || state->getValue() != LOGIN_DATA_LOADED || !canSend()) return;
     std::vector<Score> scores = std::move(waiting_);
     waiting_.clear();
+    saveWaiting();
     for (const Score& score : scores) send(score);
 }
 

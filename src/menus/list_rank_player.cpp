@@ -137,7 +137,7 @@ void ListRankPlayer::performListener(const TNOTIFICATION& kind, engine::Ref* pay
     const std::string name = record.readUTF();
     const int round = record.readInt32();
     const int64_t playSeconds = record.readLong64();
-    engine::log("D_DRIMO_PASS_ROUND user_id=[%s]", playerId.c_str());
+    engine::log("D_DRIMO_PASS_ROUND round %d", round);
     GameControler* controler = GameControler::sharedGameControler();
     if (!controler || playerId == controler->getMyChar()->getId()) return;
     showPassRound(facebookId, name, round, playSeconds);

@@ -23,6 +23,16 @@ typename List::value_type takeFirst(List& list, Pred pred)
     return taken;
 }
 
+// What of a url may go to the log: its path. The host comes from a setting, and the query of a
+// GET carries player ids.
+std::string pathForLog(const std::string& url)
+{
+    size_t start = url.find("://");
+    start = start == std::string::npos ? 0 : url.find('/', start + 3);
+    if (start == std::string::npos) return "/";
+    return url.substr(start, url.find_first_of("?#", start) - start);
+}
+
 } // namespace
 
 bool HttpResponseCallBack::initWith(engine::Node* node, HttpCallback callback, bool loading)
@@ -129,7 +139,7 @@ void HttpRequestManager::httpRequest(engine::Node* node, HttpCallback callback, 
         }
         auto request = engine::makeRef<ObjHttpRequestSocket>(url, tag, requestData);
         request->addCallBack(node, std::move(callback), loading);
-        engine::log("HttpSocketRequest:------->[%s]", url.c_str());
+        engine::log("HttpSocketRequest:------->[%s]", pathForLog(url).c_str());
         if (!socketSender_) {
             // No session to carry it: it fails now rather than hold the busy indicator for ever.
             onHttpRequestCompleted(request.get(), url, tag, requestData, true, false, "");
@@ -150,7 +160,7 @@ void HttpRequestManager::httpRequest(engine::Node* node, HttpCallback callback, 
     request->addCallBack(node, std::move(callback), loading);
     pending_.push_back(request);
     sendThroughEngine(url, tag, requestData);
-    engine::log("HttpRequest:------------->[%s]", url.c_str());
+    engine::log("HttpRequest:------------->[%s]", pathForLog(url).c_str());
 }
 
 void HttpRequestManager::sendThroughEngine(const std::string& url, const std::string& tag,
@@ -207,9 +217,9 @@ void HttpRequestManager::onHttpRequestCompleted(ObjHttpRequest* request, const s
                                                 bool throughSocket, bool success, const std::string& body)
 {
     if (throughSocket) {
-        engine::log("HttpSocketResponse:<------[%s][lenght = %ld]", url.c_str(), long(body.size()));
+        engine::log("HttpSocketResponse:<------[%s][lenght = %ld]", pathForLog(url).c_str(), long(body.size()));
     } else {
-        engine::log("HttpResponse:<------------[%s][lenght = %ld]", url.c_str(), long(body.size()));
+        engine::log("HttpResponse:<------------[%s][lenght = %ld]", pathForLog(url).c_str(), long(body.size()));
     }
     auto result = engine::makeRef<ObjHttpRequestResuft>();
     result->url = url;

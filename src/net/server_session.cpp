@@ -265,10 +265,10 @@ void GameControler::onDataResponse(base::Message* message)
     const int32_t length = data->readInt32();
     if (length == -1) {
         result->success = false;
-        engine::log("DataResponse Fail   from %s -> %s", result->from.c_str(), result->to.c_str());
+        engine::log("DataResponse Fail   (kind %d)", result->kind);
     } else {
         result->success = true;
-        engine::log("DataResponse Sucess from %s -> %s", result->from.c_str(), result->to.c_str());
+        engine::log("DataResponse Sucess (kind %d)", result->kind);
         // Never more than what arrived, whatever the length says.
         const int count = std::min(length, data->getSize());
         if (count >= 1) result->setDataRaw(data->getRaw() + data->getReadPosition(), count);

@@ -136,20 +136,6 @@ int SocketAdapter::readSome(unsigned char* bytes, int count)
     }
 }
 
-int SocketAdapter::readByte(unsigned char* bytes, int count)
-{
-    const int fd = socket_;
-    if (fd < 0) return -1;
-    int got = 0;
-    while (got < count) {
-        const ssize_t n = ::recv(fd, bytes + got, size_t(count - got), 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 1) return -1;
-        got += int(n);
-    }
-    return got;
-}
-
 void SocketAdapter::shutdown_extension()
 {
     abandoned_ = true;

@@ -29,8 +29,6 @@ public:
 
     // Sends all bytes; stops silently at the first failed send.
     void sendBytes(const unsigned char* bytes, int count);
-    // Reads exactly count bytes; -1 as soon as a read gives nothing (time-out, peer gone, error).
-    int readByte(unsigned char* bytes, int count);
     // Reads what has arrived, at least one byte and at most count; -1 when a read gives nothing.
     int readSome(unsigned char* bytes, int count);
     // Any thread: makes a connect in progress, the wait before the opening byte, or a blocked

@@ -61,7 +61,8 @@ void FBLogin::getUserName()
 
 void FBLogin::onNameAnswer(int code, const std::string& jsonText)
 {
-    engine::log("%s", jsonText.c_str());
+    // The answer names the player: only its size is logged.
+    engine::log("FBLogin: Graph answer of %zu bytes", jsonText.size());
     if (code != engine::FacebookPlugin::RESULT_OK) {
         fail();
         return;
@@ -123,7 +124,7 @@ void FBLogin::onUserIdAnswer(ObjHttpRequestResuft* result)
         fail();
         return;
     }
-    engine::log("Register success with id = %s", gameId.c_str());
+    engine::log("Register success");
     MyChar* player = controler->getMyChar();
     // The ticket goes with every socket login under this id, reconnections included.
     const auto ticket = fields.find("ticket");

@@ -64,7 +64,7 @@ protected:
     // Tunnelled requests the controller sent to a path of the game server.
     int requestsTo(const std::string& path) const
     {
-        const std::string line = "HttpSocketRequest:------->[http://server.test" + path + "]";
+        const std::string line = "HttpSocketRequest:------->[" + path + "]";
         int n = 0;
         for (const auto& l : logLines) n += l == line;
         return n;

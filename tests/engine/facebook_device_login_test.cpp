@@ -339,11 +339,13 @@ TEST_F(DesktopFacebookTest, ASecondLoginWhileOneRunsSharesItsCode)
     plugin->login("public_profile", [this](int code, const std::string&) { loginCodes.push_back(code); });
     EXPECT_EQ(http->sentRequests().size(), 1u) << "one code at a time";
     engine::drainMainThreadQueue();
-    EXPECT_EQ(first, std::vector<int>{engine::FacebookPlugin::RESULT_FAILED});
+    EXPECT_TRUE(first.empty()) << "the first asker is not turned away";
     http->respond(0, 200, kCodeAnswer);
+    EXPECT_EQ(shownCodes.size(), 1u);
     step(5);
     http->respond(1, 200, R"({"access_token":"T"})");
     http->respond(2, 200, R"({"id":"1"})");
+    EXPECT_EQ(first, std::vector<int>{engine::FacebookPlugin::RESULT_OK});
     EXPECT_EQ(loginCodes, std::vector<int>{engine::FacebookPlugin::RESULT_OK});
 }
 

@@ -175,6 +175,21 @@ TEST(RenderBackend, AStretchedPictureCutInsideATexelKeepsItsTexelsInPlace)
     for (const auto& [x, color] : expected) EXPECT_TRUE(near(pixelAt(image, x, 2), color)) << "x = " << x;
 }
 
+TEST(RenderBackend, AnEnormousUprightQuadFillsTheSurface)
+{
+    auto picture = Texture2D::create(solidImage(2, 2, {0, 200, 0, 255}));
+    for (float reach : {1e6f, 1e12f, 1e30f}) {
+        SCOPED_TRACE(reach);
+        auto renderer = createOffscreenRenderer(16, 8);
+        renderer->beginFrame();
+        drawQuad(*renderer, picture.get(), Rect(-reach, -reach, 2 * reach, 2 * reach));
+        renderer->endFrame();
+        const RgbaImage image = renderer->readPixels();
+        EXPECT_TRUE(near(pixelAt(image, 0, 0), {0, 200, 0, 255}));
+        EXPECT_TRUE(near(pixelAt(image, 15, 7), {0, 200, 0, 255}));
+    }
+}
+
 TEST(RenderBackend, AnEmptyClipDrawsNothing)
 {
     auto renderer = createOffscreenRenderer(8, 8);

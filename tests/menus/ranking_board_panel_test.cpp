@@ -138,4 +138,20 @@ TEST_F(DesktopBoardTest, AFailedLoginFromTheBoardLeavesTheButtonAndTheBusyIndica
     EXPECT_NE(panel->getLoginButton(), nullptr);
 }
 
+TEST_F(DesktopBoardTest, TimesWaitingForALoginOutliveTheRun)
+{
+    send("submit_score", {{"round", "7"}, {"time", "140"}});
+    NativeBridge nextRunBridge;
+    DesktopPlatformSide nextRun(nextRunBridge);
+    ASSERT_EQ(nextRun.getServerScores().getWaiting().size(), 1u);
+    EXPECT_EQ(nextRun.getServerScores().getWaiting()[0].round, 7);
+    EXPECT_EQ(nextRun.getServerScores().getWaiting()[0].seconds, 140);
+
+    controler->setUserRegister("g42");
+    postLogin(LOGIN_DATA_LOADED);
+    NativeBridge laterBridge;
+    DesktopPlatformSide later(laterBridge);
+    EXPECT_TRUE(later.getServerScores().getWaiting().empty()) << "sent times are not kept";
+}
+
 } // namespace

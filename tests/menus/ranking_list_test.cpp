@@ -121,7 +121,8 @@ TEST_F(RankingListTest, AnotherPlayersRoundIsAnnouncedButNotOurOwn)
     EXPECT_EQ(bannersQueued(), before);
     postPassRound("9", 0, 61);
     EXPECT_EQ(bannersQueued(), before + 1);
-    EXPECT_TRUE(logged("D_DRIMO_PASS_ROUND user_id=[9]"));
+    EXPECT_TRUE(loggedContaining("D_DRIMO_PASS_ROUND round"));
+    EXPECT_FALSE(loggedContaining("=[9]")) << "no player id in the log";
 }
 
 TEST(RankingBannerTextTest, TutorialAndRounds)

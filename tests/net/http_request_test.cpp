@@ -47,6 +47,18 @@ protected:
     engine::RefPtr<engine::Node> caller;
 };
 
+TEST_F(HttpRequestTest, TheLogShowsOnlyThePathNeverTheHostOrTheQuery)
+{
+    std::vector<std::string> heard;
+    ask(caller.get(), record(heard, "get"), "http://base-url-setting.test:8080/varn/get_user_data.php?id=player-4711&fb=998877",
+        "", "", true);
+    ASSERT_TRUE(http->respond(0, 200, "coin=3&secret-body"));
+    EXPECT_TRUE(logged("HttpRequest:------------->[/varn/get_user_data.php]"));
+    for (const auto& line : logLines)
+        for (const char* hidden : {"base-url-setting", "player-4711", "998877", "secret-body"})
+            EXPECT_EQ(line.find(hidden), std::string::npos) << line;
+}
+
 TEST_F(HttpRequestTest, IdenticalPendingRequestsAreMergedAndShareOneResult)
 {
     std::vector<std::string> heard;
@@ -59,7 +71,7 @@ TEST_F(HttpRequestTest, IdenticalPendingRequestsAreMergedAndShareOneResult)
     EXPECT_EQ(http->sentRequests().size(), 1u);
     EXPECT_EQ(controler->getCountLoading(), 2);
     EXPECT_EQ(caller->getChildrenCount(), 2u) << "one tracker per registration";
-    EXPECT_TRUE(logged("HttpRequest:------------->[http://s/varn/a.php]"));
+    EXPECT_TRUE(logged("HttpRequest:------------->[/varn/a.php]"));
 
     ASSERT_TRUE(http->respond(0, 200, "name=norrik"));
     EXPECT_EQ(heard, (std::vector<std::string>{"first", "second"}));
@@ -67,7 +79,7 @@ TEST_F(HttpRequestTest, IdenticalPendingRequestsAreMergedAndShareOneResult)
     EXPECT_EQ(controler->getCountLoading(), 0);
     EXPECT_EQ(caller->getChildrenCount(), 0u);
     EXPECT_EQ(requests->getPendingCount(), 0u);
-    EXPECT_TRUE(logged("HttpResponse:<------------[http://s/varn/a.php][lenght = 11]"));
+    EXPECT_TRUE(logged("HttpResponse:<------------[/varn/a.php][lenght = 11]"));
 
     ask(caller.get(), record(heard, "again"), "http://s/varn/a.php", "rank");
     EXPECT_EQ(http->sentRequests().size(), 2u) << "an answered request is not merged with a new one";
@@ -156,7 +168,7 @@ TEST_F(HttpRequestTest, TunnelledRequestsAreMatchedByMessageAndAllFailWhenTheSoc
     EXPECT_EQ(carried[1], "http://s/varn/updated_user.php|d=1");
     EXPECT_TRUE(http->sentRequests().empty());
     EXPECT_EQ(controler->getCountLoading(), 2);
-    EXPECT_TRUE(logged("HttpSocketRequest:------->[http://s/varn/updated_user.php]"));
+    EXPECT_TRUE(logged("HttpSocketRequest:------->[/varn/updated_user.php]"));
 
     requests->onSocketAnswer(41, true, "ok=1");
     requests->onSocketAnswer(99, true, "stray");
@@ -166,7 +178,7 @@ TEST_F(HttpRequestTest, TunnelledRequestsAreMatchedByMessageAndAllFailWhenTheSoc
     EXPECT_EQ(controler->getCountLoading(), 0);
     requests->onSocketAnswer(40, true, "late");
     EXPECT_EQ(heard.size(), 4u) << "a cleared request is answered once";
-    EXPECT_TRUE(logged("HttpSocketResponse:<------[http://s/varn/updated_user.php][lenght = 4]"));
+    EXPECT_TRUE(logged("HttpSocketResponse:<------[/varn/updated_user.php][lenght = 4]"));
 }
 
 TEST_F(HttpRequestTest, WithoutASessionATunnelledRequestFailsAtOnce)

@@ -274,11 +274,6 @@ std::vector<unsigned char> loginAccepted(const Frame& frame)
     return encodeFrame(frame.index, 13, out);
 }
 
-bool loggedContaining(const std::vector<std::string>& lines, const std::string& part)
-{
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
-}
-
 TEST_F(ServerSessionTest, ADropDuringTheDataLoadIsFollowedByAReloadOnTheNewConnection)
 {
     std::atomic<bool> answerLoads{false};
@@ -328,7 +323,7 @@ TEST_F(ServerSessionTest, ReconnectionsBackOffAndStartAgainFromOneSecondAfterALo
         listener.logins.clear();
         server.dropClient();
         ASSERT_TRUE(stepUntil([&] { return listener.sawLogin(LOGIN_SOCKET_CLOSED); }));
-        EXPECT_TRUE(loggedContaining(logLines, "(attempt 1)"));
+        EXPECT_TRUE(loggedContaining("(attempt 1)"));
         ASSERT_TRUE(stepUntil([&] { return listener.sawLogin(LOGIN_RECONNECTED); }));
     }
 }

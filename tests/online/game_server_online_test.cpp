@@ -218,4 +218,35 @@ TEST_F(OnlineTest, RequestsOutsideTheRulesFail)
     EXPECT_TRUE(request(score + "&round=3&time_play=30", "", true).success);
 }
 
+TEST_F(OnlineTest, TheServersLogHoldsNoTokenTicketOrFacebookId)
+{
+    test_support::ServerProcess logged({{"--dev-facebook"}, {"game", "http"}, true});
+    std::string error;
+    ASSERT_TRUE(logged.start(error)) << error;
+    GameSettings::shared().overrideForTests(setting::kGameServerPort, std::to_string(logged.port("game")));
+    GameSettings::shared().overrideForTests(setting::kGameServerBaseUrl, logged.httpBaseUrl());
+    const FacebookUser jon = online_support::devFacebookUser(logged.httpBaseUrl() + "/graph", "Jon Ek");
+    ASSERT_TRUE(logInWithFacebook(jon));
+    const std::string ticket = player()->getLoginTicket();
+    const auto direct = [&](const std::string& path, const std::string& body) {
+        Result result;
+        controler->httpRequest(
+            uiLayer(), [&result](ObjHttpRequestResuft* answer) { result.arrived = true; result.success = answer->success; },
+            logged.httpBaseUrl() + path, "", body, false, false);
+        stepUntil([&] { return result.arrived; });
+        return result;
+    };
+    EXPECT_TRUE(direct("/varn/get_rankingplayerdrimo_by_arrayfb.php", "array_fb=" + jon.id).success);
+    EXPECT_FALSE(direct("/varn/get_user_by_fb.php?fb_id=" + jon.id, "fb_token=EAAD-wrong").success);
+    EXPECT_TRUE(direct("/graph/" + jon.id + "/picture?width=61&height=42", "").success);
+    controler->logOut();
+    ASSERT_TRUE(logged.stop());
+
+    const std::string log = logged.log();
+    EXPECT_NE(log.find("/varn/get_user_by_fb.php"), std::string::npos) << "requests are logged";
+    EXPECT_NE(log.find("/graph/<id>/picture"), std::string::npos);
+    for (const std::string& secret : {jon.token, ticket, jon.id, std::string("EAAD-wrong")})
+        EXPECT_EQ(log.find(secret), std::string::npos) << "the log shows " << secret;
+}
+
 } // namespace

@@ -121,6 +121,18 @@ TEST(Replays, EveryLevelSourceHasAReplay)
     EXPECT_TRUE(missing.empty()) << "levels nobody has shown to be finishable: " << ::testing::PrintToString(missing);
 }
 
+TEST(Replays, EveryRoundDrawnAsTextHasARetryReplay)
+{
+    const fs::path layouts = fs::path(__FILE__).parent_path().parent_path().parent_path() / "levels" / "layouts";
+    std::vector<std::string> missing;
+    for (const auto& entry : fs::directory_iterator(layouts)) {
+        fs::path retry = fs::path(__FILE__).parent_path() / "replays" / (entry.path().stem().string() + ".retry.txt");
+        if (!fs::exists(retry)) missing.push_back(entry.path().stem().string());
+    }
+    EXPECT_TRUE(missing.empty()) << "rebuilt rounds nobody has shown to come back from a save point: "
+                                 << ::testing::PrintToString(missing);
+}
+
 TEST(Replays, IdleHeroRunsIntoTheFrameLimitWithOneLinePerFrame)
 {
     engine::setLogQuiet(true);

@@ -60,6 +60,7 @@ TEST_F(FacebookLoginTest, OpenSessionAsksGraphForTheUserThenTheGameServerForTheG
     EXPECT_EQ(tunnel[0].body, "fb_token=EAAB-fake-token") << "the token goes in the body, never the url";
     EXPECT_EQ(player()->getUsername(), "Anna Berg");
     EXPECT_EQ(controler->getCountLoading(), 1) << "the game-id request shows the busy indicator";
+    for (const char* hidden : {"Anna Berg", "100200300"}) EXPECT_FALSE(loggedContaining(hidden)) << hidden;
 }
 
 TEST_F(FacebookLoginTest, KnownGameIdSucceedsWithoutLoggingInAgain)
@@ -73,7 +74,8 @@ TEST_F(FacebookLoginTest, KnownGameIdSucceedsWithoutLoggingInAgain)
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(controler->getSocket(), nullptr);
     EXPECT_EQ(controler->getCountLoading(), 0);
-    EXPECT_TRUE(logged("Register success with id = g77"));
+    EXPECT_TRUE(logged("Register success"));
+    EXPECT_FALSE(loggedContaining("g77")) << "no game id in the log";
 }
 
 TEST_F(FacebookLoginTest, NewGameIdLogsInAndSucceedsOnceWhenThePlayersDataHasArrived)

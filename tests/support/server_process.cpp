@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 
 extern char** environ;
@@ -90,6 +92,9 @@ bool ServerProcess::launch(const std::map<std::string, int>& wantedPorts, std::s
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    if (options_.captureLog)
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logPath().c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                         0600);
     const int spawned = posix_spawn(&pid_, binary, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(output[1]);
@@ -156,6 +161,13 @@ bool ServerProcess::restart(std::string& error) {
 int ServerProcess::port(const std::string& service) const {
     const auto found = ports_.find(service);
     return found == ports_.end() ? 0 : found->second;
+}
+
+std::string ServerProcess::logPath() const { return dataDir_ + "/server.log"; }
+
+std::string ServerProcess::log() const {
+    std::ifstream file(logPath());
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 std::string ServerProcess::httpBaseUrl() const { return "http://127.0.0.1:" + std::to_string(port("http")); }

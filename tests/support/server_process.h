@@ -17,6 +17,9 @@ public:
         std::vector<std::string> extraArguments;
         // The services start() waits for before it returns.
         std::vector<std::string> services = {"game", "http", "account"};
+        // The server's log goes to a file in the data directory (see log()) instead of the
+        // test's own standard error.
+        bool captureLog = false;
     };
 
     ServerProcess();
@@ -42,10 +45,13 @@ public:
     // The port a service announced, 0 when it did not.
     int port(const std::string& service) const;
     std::string httpBaseUrl() const;  // "http://127.0.0.1:<http port>"
+    // Everything the server logged so far, with captureLog.
+    std::string log() const;
 
 private:
     bool launch(const std::map<std::string, int>& wantedPorts, std::string& error);
     bool readAnnouncements(int outputFd, std::string& error);
+    std::string logPath() const;
 
     Options options_;
     std::string dataDir_;

@@ -68,6 +68,12 @@ protected:
             if (l == line) return true;
         return false;
     }
+    bool loggedContaining(const std::string& part) const
+    {
+        for (const auto& l : logLines)
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    }
 
     engine::RefPtr<engine::Scene> scene;
     engine::SilentAudioEngine* audio = nullptr;

@@ -66,7 +66,7 @@ struct Outcome {
     int endFrame = 0;      // finish, death or stall
     double best = -1e9;    // furthest along the route while alive
     int bestFrame = 0;
-    double score() const { return finished ? 1e9 - endFrame : best - (died ? 60 : 0); }
+    double score() const { return finished ? 1e9 - endFrame : best - (died ? 150 : 0); }
 };
 
 // One level session under a fresh scene, stepped by hand.
@@ -326,6 +326,7 @@ int main(int argc, char** argv)
     std::string out, prefixPath, routeText;
     bool fromGiven = false;
     bool show = false;
+    Hold firstHold = Hold::RIGHT;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i], v = argv[i + 1];
         if (a == "--level") s.level = v;
@@ -334,6 +335,7 @@ int main(int argc, char** argv)
         else if (a == "--route") routeText = v;
         else if (a == "--frames") s.frames = std::atoi(v.c_str());
         else if (a == "--patience") s.patience = std::atoi(v.c_str());
+        else if (a == "--hold") firstHold = v == "left" ? Hold::LEFT : v == "none" ? Hold::NONE : Hold::RIGHT;
         else if (a == "--out") out = v;
         else if (a == "--show") { prefixPath = v; show = true; }
         else { std::fprintf(stderr, "replay_search: unknown option %s\n", a.c_str()); return 2; }
@@ -366,7 +368,7 @@ int main(int argc, char** argv)
         std::printf("end at %d: %s\n", run.frame(), run.finished() ? "finished" : "not finished");
         return 0;
     }
-    s.actions.push_back({s.from, Hold::RIGHT, 0});
+    s.actions.push_back({s.from, firstHold, 0});
     std::vector<int> jumps;
     Outcome now = s.evaluate(&jumps);
     int rounds = 0;

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/facebook_device_login.h"
 #include "engine/plugin_manager.h"
@@ -77,7 +78,7 @@ private:
     FacebookAppSettings settings_;
     DeviceLoginView view_;
     std::shared_ptr<FacebookDeviceLogin> deviceLogin_;
-    LoginCallback pendingLogin_;
+    std::vector<LoginCallback> pendingLogins_;
     std::string accessToken_;
     std::string userId_;
     // Graph answers for a session that has since ended are dropped.

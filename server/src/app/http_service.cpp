@@ -12,6 +12,22 @@ namespace {
 constexpr std::size_t kMaxRequestBody = 1 << 20;
 constexpr time_t kIdleKeepAliveSeconds = 1;
 
+// Numeric path segments are Facebook ids (the stand-in's "/graph/<id>/picture"): the log keeps
+// the shape of the path without them.
+std::string loggedPath(const std::string& path) {
+    std::string logged;
+    std::size_t start = 0;
+    while (start < path.size()) {
+        std::size_t end = path.find('/', start + 1);
+        if (end == std::string::npos) end = path.size();
+        const std::string segment = path.substr(start, end - start);
+        const bool numeric = segment.size() > 1 && segment.find_first_not_of("0123456789", 1) == std::string::npos;
+        logged += numeric ? "/<id>" : segment;
+        start = end;
+    }
+    return logged;
+}
+
 }  // namespace
 
 HttpService::HttpService() {
@@ -19,7 +35,7 @@ HttpService::HttpService() {
     // An idle kept-alive connection holds its handler thread, and a stop waits for it to end.
     server_.set_keep_alive_timeout(kIdleKeepAliveSeconds);
     server_.set_logger([](const httplib::Request& request, const httplib::Response& response) {
-        logLine("http %s %s %d %zu", request.method.c_str(), request.path.c_str(), response.status,
+        logLine("http %s %s %d %zu", request.method.c_str(), loggedPath(request.path).c_str(), response.status,
                 response.body.size());
     });
 }

@@ -24,8 +24,15 @@ TestDatabase::TestDatabase(DatabaseKind kind) : dataDir_(makeTemporaryFolder()) 
     EXPECT_FALSE(dataDir_.empty()) << "no temporary folder for the test database";
     if (kind == DatabaseKind::SQLite) {
         url_ = "sqlite:" + (dataDir_ / "test.db").string();
-    } else {
+        return;
+    }
+    // A constructor that throws runs no destructor; the folder would stay behind.
+    try {
         url_ = sharedPostgres().createDatabase();
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove_all(dataDir_, ignored);
+        throw;
     }
 }
 
