@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/game_controler.h"
+#include "app/game_settings.h"
 #include "engine/director.h"
 #include "engine/http_client_fake.h"
 #include "net/frame_codec.h"
@@ -25,8 +26,11 @@ GameControler& controler()
 {
     static const engine::RefPtr<GameControler> instance = [] {
         fuzz_support::scratchFolder("socket_frame_fuzz");
-        // Tunnelled and follow-up requests stay in the fake, unanswered.
+        // Tunnelled and follow-up requests stay in the fake, unanswered; a login answer makes the
+        // controller open its own line, which must find nobody on this machine.
         engine::HttpClient::install(std::make_unique<engine::HttpClientFake>());
+        GameSettings::shared().overrideForTests(setting::kGameServerHost, "127.0.0.1");
+        GameSettings::shared().overrideForTests(setting::kGameServerPort, "1");
         auto made = GameControler::create();
         GameControler::setGameControler(made.get());
         return made;
