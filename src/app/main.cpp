@@ -21,7 +21,7 @@ int main(int argc, char** argv)
     if (levelRun >= 0) return levelRun;
     auto options = engine::parseAppOptions(arguments);
     if (!options) return 2;
-    options->title = "My Game";
+    options->title = "Norrik";
     AppDelegate app;
     return app.run(*options);
 }
