@@ -27,7 +27,7 @@ void AppDelegate::initGLContextAttrs() { setGLContextAttrs({8, 8, 8, 8, 24, 8});
 
 bool AppDelegate::applicationDidFinishLaunching()
 {
-    if (!hasView()) createWindow("My Game", static_cast<int>(kDesignWidth), static_cast<int>(kDesignHeight));
+    if (!hasView()) createWindow("Norrik", static_cast<int>(kDesignWidth), static_cast<int>(kDesignHeight));
 
     auto& director = engine::Director::getInstance();
     director.setDesignResolutionSize(kDesignWidth, kDesignHeight);
