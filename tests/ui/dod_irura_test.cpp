@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/event_dispatcher.h"
+#include "engine/event_listener.h"
 #include "engine/label.h"
 #include "engine/texture.h"
 #include "ui/vez_ivured_ui.h"
@@ -26,6 +28,44 @@ protected:
     }
     engine::Vec2 worldOf(DodIrura* dialog, engine::Vec2 local) { return dialog->convertToWorldSpace(local); }
 };
+
+TEST_F(DialogTest, BackKeyAnswersWithTheLeftOrCentreButtonAndStopsThere)
+{
+    struct Case {
+        const char* what;
+        std::vector<BT_TYPE> buttons;
+        const char* answer; // null: the dialog stays
+    } cases[] = {
+        {"yes and no", {BT_RIGHT, BT_LEFT}, "left"},
+        {"one button", {BT_CENTER}, "center"},
+        {"only a right button", {BT_RIGHT}, nullptr},
+        {"no buttons", {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        auto screen = addScreen();
+        int screenHeard = 0;
+        auto screenBack = engine::EventListenerKeyboard::create();
+        screenBack->onKeyReleased = [&](engine::KeyCode, engine::Event*) { ++screenHeard; };
+        input().addEventListenerWithSceneGraphPriority(screenBack, screen.get());
+        auto dialog = makeDialog();
+        std::string answered;
+        for (BT_TYPE type : c.buttons) {
+            const char* name = type == BT_LEFT ? "left" : type == BT_RIGHT ? "right" : "center";
+            dialog->createBt(name, type, BT_COLOR_GREEN, [&answered, name](DodIrura* d) {
+                answered = name;
+                d->removeFromParent();
+            }, 0);
+        }
+        uiLayer()->addChild(dialog);
+        input().handleKeyPressed(engine::KeyCode::KEY_ESCAPE);
+        input().handleKeyReleased(engine::KeyCode::KEY_ESCAPE);
+        EXPECT_EQ(answered, c.answer ? c.answer : "") << c.what;
+        EXPECT_EQ(dialog->getParent() != nullptr, c.answer == nullptr) << c.what;
+        EXPECT_EQ(screenHeard, 0) << c.what << ": the screen below heard the key too";
+        dialog->removeFromParent();
+        screen->removeFromParent();
+    }
+}
 
 TEST_F(DialogTest, FrameTakesItsBackgroundSizeAndSitsInTheMiddle)
 {
