@@ -8,15 +8,19 @@
 namespace {
 
 constexpr const char* kFont = "fonts/myriadprobold.ttf";
-constexpr const char* kCredits = "Fourteen rounds of\nsnow and chimneys";
-constexpr const char* kMakerCredits = "Made with care\nby the Norrik team";
+constexpr const char* kCredits = "A Christmas platformer\nby the Norrik team\n"
+                                 "Font: DejaVu Sans Bold\n(Bitstream Vera licence)";
+constexpr const char* kMakerCredits = "Made with SDL2, SDL_image, SDL_ttf, SDL_mixer, tinyxml2 and zlib "
+                                      "(zlib licence), jansson (MIT), libcurl (curl licence), "
+                                      "OpenSSL (Apache 2.0), libsecret (LGPL 2.1+)";
 constexpr const char* kMakerIcon = "drimo_save_velk.png";
 constexpr float kLogoWidth = 140;
 const engine::Color3B kTextColor{139, 139, 139};
 
-engine::RefPtr<engine::Label> creditsLabel(const char* text, float size, engine::TextHAlignment alignment)
+// Wrapped to the width it has on the panel, so a long credit never runs off it.
+engine::RefPtr<engine::Label> creditsLabel(const char* text, float size, float width, engine::TextHAlignment alignment)
 {
-    auto label = engine::Label::createWithTTF(text, kFont, size, engine::Size(0, 0), alignment);
+    auto label = engine::Label::createWithTTF(text, kFont, size, engine::Size(width, 0), alignment);
     label->setColor(kTextColor);
     return label;
 }
@@ -39,19 +43,20 @@ DodIrura* showAboutPanel(engine::Texture2D* screen)
     logo->setPosition(24, h - 64);
     panel->addChild(logo);
 
-    auto credits = creditsLabel(kCredits, 26, engine::TextHAlignment::LEFT);
+    auto credits = creditsLabel(kCredits, 22, w * 0.64f - 24, engine::TextHAlignment::LEFT);
     credits->setAnchorPoint({0, 1});
-    credits->setPosition(w * 0.36f, h - 76);
+    credits->setPosition(w * 0.36f, h - 70);
     panel->addChild(credits);
 
     auto icon = engine::Sprite::createWithSpriteFrameName(kMakerIcon);
     icon->setAnchorPoint({1, 0});
     icon->setPosition(w - 32, 32);
-    auto maker = creditsLabel(kMakerCredits, 22, engine::TextHAlignment::RIGHT);
-    maker->setAnchorPoint({1, 1});
-    maker->setPosition(-10, icon->getContentSize().height);
-    icon->addChild(maker);
     panel->addChild(icon);
+    auto maker = creditsLabel(kMakerCredits, 22, w - 56 - 10 - icon->getContentSize().width,
+                              engine::TextHAlignment::LEFT);
+    maker->setAnchorPoint({0, 0});
+    maker->setPosition(24, 24);
+    panel->addChild(maker);
 
     controler->getUINode()->addChild(panel);
     return panel.get();

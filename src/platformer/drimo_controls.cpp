@@ -181,10 +181,13 @@ void DrimoMain::buildBackAndRestart()
     text->setTextColor(engine::Color4B(91, 211, 241, 255));
     text->setBlendFunc(engine::BlendFunc::ADDITIVE);
     text->setAnchorPoint(engine::Vec2(1, 0.5f));
+    // The text sits on the button, not on the hint: inside the rotated picture it would be turned
+    // on its side and carried far above the button. It fades with the hint instead.
     text->setPosition(hint->getContentSize().height - 30, h / 2 - 6);
-    hint->addChild(text);
     restart->addChild(hint);
+    restart->addChild(text);
     runHint(hint.get());
+    runHint(text.get());
 }
 
 void DrimoMain::buildHud()
@@ -372,8 +375,9 @@ void DrimoMain::SHOW_NEWSCORE(int round, float delay)
     GameControler* controler = GameControler::sharedGameControler();
     engine::Node* node = controler ? controler->getNotificationNode() : nullptr;
     if (!node) return;
+    constexpr float kWidth = 600, kHeight = 122;
     auto banner = engine::Scale9Sprite::createWithSpriteFrameName("dialog_back_03.png", engine::Rect(40, 46, 1, 1));
-    banner->setContentSize(engine::Size(600, 122));
+    banner->setContentSize(engine::Size(kWidth, kHeight));
     banner->setAnchorPoint(engine::Vec2(0.5f, 1));
     banner->setPosition(node->getContentSize().width / 2, node->getContentSize().height - 10);
     banner->setCascadeOpacityEnabled(true);
@@ -381,21 +385,24 @@ void DrimoMain::SHOW_NEWSCORE(int round, float delay)
     picture->setAnchorPoint(engine::Vec2(0, 1));
     picture->setPosition(30, 92);
     banner->addChild(picture);
-    const float pictureWidth = picture->getContentSize().width;
+    auto ring = engine::Sprite::createWithSpriteFrameName("ring.png");
+    ring->setAnchorPoint(engine::Vec2(1, 1));
+    ring->setPosition(kWidth, kHeight);
+    banner->addChild(ring);
     char text[160];
     const std::string user = controler->getUserRegister();
     if (round == 0) std::snprintf(text, sizeof text, "Congratulations\nYou had completed tutorial");
     else if (user.empty()) std::snprintf(text, sizeof text, "Congratulations\nYou got new hight score in round %d", round);
     else std::snprintf(text, sizeof text, "%s\nYou got new hight score in round %d", user.c_str(), round);
-    auto label = engine::Label::createWithTTF(text, kFont, 26, engine::Size(600 - 60 - pictureWidth - 12, 62));
+    // The text keeps between the picture and the bell and may take three lines, so a long line
+    // wraps instead of being cut off or hidden under the bell.
+    const float textLeft = 30 + picture->getContentSize().width + 12;
+    const float textRight = kWidth - ring->getContentSize().width - 4;
+    auto label = engine::Label::createWithTTF(text, kFont, 22, engine::Size(textRight - textLeft, 0));
     label->setTextColor(engine::Color4B(120, 120, 120, 255));
-    label->setAnchorPoint(engine::Vec2(0, 1));
-    label->setPosition(30 + pictureWidth + 12, 92);
+    label->setAnchorPoint(engine::Vec2(0, 0.5f));
+    label->setPosition(textLeft, kHeight / 2 - 4);
     banner->addChild(label);
-    auto ring = engine::Sprite::createWithSpriteFrameName("ring.png");
-    ring->setAnchorPoint(engine::Vec2(1, 1));
-    ring->setPosition(600, 122);
-    banner->addChild(ring);
     banner->setOpacity(0);
     node->addChild(banner);
     banner->runAction(engine::Sequence::create({engine::DelayTime::create(delay), engine::FadeIn::create(0.1f),

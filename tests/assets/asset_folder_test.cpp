@@ -209,6 +209,38 @@ TEST(AssetSounds, EffectsAreShortMusicLoopsAreLongAndPeaksSitNearMinus3dB)
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+// The menu track and one track for each group of rounds; played on a loop, the step from a
+// track's last sample back to its first must be no bigger than the music's own ordinary steps,
+// or the player hears a click at every turn.
+TEST(AssetSounds, MusicTracksLoopWithoutAClick)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 1, 1024) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        GTEST_SKIP() << "no audio output to decode with: " << Mix_GetError();
+    }
+    Uint16 format = 0;
+    int frequency = 0, channels = 0;
+    Mix_QuerySpec(&frequency, &format, &channels);
+    for (const char* track : {"1", "2", "3", "4"}) {
+        const std::string path = (assetDir() / "sound/back" / (std::string(track) + ".mp3")).string();
+        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+        ASSERT_NE(chunk, nullptr) << path << ": " << Mix_GetError();
+        if (format == AUDIO_S16SYS && channels == 1) {
+            const auto* samples = reinterpret_cast<const Sint16*>(chunk->abuf);
+            const size_t count = chunk->alen / 2;
+            std::vector<int> steps;
+            for (size_t i = 1; i < count; ++i) steps.push_back(std::abs(samples[i] - samples[i - 1]));
+            std::nth_element(steps.begin(), steps.begin() + steps.size() * 99 / 100, steps.end());
+            const int ordinary = steps[steps.size() * 99 / 100];
+            EXPECT_LE(std::abs(samples[0] - samples[count - 1]), ordinary) << path;
+        }
+        Mix_FreeChunk(chunk);
+    }
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
 TEST_F(AssetFolder, TheThreeFontNamesAreTrueTypeFonts)
 {
     for (const char* name : {"fonts/myriadprobold.ttf", "fonts/MinionPro-Medium.ttf", "fonts/TrajanPro-Bold.ttf"}) {

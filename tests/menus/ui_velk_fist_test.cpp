@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "app/sound_effect_helper.h"
 #include "engine/label.h"
 #include "menus/ui_round.h"
@@ -231,6 +235,49 @@ TEST_F(UiVelkFistTest, TheCreditsCloseOnATapOutsideButNotOnThePanel)
     steps(2);
     EXPECT_EQ(panel(), nullptr);
     EXPECT_TRUE(start->isVisible()) << "the hidden screen comes back with the panel gone";
+}
+
+// The credits name the game, its font and every library the game is built on, each with its
+// licence, and every line stays on the panel.
+TEST_F(UiVelkFistTest, TheCreditsNameTheFontAndTheLibrariesWithTheirLicences)
+{
+    steps(100);
+    tapOn(start->getInfoButton());
+    drawFrame();
+    steps(1);
+    DodIrura* about = panel();
+    ASSERT_NE(about, nullptr);
+    std::string texts;
+    std::vector<engine::Label*> labels;
+    std::function<void(engine::Node*)> collect = [&](engine::Node* node) {
+        for (engine::Node* child : node->getChildren()) {
+            if (auto* label = dynamic_cast<engine::Label*>(child); label && label != about->getTitleLabel()) {
+                texts += label->getString() + "\n";
+                labels.push_back(label);
+            }
+            collect(child);
+        }
+    };
+    collect(about);
+    for (const char* credit : {"Norrik", "DejaVu Sans Bold", "Bitstream Vera licence", "SDL2", "SDL_image", "SDL_ttf",
+                               "SDL_mixer", "zlib licence", "tinyxml2", "jansson (MIT)", "libcurl (curl licence)",
+                               "OpenSSL (Apache 2.0)", "libsecret (LGPL"})
+        EXPECT_NE(texts.find(credit), std::string::npos) << credit;
+    const engine::Size size = about->getContentSize();
+    std::vector<engine::Rect> boxes;
+    for (engine::Label* label : labels) {
+        const engine::Vec2 low = about->convertToNodeSpace(label->convertToWorldSpace(engine::Vec2()));
+        const engine::Vec2 high = about->convertToNodeSpace(
+            label->convertToWorldSpace(engine::Vec2(label->getContentSize().width, label->getContentSize().height)));
+        SCOPED_TRACE(label->getString());
+        EXPECT_GE(low.x, 0);
+        EXPECT_GE(low.y, 0);
+        EXPECT_LE(high.x, size.width);
+        EXPECT_LE(high.y, size.height);
+        const engine::Rect box(low, engine::Size(high.x - low.x, high.y - low.y));
+        for (const engine::Rect& other : boxes) EXPECT_FALSE(box.intersectsRect(other)) << "lines over each other";
+        boxes.push_back(box);
+    }
 }
 
 } // namespace

@@ -2,10 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "drimo_session_support.h"
 #include "platformer/objects/dynamic_obj_factory.h"
 #include "ui/vez_ivured_ui.h"
 #include "app/game_controler.h"
+#include "app/resource_map_editor.h"
 #include "engine/event_dispatcher.h"
 #include "engine/label.h"
 #include "engine/director.h"
@@ -321,6 +324,37 @@ TEST_F(SessionTest, WithoutALastScreenThereIsNoBackButtonAndRestartSitsAtTheEdge
     EXPECT_EQ(session->getRestartButton()->getPositionX(), session->getBackButton()->getBoundingBox().getMaxX() + 6);
 }
 
+TEST_F(SessionTest, RestartHintTextReadsLevelBesideTheButton)
+{
+    // The button and the pictures take their sizes from the atlas.
+    static const bool atlasLoaded = ResourceMapEditor::loadDrimoSpriteFrameCache();
+    ASSERT_TRUE(atlasLoaded);
+    save("flat", kFlat);
+    DrimoMain* s = open("flat");
+    VezIvuredUI* restart = s->getRestartButton();
+    ASSERT_NE(restart, nullptr);
+    engine::Label* text = nullptr;
+    std::function<void(engine::Node*)> find = [&](engine::Node* node) {
+        for (engine::Node* child : node->getChildren()) {
+            if (auto* label = dynamic_cast<engine::Label*>(child); label && label->getString() == "Refresh stage")
+                text = label;
+            find(child);
+        }
+    };
+    find(restart);
+    ASSERT_NE(text, nullptr);
+    const engine::Size size = text->getContentSize();
+    const engine::Vec2 low = text->convertToWorldSpace(engine::Vec2());
+    const engine::Vec2 right = text->convertToWorldSpace(engine::Vec2(size.width, 0));
+    EXPECT_NEAR(right.y, low.y, 0.5f) << "the text runs left to right, not on its side";
+    EXPECT_GT(right.x, low.x);
+    const float buttonBottom = restart->convertToWorldSpace(engine::Vec2()).y;
+    const float buttonTop = restart->convertToWorldSpace(engine::Vec2(0, restart->getContentSize().height)).y;
+    const float middle = text->convertToWorldSpace(engine::Vec2(0, size.height / 2)).y;
+    EXPECT_GT(middle, buttonBottom) << "level with the button";
+    EXPECT_LT(middle, buttonTop) << "level with the button";
+}
+
 struct ConfirmCase {
     const char* what;
     int lives;
@@ -421,6 +455,46 @@ TEST_F(SessionTest, NewRecordBannerNamesTheRoundOrTheTutorial)
         DrimoMain::SHOW_NEWSCORE(c.round, 0.2f);
         ASSERT_EQ(controler->getNotificationNode()->getChildrenCount(), 1u) << c.round;
         EXPECT_EQ(textsUnder(controler->getNotificationNode()), std::vector<std::string>{c.text}) << c.round;
+    }
+    GameControler::setGameControler(nullptr);
+}
+
+// The banner's text wraps between the picture and the bell and stays inside the banner, for the
+// shortest and the longest lines it shows.
+TEST_F(SessionTest, NewRecordBannerTextIsClearOfThePictureAndTheBell)
+{
+    // The button and the pictures take their sizes from the atlas.
+    static const bool atlasLoaded = ResourceMapEditor::loadDrimoSpriteFrameCache();
+    ASSERT_TRUE(atlasLoaded);
+    auto controler = GameControler::create();
+    root_->addChild(controler);
+    GameControler::setGameControler(controler.get());
+    const struct {
+        int round;
+        const char* user;
+    } cases[] = {{0, ""}, {13, ""}, {13, "Snow-Ball-Rider"}};
+    for (const auto& c : cases) {
+        controler->setUserRegister(c.user);
+        controler->getNotificationNode()->removeAllChildren();
+        DrimoMain::SHOW_NEWSCORE(c.round, 0);
+        ASSERT_EQ(controler->getNotificationNode()->getChildrenCount(), 1u);
+        engine::Node* banner = controler->getNotificationNode()->getChildren()[0];
+        engine::Label* label = nullptr;
+        std::vector<engine::Rect> pictures;
+        for (engine::Node* child : banner->getChildren()) {
+            if (auto* l = dynamic_cast<engine::Label*>(child)) label = l;
+            else pictures.push_back(child->getBoundingBox());
+        }
+        ASSERT_NE(label, nullptr);
+        ASSERT_TRUE(label->hasFont());
+        const engine::Rect text = label->getBoundingBox();
+        SCOPED_TRACE(label->getString());
+        EXPECT_GE(text.getMinY(), 0) << "no line is cut off below the banner";
+        EXPECT_LE(text.getMaxY(), banner->getContentSize().height);
+        EXPECT_LE(text.getMaxX(), banner->getContentSize().width);
+        ASSERT_EQ(pictures.size(), 2u) << "the picture and the bell";
+        for (const engine::Rect& picture : pictures)
+            EXPECT_FALSE(picture.intersectsRect(text)) << "text under a picture";
     }
     GameControler::setGameControler(nullptr);
 }

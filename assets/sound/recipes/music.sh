@@ -1,17 +1,24 @@
-# A looping background tune: a waltz or a gentle four-beat song of plucked strings, a music-box
-# melody and a few bells, in a small warm room. $2 names the track. The tail that rings past the
-# loop's end is folded back onto its start, so the loop has no seam.
+# A looping background tune: a waltz or a gentle four-beat song over a rolling arpeggio of plucked
+# strings, with a few bells, in a small warm room. $2 names the track. Each track has its own
+# tempo, key, lead voice (a plucked music box, a xylophone or bells) and, where it should walk on,
+# a soft drum. The tail that rings past the loop's end is folded back onto its start, so the loop
+# has no seam.
 . "$SOUND_LIB"
+lead=box; drum=""
 case "$2" in
-1)  bpm=100; beats=4
+# The village lanes of the tutorial and the first rounds: bright and walking.
+1)  bpm=104; beats=4; drum="1 3"
     chords="G D Em C G D C D"
     melody="B5 . D6 B5 A5 . F#5 . G5 B5 E6 . E6 D6 C6 . B5 . G5 B5 A5 . D6 . C6 B5 A5 G5 F#5 . . -" ;;
-2)  bpm=84; beats=4
+# The frozen forest: slow, in a minor key, on a wooden xylophone.
+2)  bpm=80; beats=4; lead=xylo
     chords="Am F C G Am F G E"
     melody="E5 . A5 . C6 . A5 F5 G5 . E5 . D5 . . - E5 . A5 B5 C6 . D6 C6 B5 . G5 D6 G#5 . . -" ;;
-4)  bpm=96; beats=3
-    chords="D G A D Bm G A D"
-    melody="F#5 A5 D6 B5 . G5 A5 C#6 E6 D6 . . B5 . F#5 G5 B5 D6 C#6 B5 A5 A5 . -" ;;
+# The rooftops of the last rounds: a quick waltz rung on bells.
+4)  bpm=132; beats=3; lead=bell; drum="1"
+    chords="D G A D Bm G A D Bm Em A D"
+    melody="F#5 A5 D6 B5 . G5 A5 C#6 E6 D6 . . B5 . F#5 G5 B5 D6 C#6 B5 A5 A5 . - D6 . B5 E6 . B5 C#6 E6 A5 D6 . ." ;;
+# The menu: a slow, calm waltz.
 *)  bpm=72; beats=3
     chords="C Am F G C Em F G"
     melody="G5 . E5 A5 . E5 F5 A5 C6 B5 . . E6 D6 C6 B5 . G5 A5 G5 F5 D5 . ." ;;
@@ -22,7 +29,7 @@ loop=$(awk -v b="$bars" -v n="$beats" -v t="$bpm" 'BEGIN { printf "%.4f", b * n 
 
 # Score: one line "frequency start gain" per plucked note.
 score="$SOUND_WORK/score.txt"
-awk -v chords="$chords" -v melody="$melody" -v beats="$beats" -v bpm="$bpm" '
+awk -v chords="$chords" -v melody="$melody" -v beats="$beats" -v bpm="$bpm" -v lead="$lead" '
 function semis(name,   letter, s, rest) {
     letter = substr(name, 1, 1); s = index("C D EF G A B", letter) - 1
     rest = substr(name, 2)
@@ -41,7 +48,7 @@ BEGIN {
         split((r + 12) " " (third + 12) " " (fifth + 12) " " (r + 24) " " (fifth + 12) " " (third + 12) " " (fifth + 12) " " (r + 24), arp, " ")
         for (e = 1; e < 2 * beats; e++) printf "%.3f %.4f 0.35\n", freq(arp[(e % 8) + 1]), (bar * beats + e / 2) * beat
     }
-    for (i = 1; i <= m; i++) if (tune[i] != "." && tune[i] != "-") {
+    if (lead == "box") for (i = 1; i <= m; i++) if (tune[i] != "." && tune[i] != "-") {
         printf "%.3f %.4f 0.7\n", freq(semis(tune[i])), (i - 1) * beat
         printf "%.3f %.4f 0.25\n", freq(semis(tune[i]) + 12), (i - 1) * beat + 0.004
     }
@@ -65,6 +72,32 @@ for c in $chords; do
     fi
     bar=$((bar + 1))
 done
+
+# The melody on the track's own lead voice, when it is not the music box of the plucked score.
+beat=$(awk -v t="$bpm" 'BEGIN { print 60 / t }')
+i=0
+for note in $melody; do
+    start=$(awk -v i="$i" -v b="$beat" 'BEGIN { print i * b }')
+    case "$note" in
+    .|-) ;;
+    *) case "$lead" in
+       xylo) xylo "$note" "$start" 0.9 0.55 ;;
+       bell) bell "$note" "$start" 1.2 0.4 ;;
+       esac ;;
+    esac
+    i=$((i + 1))
+done
+
+# A soft, low drum on the named beats of every bar, so the quicker tracks walk on.
+if [ -n "$drum" ]; then
+    bar=0
+    for c in $chords; do
+        for d in $drum; do
+            thud 70 "$(awk -v b="$bar" -v n="$beats" -v d="$d" -v t="$bpm" 'BEGIN { print (b * n + d - 1) * 60 / t }')" 0.25 0.35
+        done
+        bar=$((bar + 1))
+    done
+fi
 
 mix "$SOUND_WORK/long.wav" "" 30
 sox -V1 "$SOUND_WORK/long.wav" "$SOUND_WORK/body.wav" trim 0 "$loop"

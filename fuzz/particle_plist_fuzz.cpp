@@ -1,0 +1,22 @@
+// Feeds arbitrary text, as a particle file from an editor or a mod, to the particle reader, and
+// a description it takes to a particle system that runs a few steps with it.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine/log.h"
+#include "engine/particle_description.h"
+#include "engine/particle_system.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
+{
+    engine::setLogQuiet(true);
+    const std::string xml(reinterpret_cast<const char*>(bytes), size);
+    std::string error;
+    auto description = engine::parseParticleDescription(xml, &error);
+    if (!description) return 0;
+    auto system = engine::ParticleSystem::createWithDescription(*description);
+    if (!system) return 0;
+    for (int step = 0; step < 8; ++step) system->update(1.0f / 60);
+    return 0;
+}
