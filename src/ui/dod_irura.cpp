@@ -53,7 +53,10 @@ bool DodIrura::initWith()
 
 void DodIrura::pressBackButton()
 {
-    if (!backButton_ || !backButton_->callbackClick) return;
+    if (!backButton_ || !backButton_->callbackClick) {
+        if (closesOnTapOutside_) removeFromParent();
+        return;
+    }
     // A copy: the answer may take the dialog, and the button with it, away while it runs.
     auto click = backButton_->callbackClick;
     click(backButton_);
@@ -153,6 +156,7 @@ DodIrura* DodIrura::setCenterDirectorAddBack(engine::Texture2D* screen, bool blo
 void DodIrura::makeListener(bool closeOnTapOutside)
 {
     if (listener_) return;
+    closesOnTapOutside_ = closeOnTapOutside;
     listener_ = engine::EventListenerTouchOneByOne::create();
     listener_->setSwallowTouches(true);
     listener_->onTouchBegan = [this, closeOnTapOutside](engine::Touch* touch, engine::Event*) {

@@ -94,6 +94,17 @@ INSTANTIATE_TEST_SUITE_P(Keys, BackKeyTest,
                              return std::string(info.param == engine::KeyCode::KEY_ESCAPE ? "Escape" : "Back");
                          });
 
+TEST_F(UiVelkFistTest, BackClosesTheCreditsWithoutAskingToQuit)
+{
+    steps(100);
+    tapOn(start->getInfoButton());
+    drawFrame();
+    steps(1);
+    ASSERT_NE(panel(), nullptr);
+    pressBack();
+    EXPECT_EQ(panel(), nullptr);
+}
+
 TEST_F(UiVelkFistTest, BackClosesTheOpenSettingsCornerBeforeAskingToQuit)
 {
     openSettingsCorner();

@@ -34,12 +34,15 @@ TEST_F(DialogTest, BackKeyAnswersWithTheLeftOrCentreButtonAndStopsThere)
     struct Case {
         const char* what;
         std::vector<BT_TYPE> buttons;
-        const char* answer; // null: the dialog stays
+        bool closesOnTapOutside;
+        const char* answer; // null: no button answers
+        bool closes;
     } cases[] = {
-        {"yes and no", {BT_RIGHT, BT_LEFT}, "left"},
-        {"one button", {BT_CENTER}, "center"},
-        {"only a right button", {BT_RIGHT}, nullptr},
-        {"no buttons", {}, nullptr},
+        {"yes and no", {BT_RIGHT, BT_LEFT}, false, "left", true},
+        {"one button", {BT_CENTER}, false, "center", true},
+        {"only a right button", {BT_RIGHT}, false, nullptr, false},
+        {"no buttons", {}, false, nullptr, false},
+        {"a panel a tap outside closes", {}, true, nullptr, true},
     };
     for (const Case& c : cases) {
         auto screen = addScreen();
@@ -47,7 +50,15 @@ TEST_F(DialogTest, BackKeyAnswersWithTheLeftOrCentreButtonAndStopsThere)
         auto screenBack = engine::EventListenerKeyboard::create();
         screenBack->onKeyReleased = [&](engine::KeyCode, engine::Event*) { ++screenHeard; };
         input().addEventListenerWithSceneGraphPriority(screenBack, screen.get());
-        auto dialog = makeDialog();
+        engine::RefPtr<DodIrura> dialog;
+        if (c.closesOnTapOutside) {
+            // As the credits are built: no buttons, closed by a tap outside.
+            dialog = engine::makeRef<DodIrura>();
+            ASSERT_TRUE(dialog->initWith());
+            dialog->setCenterDirectorAddBack(nullptr, false)->createTouchTouchOutToRemove();
+        } else {
+            dialog = makeDialog();
+        }
         std::string answered;
         for (BT_TYPE type : c.buttons) {
             const char* name = type == BT_LEFT ? "left" : type == BT_RIGHT ? "right" : "center";
@@ -60,7 +71,7 @@ TEST_F(DialogTest, BackKeyAnswersWithTheLeftOrCentreButtonAndStopsThere)
         input().handleKeyPressed(engine::KeyCode::KEY_ESCAPE);
         input().handleKeyReleased(engine::KeyCode::KEY_ESCAPE);
         EXPECT_EQ(answered, c.answer ? c.answer : "") << c.what;
-        EXPECT_EQ(dialog->getParent() != nullptr, c.answer == nullptr) << c.what;
+        EXPECT_EQ(dialog->getParent() == nullptr, c.closes) << c.what;
         EXPECT_EQ(screenHeard, 0) << c.what << ": the screen below heard the key too";
         dialog->removeFromParent();
         screen->removeFromParent();
