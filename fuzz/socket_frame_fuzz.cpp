@@ -24,7 +24,9 @@ namespace {
 
 GameControler& controler()
 {
-    static const engine::RefPtr<GameControler> instance = [] {
+    // Kept to the end of the process on purpose: destroyed at exit, it would outlive the engine's
+    // singletons it releases into.
+    static GameControler* const instance = [] {
         fuzz_support::scratchFolder("socket_frame_fuzz");
         // Tunnelled and follow-up requests stay in the fake, unanswered; a login answer makes the
         // controller open its own line, which must find nobody on this machine.
@@ -33,7 +35,7 @@ GameControler& controler()
         GameSettings::shared().overrideForTests(setting::kGameServerPort, "1");
         auto made = GameControler::create();
         GameControler::setGameControler(made.get());
-        return made;
+        return made.detach();
     }();
     return *instance;
 }
