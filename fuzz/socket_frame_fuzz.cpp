@@ -14,6 +14,7 @@
 #include "app/game_settings.h"
 #include "engine/director.h"
 #include "engine/http_client_fake.h"
+#include "engine/scheduler.h"
 #include "net/frame_codec.h"
 #include "net/message.h"
 #include "net/mina_socket.h"
@@ -76,5 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     }
     deliver(framed, socket);
     socket.setDelegate(nullptr);
+    // One frame of the game's loop: the pump of any line the controller opened hands over its
+    // end and lets the worker go, as it does every frame in the game.
+    engine::Director::getInstance().getScheduler()->update(1.0f / 60);
     return 0;
 }
