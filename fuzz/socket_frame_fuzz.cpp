@@ -14,6 +14,7 @@
 #include "app/game_settings.h"
 #include "engine/director.h"
 #include "engine/http_client_fake.h"
+#include "engine/scheduler.h"
 #include "net/frame_codec.h"
 #include "net/message.h"
 #include "net/mina_socket.h"
@@ -24,7 +25,9 @@ namespace {
 
 GameControler& controler()
 {
-    static const engine::RefPtr<GameControler> instance = [] {
+    // Kept to the end of the process on purpose: destroyed at exit, it would outlive the engine's
+    // singletons it releases into.
+    static GameControler* const instance = [] {
         fuzz_support::scratchFolder("socket_frame_fuzz");
         // Tunnelled and follow-up requests stay in the fake, unanswered; a login answer makes the
         // controller open its own line, which must find nobody on this machine.
@@ -33,7 +36,7 @@ GameControler& controler()
         GameSettings::shared().overrideForTests(setting::kGameServerPort, "1");
         auto made = GameControler::create();
         GameControler::setGameControler(made.get());
-        return made;
+        return made.detach();
     }();
     return *instance;
 }
@@ -74,5 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     }
     deliver(framed, socket);
     socket.setDelegate(nullptr);
+    // One frame of the game's loop: the pump of any line the controller opened hands over its
+    // end and lets the worker go, as it does every frame in the game.
+    engine::Director::getInstance().getScheduler()->update(1.0f / 60);
     return 0;
 }

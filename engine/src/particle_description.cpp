@@ -3,7 +3,9 @@
 #include <tinyxml2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
 
 namespace engine {
@@ -36,6 +38,15 @@ public:
         char* end = nullptr;
         float v = std::strtof(it->second.c_str(), &end);
         return end == it->second.c_str() ? fallback : v;
+    }
+    // Counts and GL constants: a number the file writes beyond int (or inf, nan) would make the
+    // conversion undefined, so it reads as if the key were missing.
+    int integer(const char* key, int fallback = 0) const
+    {
+        const float v = number(key, float(fallback));
+        if (!std::isfinite(v) || v < float(std::numeric_limits<int>::min()) || v >= float(std::numeric_limits<int>::max()))
+            return fallback;
+        return int(v);
     }
     std::string text(const char* key) const
     {
@@ -86,7 +97,7 @@ std::optional<ParticleDescription> parseParticleDescription(const std::string& x
     Reader in(values);
 
     ParticleDescription d;
-    d.maxParticles = std::max(0, int(in.number("maxParticles")));
+    d.maxParticles = std::max(0, in.integer("maxParticles"));
     d.duration = in.number("duration", -1);
     d.lifespan = std::max(0.0f, in.number("particleLifespan"));
     d.lifespanVariance = in.number("particleLifespanVariance");
@@ -109,10 +120,10 @@ std::optional<ParticleDescription> parseParticleDescription(const std::string& x
     d.rotationStartVariance = in.number("rotationStartVariance");
     d.rotationEnd = in.number("rotationEnd");
     d.rotationEndVariance = in.number("rotationEndVariance");
-    auto source = blendFactorFromGl(int(in.number("blendFuncSource", 0x302)));
-    auto destination = blendFactorFromGl(int(in.number("blendFuncDestination", 0x303)));
+    auto source = blendFactorFromGl(in.integer("blendFuncSource", 0x302));
+    auto destination = blendFactorFromGl(in.integer("blendFuncDestination", 0x303));
     if (source && destination) d.blend = BlendFunc{*source, *destination};
-    d.emitterType = int(in.number("emitterType")) == 1 ? ParticleDescription::EmitterType::RADIUS
+    d.emitterType = in.integer("emitterType") == 1 ? ParticleDescription::EmitterType::RADIUS
                                                         : ParticleDescription::EmitterType::GRAVITY;
     d.gravity = Vec2(in.number("gravityx"), in.number("gravityy"));
     d.speed = in.number("speed");

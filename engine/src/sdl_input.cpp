@@ -62,6 +62,8 @@ KeyCode keyCodeFromControllerButton(SDL_GameControllerButton button)
         return KeyCode::KEY_SPACE;
     case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
         return KeyCode::KEY_DOWN_ARROW;
+    // B is "back" on every pad layout, beside the Back button itself.
+    case SDL_CONTROLLER_BUTTON_B:
     case SDL_CONTROLLER_BUTTON_BACK:
         return KeyCode::KEY_BACK;
     case SDL_CONTROLLER_BUTTON_START:

@@ -3,19 +3,25 @@
 #include <vector>
 
 #include "app/app_delegate.h"
+#include "app/command_line.h"
 #include "platformer/headless_runner.h"
 
 int main(int argc, char** argv)
 {
     std::vector<std::string> arguments(argv + 1, argv + argc);
-    for (const std::string& a : arguments) {
-        if (a == "--help" || a == "-h") {
-            std::printf("usage: norrik [--headless] [--frames N] [--screenshot FILE] [--screenshot-every N] [--stats]\n"
-                        "              [--size WxH]\n"
-                        "       norrik --level MAP [--start-cell X,Y] [--input SCRIPT] [--frames N]\n"
-                        "              [--trace FILE] [--screenshot FILE] [--screenshot-every N] [--stats]\n");
-            return 0;
-        }
+    const CommandLineCheck check = checkCommandLine(arguments);
+    switch (check.action) {
+    case CommandLineCheck::Action::PRINT_HELP:
+        std::fputs(commandLineHelp().c_str(), stdout);
+        return 0;
+    case CommandLineCheck::Action::PRINT_VERSION:
+        std::fputs(versionText().c_str(), stdout);
+        return 0;
+    case CommandLineCheck::Action::REFUSE:
+        std::fputs(check.message.c_str(), stderr);
+        return 2;
+    case CommandLineCheck::Action::RUN:
+        break;
     }
     const int levelRun = runHeadlessLevel(argc, argv);
     if (levelRun >= 0) return levelRun;

@@ -6,6 +6,7 @@
 #include "engine/layer_color.h"
 #include "menus/ui_list_player_drimo.h"
 #include "services/facebook_login.h"
+#include "ui/back_key.h"
 #include "ui/node_visibility.h"
 #include "ui/vez_ivured_ui.h"
 
@@ -80,13 +81,8 @@ bool RankingBoardPanel::build()
     touches_->onTouchEnded = [this](engine::Touch*, engine::Event*) {
         if (beganOutside_) close();
     };
-    keys_ = engine::EventListenerKeyboard::create();
-    keys_->onKeyReleased = [this](engine::KeyCode key, engine::Event*) {
-        if (key == engine::KeyCode::KEY_ESCAPE || key == engine::KeyCode::KEY_BACK) close();
-    };
-    engine::EventDispatcher* dispatcher = engine::Director::getInstance().getEventDispatcher();
-    dispatcher->addEventListenerWithSceneGraphPriority(touches_, this);
-    dispatcher->addEventListenerWithSceneGraphPriority(keys_, this);
+    engine::Director::getInstance().getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches_, this);
+    keys_ = listenForBack(this, [this] { close(); });
     return true;
 }
 

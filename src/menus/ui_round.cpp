@@ -15,6 +15,7 @@
 #include "menus/ui_resuft.h"
 #include "platformer/drimo_main.h"
 #include "services/korvex_sdk.h"
+#include "ui/back_key.h"
 #include "ui/layer_pan_zoom.h"
 #include "ui/vez_ivured_ui.h"
 
@@ -103,6 +104,7 @@ void UiRound::addBackButton()
     back->setAnchorPoint({0, 1});
     back->setPosition(12, getContentSize().height - 6);
     back->callbackClick = [this](VezIvured*) { removeFromParent(); };
+    listenForBack(this, [this] { removeFromParent(); });
     addChild(back);
     backButton_ = back.get();
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <SDL.h>
+
 #include "app/game_controler.h"
 #include "app/sound_effect_helper.h"
 #include "engine/actions_instant.h"
@@ -13,7 +15,9 @@
 #include "menus/ui_korvex_login.h"
 #include "menus/ui_round.h"
 #include "services/korvex_sdk.h"
+#include "ui/back_key.h"
 #include "ui/capture_screen.h"
+#include "ui/dod_irura.h"
 #include "ui/vez_ivured_ui.h"
 
 namespace {
@@ -51,6 +55,10 @@ bool UiVelkFist::initWith()
     addNorrik(visible);
     addLogo(visible);
     addGoButton();
+    listenForBack(this, [this] {
+        if (closeButton_ && closeButton_->isVisible()) openSettings(false);
+        else confirmQuit();
+    });
     runAction(engine::Sequence::create(
         {engine::DelayTime::create(kSettingsDelay), engine::CallFunc::create([this] { createBtSetting(); })}));
     return true;
@@ -274,6 +282,29 @@ void UiVelkFist::showEffectsSwitch(bool on)
 {
     effectsOn_->setVisible(on);
     effectsOff_->setVisible(!on);
+}
+
+void UiVelkFist::confirmQuit()
+{
+    CaptureScreen::create([](engine::Texture2D* screen) {
+        GameControler* controler = GameControler::sharedGameControler();
+        if (!controler) return;
+        auto dialog = engine::makeRef<DodIrura>();
+        dialog->initWith();
+        dialog->setTile("Quit Game")
+            ->setCenterDirectorAddBack(screen, true)
+            ->setText("Leave Norrik now?", 0.45f, 28)
+            ->createBt("NO", BT_LEFT, BT_COLOR_GREEN, [](DodIrura* d) { d->removeFromParent(); }, 0)
+            ->createBt("YES", BT_RIGHT, BT_COLOR_GREEN,
+                       [](DodIrura*) {
+                           // The same way out as closing the window, so the game saves and stops as then.
+                           SDL_Event quit{};
+                           quit.type = SDL_QUIT;
+                           SDL_PushEvent(&quit);
+                       },
+                       0);
+        controler->getUINode()->addChild(dialog);
+    });
 }
 
 void UiVelkFist::showCredits()

@@ -25,6 +25,8 @@ public:
     UiRound* goOffline();
     void createBtSetting();
     void showCredits();
+    // Escape on this screen: a question first, then the same way out as closing the window.
+    void confirmQuit();
     // Ends any account session and opens the account login over this screen; a login there
     // opens the round map on the account's progress.
     UiLogin_Korvex* openAccountLogin();

@@ -17,6 +17,7 @@
 #include "platformer/drimo_sounds.h"
 #include "platformer/map_dialog.h"
 #include "platformer/objects/dynamic_obj_factory.h"
+#include "ui/back_key.h"
 
 int DrimoMain::COUNT_BACK_GROUND = 0;
 
@@ -109,6 +110,7 @@ bool DrimoMain::loadData(base::Data* data, const std::string& mapName)
     if (auto* dispatcher = engine::Director::getInstance().getEventDispatcher()) {
         dispatcher->addEventListenerWithSceneGraphPriority(touches, this);
         dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
+        listenForBack(this, [this] { confirmQuit(); });
     }
 
     buildControls();

@@ -6,6 +6,7 @@
 #include "engine/event_dispatcher.h"
 #include "engine/label.h"
 #include "engine/sprite.h"
+#include "ui/back_key.h"
 #include "ui/node_visibility.h"
 #include "ui/sprite_blur.h"
 #include "ui/vez_ivured_ui.h"
@@ -46,7 +47,19 @@ bool DodIrura::initWith()
     setAnchorPoint({0.5f, 0.5f});
     background->setPosition(getContentSize().width * 0.5f, getContentSize().height * 0.5f);
     addChild(background);
+    listenForBack(this, [this] { pressBackButton(); });
     return true;
+}
+
+void DodIrura::pressBackButton()
+{
+    if (!backButton_ || !backButton_->callbackClick) {
+        if (closesOnTapOutside_) removeFromParent();
+        return;
+    }
+    // A copy: the answer may take the dialog, and the button with it, away while it runs.
+    auto click = backButton_->callbackClick;
+    click(backButton_);
 }
 
 DodIrura* DodIrura::setTile(const std::string& title)
@@ -103,6 +116,7 @@ DodIrura* DodIrura::createBt(const std::string& text, BT_TYPE type, BT_COLOR, Ca
     };
     addChild(button);
     buttons_.push_back(button.get());
+    if (!backButton_ && type != BT_RIGHT) backButton_ = button.get();
     return this;
 }
 
@@ -142,6 +156,7 @@ DodIrura* DodIrura::setCenterDirectorAddBack(engine::Texture2D* screen, bool blo
 void DodIrura::makeListener(bool closeOnTapOutside)
 {
     if (listener_) return;
+    closesOnTapOutside_ = closeOnTapOutside;
     listener_ = engine::EventListenerTouchOneByOne::create();
     listener_->setSwallowTouches(true);
     listener_->onTouchBegan = [this, closeOnTapOutside](engine::Touch* touch, engine::Event*) {

@@ -39,6 +39,9 @@ public:
     DodIrura* setTile(const std::string& title);
     DodIrura* setText(const std::string& text, float yFactor, float fontSize);
     DodIrura* createLineRed() { return this; }
+    // The first left or centre button is the dialog's answer to a back key ("NO", "OK"); a
+    // dialog without one closes if a tap outside would close it, otherwise it stays up and only
+    // keeps the key from the screen below.
     // autoClickSeconds >= 1 puts a countdown in the caption; the button presses itself at 0.
     DodIrura* createBt(const std::string& text, BT_TYPE type, BT_COLOR color, Callback callback,
                        int32_t autoClickSeconds);
@@ -57,11 +60,14 @@ public:
 
 private:
     void makeListener(bool closeOnTapOutside);
+    void pressBackButton();
 
     std::unique_ptr<std::vector<engine::RefPtr<engine::Node>>> hiddenNodes_;
     engine::RefPtr<engine::EventListenerTouchOneByOne> listener_;
     bool beganOutside_ = false;
+    bool closesOnTapOutside_ = false;
     engine::Label* title_ = nullptr;
     engine::Label* text_ = nullptr;
     std::vector<VezIvuredUI*> buttons_;
+    VezIvuredUI* backButton_ = nullptr;
 };

@@ -134,6 +134,36 @@ TEST(ParticleDescriptionTest, FillsWhatTheFileLeavesOut)
     EXPECT_EQ(d->emitterType, ParticleDescription::EmitterType::GRAVITY);
 }
 
+// A count or GL constant beyond int reads as missing instead of converting out of range, which
+// is undefined (the sanitizer build stops on it).
+struct OutOfRangeCase {
+    const char* name;
+    const char* value;
+};
+
+class ParticleIntegerOutOfRangeTest : public ::testing::TestWithParam<OutOfRangeCase> {};
+
+TEST_P(ParticleIntegerOutOfRangeTest, ReadsAsIfTheKeyWereMissing)
+{
+    const std::string value = GetParam().value;
+    std::string xml = "<plist><dict>";
+    for (const char* key : {"maxParticles", "blendFuncSource", "blendFuncDestination", "emitterType"})
+        xml += std::string("<key>") + key + "</key><integer>" + value + "</integer>";
+    xml += "</dict></plist>";
+    auto d = engine::parseParticleDescription(xml);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->maxParticles, 0);
+    EXPECT_EQ(d->blend, engine::BlendFunc::ALPHA_NON_PREMULTIPLIED);
+    EXPECT_EQ(d->emitterType, ParticleDescription::EmitterType::GRAVITY);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ParticleIntegerOutOfRangeTest,
+                         ::testing::Values(OutOfRangeCase{"Huge", "111111111111111111111111111111"},
+                                           OutOfRangeCase{"HugeNegative", "-3000000000"},
+                                           OutOfRangeCase{"Infinite", "inf"},
+                                           OutOfRangeCase{"NotANumber", "nan"}),
+                         [](const ::testing::TestParamInfo<OutOfRangeCase>& info) { return info.param.name; });
+
 TEST(ParticleDescriptionTest, RefusesWhatIsNotAPropertyList)
 {
     for (const char* text : {"", "<plist><dict><key>a</key>", "<html></html>", "not xml at all"}) {

@@ -54,8 +54,65 @@ protected:
         tapOn(start->getSettingsButton());
     }
 
+    void pressBack(engine::KeyCode key = engine::KeyCode::KEY_ESCAPE)
+    {
+        input().handleKeyPressed(key);
+        input().handleKeyReleased(key);
+        // A question captures the screen behind it from the next drawn frame.
+        drawFrame();
+        steps(1);
+    }
+
     engine::RefPtr<UiVelkFist> start;
 };
+
+// Every back key walks the same way out: round map, start screen, quit question, and its NO.
+class BackKeyTest : public UiVelkFistTest, public ::testing::WithParamInterface<engine::KeyCode> {};
+
+TEST_P(BackKeyTest, LeadsFromTheRoundMapToTheQuitQuestionOneStepAtATime)
+{
+    start->goOffline();
+    ASSERT_NE(roundMap(), nullptr);
+    pressBack(GetParam());
+    EXPECT_EQ(roundMap(), nullptr) << "the round map goes back to the start screen";
+    EXPECT_TRUE(start->isVisible());
+    EXPECT_EQ(panel(), nullptr) << "the same press does not also ask to quit";
+
+    pressBack(GetParam());
+    DodIrura* question = panel();
+    ASSERT_NE(question, nullptr) << "on the start screen the back key asks before quitting";
+    EXPECT_EQ(question->getTitleLabel()->getString(), "Quit Game");
+
+    pressBack(GetParam());
+    EXPECT_EQ(panel(), nullptr) << "back on the question answers NO";
+    EXPECT_TRUE(start->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, BackKeyTest,
+                         ::testing::Values(engine::KeyCode::KEY_ESCAPE, engine::KeyCode::KEY_BACK),
+                         [](const ::testing::TestParamInfo<engine::KeyCode>& info) {
+                             return std::string(info.param == engine::KeyCode::KEY_ESCAPE ? "Escape" : "Back");
+                         });
+
+TEST_F(UiVelkFistTest, BackClosesTheCreditsWithoutAskingToQuit)
+{
+    steps(100);
+    tapOn(start->getInfoButton());
+    drawFrame();
+    steps(1);
+    ASSERT_NE(panel(), nullptr);
+    pressBack();
+    EXPECT_EQ(panel(), nullptr);
+}
+
+TEST_F(UiVelkFistTest, BackClosesTheOpenSettingsCornerBeforeAskingToQuit)
+{
+    openSettingsCorner();
+    ASSERT_TRUE(start->getSwitchGroup()->isVisible());
+    pressBack();
+    EXPECT_FALSE(start->getSwitchGroup()->isVisible());
+    EXPECT_EQ(panel(), nullptr);
+}
 
 TEST_F(UiVelkFistTest, IsBuiltOnceHoweverOftenItIsInitialised)
 {

@@ -9,7 +9,9 @@
 #include "ui/vez_ivured_ui.h"
 #include "app/game_controler.h"
 #include "app/resource_map_editor.h"
+#include "engine/event_dispatcher.h"
 #include "engine/label.h"
+#include "engine/director.h"
 
 namespace {
 
@@ -405,6 +407,22 @@ TEST_F(SessionTest, QuitFromTheBackButtonClosesTheSession)
     dialogs_[0].buttons.at(1).onPress();
     EXPECT_EQ(closed_, 1);
     EXPECT_EQ(session->getParent(), nullptr);
+}
+
+TEST_F(SessionTest, BackKeyAsksToQuitTheLevelLikeTheBackButton)
+{
+    save("flat", kFlat);
+    DrimoMain* s = open("flat");
+    step(1);
+    auto& keys = *engine::Director::getInstance().getEventDispatcher();
+    keys.handleKeyPressed(engine::KeyCode::KEY_ESCAPE);
+    keys.handleKeyReleased(engine::KeyCode::KEY_ESCAPE);
+    ASSERT_EQ(dialogs_.size(), 1u);
+    EXPECT_EQ(dialogs_[0].title, "Quit Game");
+    EXPECT_EQ(s->getPauseCount(), 1);
+    dialogs_[0].buttons.at(0).onPress();
+    EXPECT_EQ(s->getPauseCount(), 0) << "NO goes on playing";
+    EXPECT_EQ(closed_, 0);
 }
 
 std::vector<std::string> textsUnder(engine::Node* node)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/event_dispatcher.h"
+#include "engine/event_listener.h"
 #include "engine/label.h"
 #include "engine/texture.h"
 #include "ui/vez_ivured_ui.h"
@@ -26,6 +28,55 @@ protected:
     }
     engine::Vec2 worldOf(DodIrura* dialog, engine::Vec2 local) { return dialog->convertToWorldSpace(local); }
 };
+
+TEST_F(DialogTest, BackKeyAnswersWithTheLeftOrCentreButtonAndStopsThere)
+{
+    struct Case {
+        const char* what;
+        std::vector<BT_TYPE> buttons;
+        bool closesOnTapOutside;
+        const char* answer; // null: no button answers
+        bool closes;
+    } cases[] = {
+        {"yes and no", {BT_RIGHT, BT_LEFT}, false, "left", true},
+        {"one button", {BT_CENTER}, false, "center", true},
+        {"only a right button", {BT_RIGHT}, false, nullptr, false},
+        {"no buttons", {}, false, nullptr, false},
+        {"a panel a tap outside closes", {}, true, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        auto screen = addScreen();
+        int screenHeard = 0;
+        auto screenBack = engine::EventListenerKeyboard::create();
+        screenBack->onKeyReleased = [&](engine::KeyCode, engine::Event*) { ++screenHeard; };
+        input().addEventListenerWithSceneGraphPriority(screenBack, screen.get());
+        engine::RefPtr<DodIrura> dialog;
+        if (c.closesOnTapOutside) {
+            // As the credits are built: no buttons, closed by a tap outside.
+            dialog = engine::makeRef<DodIrura>();
+            ASSERT_TRUE(dialog->initWith());
+            dialog->setCenterDirectorAddBack(nullptr, false)->createTouchTouchOutToRemove();
+        } else {
+            dialog = makeDialog();
+        }
+        std::string answered;
+        for (BT_TYPE type : c.buttons) {
+            const char* name = type == BT_LEFT ? "left" : type == BT_RIGHT ? "right" : "center";
+            dialog->createBt(name, type, BT_COLOR_GREEN, [&answered, name](DodIrura* d) {
+                answered = name;
+                d->removeFromParent();
+            }, 0);
+        }
+        uiLayer()->addChild(dialog);
+        input().handleKeyPressed(engine::KeyCode::KEY_ESCAPE);
+        input().handleKeyReleased(engine::KeyCode::KEY_ESCAPE);
+        EXPECT_EQ(answered, c.answer ? c.answer : "") << c.what;
+        EXPECT_EQ(dialog->getParent() == nullptr, c.closes) << c.what;
+        EXPECT_EQ(screenHeard, 0) << c.what << ": the screen below heard the key too";
+        dialog->removeFromParent();
+        screen->removeFromParent();
+    }
+}
 
 TEST_F(DialogTest, FrameTakesItsBackgroundSizeAndSitsInTheMiddle)
 {

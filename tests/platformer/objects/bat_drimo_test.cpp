@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "../../support/case_name.h"
 #include "block_level.h"
 #include "platformer/objects/bat_drimo.h"
 
@@ -129,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(Contacts, BatContactTest,
                                            BatContactCase{"hovering, flown into", BatDrimo::kHovering, false, true, false},
                                            BatContactCase{"swooping, landed on", BatDrimo::kSwooping, true, true, false},
                                            BatContactCase{"resting, landed on", BatDrimo::kResting, true, false, true},
-                                           BatContactCase{"resting, walked into", BatDrimo::kResting, false, true, false}));
+                                           BatContactCase{"resting, walked into", BatDrimo::kResting, false, true, false}),
+                         CaseNamedByWords());
 
 TEST(BatDrimoFacing, FacesThePointAndTiltsTowardsItByTheFactor)
 {

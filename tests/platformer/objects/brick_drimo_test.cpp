@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "../../support/case_name.h"
 #include "block_level.h"
 #include "platformer/objects/brick_drimo.h"
 #include "platformer/objects/brick_drimo2.h"
@@ -72,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(Rails, RailTest,
                              // 5 tiles of 40 points less the 120-point plank.
                              RailCase{"brick", 2, 0, false, 200, 280, +1},
                              // Bottom row to top row, the plank's top one point under each.
-                             RailCase{"brick2", 0, 3, true, 99, 219, -1}));
+                             RailCase{"brick2", 0, 3, true, 99, 219, -1}),
+                         [](const ::testing::TestParamInfo<RailCase>& info) { return caseNameFromWords(info.param.key); });
 
 TEST_F(BlockLevelTest, HeroStandingOnARunningPlankIsCarriedByItsWholeStep)
 {

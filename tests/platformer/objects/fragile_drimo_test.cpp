@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "../../support/case_name.h"
 #include "block_level.h"
 #include "platformer/objects/fragile_drimo.h"
 
@@ -82,6 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Touches, LedgeTouchTest,
                                            TouchCase{"standing", {250, 160}, {250, 160}, true},
                                            TouchCase{"from the side", {210, 130}, {214, 130}, false},
                                            TouchCase{"head from below", {250, 90}, {250, 95}, false},
-                                           TouchCase{"jumping off it", {250, 158}, {250, 161}, false}));
+                                           TouchCase{"jumping off it", {250, 158}, {250, 161}, false}),
+                         CaseNamedByWords());
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "../../support/case_name.h"
 #include "block_level.h"
 #include "platformer/objects/stompo.h"
 
@@ -80,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
                                {"..............................", "..............................", "..............................",
                                 "..............................", "...c..........................", "##############################",
                                 "##############################"},
-                               4 * 40, +1}));
+                               4 * 40, +1}),
+                         CaseNamedByWords());
 
 TEST_F(BlockLevelTest, WalkerWalksOffAnUnmarkedLedgeAndIsGoneOnceItFallsOutOfTheMap)
 {

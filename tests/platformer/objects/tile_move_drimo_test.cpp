@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "../../support/case_name.h"
 #include "block_level.h"
 #include "platformer/objects/tile_move_drimo.h"
 
@@ -73,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StuckCase{"leaning on it without the button",
                                 {"..............................", "..............................", "..............................",
                                  "..............................", "##############################", "##############################"},
-                                213, false}));
+                                213, false}),
+                         CaseNamedByWords());
 
 TEST_F(BlockLevelTest, PresentPushedOverAnEdgeFallsCellByCellAndStaysWhereItWasLeft)
 {

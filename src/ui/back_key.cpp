@@ -1,0 +1,23 @@
+#include "ui/back_key.h"
+
+#include "engine/director.h"
+#include "engine/event_dispatcher.h"
+
+bool isBackKey(engine::KeyCode key)
+{
+    return key == engine::KeyCode::KEY_ESCAPE || key == engine::KeyCode::KEY_BACK;
+}
+
+engine::RefPtr<engine::EventListenerKeyboard> listenForBack(engine::Node* node, std::function<void()> onBack)
+{
+    auto listener = engine::EventListenerKeyboard::create();
+    // Acting on the release keeps the press from reaching whatever appears in the closed
+    // screen's place.
+    listener->onKeyReleased = [onBack = std::move(onBack)](engine::KeyCode key, engine::Event* event) {
+        if (!isBackKey(key)) return;
+        event->stopPropagation();
+        onBack();
+    };
+    engine::Director::getInstance().getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
+    return listener;
+}

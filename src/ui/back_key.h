@@ -1,0 +1,14 @@
+#pragma once
+// Escape, the pad's B and Back and the phone's back key all mean "back" to a screen. The
+// listener hears in drawing order, so the screen or dialog on top answers first and keeps the
+// key from the ones below: one press closes one thing.
+#include <functional>
+
+#include "engine/event_listener.h"
+#include "engine/key_code.h"
+#include "engine/node.h"
+
+bool isBackKey(engine::KeyCode key);
+
+// Calls onBack when a back key is let go while node is running, and stops the key there.
+engine::RefPtr<engine::EventListenerKeyboard> listenForBack(engine::Node* node, std::function<void()> onBack);
