@@ -13,17 +13,12 @@
 #include "net/message.h"
 #include "net/mina_socket.h"
 #include "net/my_char.h"
+#include "net/socket_commands.h"
 #include "net/url_escape.h"
 
 namespace {
 
-enum FileCommand : int32_t {
-    kCommandDataToUser = 14,
-    kCommandHttp = 16,
-    kCommandDataToServer = 17,
-    kCommandSaveFile = 21,
-    kCommandLoadFile = 22,
-};
+using namespace base::socket;
 
 std::string userDataPath(const std::string& name) { return "varnuser/" + name; }
 

@@ -9,28 +9,13 @@
 #include "engine/log.h"
 #include "net/boxed_int.h"
 #include "net/message.h"
+#include "net/socket_commands.h"
 #include "net/mina_socket.h"
 #include "net/my_char.h"
 
 namespace {
 
-enum ServerCommand : int32_t {
-    kCommandLogin = 13,
-    kCommandDataToUser = 14,
-    kCommandLoggedOnElsewhere = 15,
-    kCommandHttp = 16,
-    kCommandDataToServer = 17,
-    kCommandSaveFile = 21,
-    kCommandLoadFile = 22,
-    kCommandStatus = 23,
-};
-
-enum LoginStatus : int16_t {
-    kLoginAccepted = 1,
-    kLoginYouHaveRegistered = 2,
-    kLoginOtherHasRegistered = 3,
-    kLoginLastSessionNotReleased = 4,
-};
+using namespace base::socket;
 
 constexpr const char* kReconnectKey = "reConnectSocket";
 constexpr int32_t kUserInfoServerStatus = 1;

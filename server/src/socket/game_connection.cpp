@@ -4,6 +4,7 @@
 
 #include "data/data.h"
 #include "net/message.h"
+#include "net/socket_commands.h"
 #include "socket/login_guard.h"
 #include "socket/player_paths.h"
 #include "socket/session_registry.h"
@@ -13,25 +14,7 @@
 namespace server {
 namespace {
 
-// The commands of the game's socket.
-enum Command : int32_t {
-    kPing = 2,
-    kLogin = 13,
-    kDataToUser = 14,
-    kLoggedOnElsewhere = 15,
-    kTunnel = 16,
-    kDataRequest = 17,
-    kSaveFile = 21,
-    kLoadFile = 22,
-    kStatus = 23,
-};
-
-// The login answers the client knows.
-enum LoginStatus : short {
-    kAccepted = 1,
-    kAlreadyLoggedInAsAnother = 2,
-    kNameNotYours = 3,
-};
+using namespace base::socket;
 
 constexpr unsigned char kHelloByte = 12;
 constexpr int32_t kScoreKind = 9;
@@ -137,7 +120,7 @@ void GameConnection::kick()
     asio::post(socket_.get_executor(), [self = shared_from_this()] {
         if (self->closing_ || self->closed_) return;
         self->context_.log("game: " + self->player_ + " logged in elsewhere, closing " + self->address_);
-        self->answer(kPushIndex, kLoggedOnElsewhere, base::Data());
+        self->answer(kPushIndex, kCommandLoggedOnElsewhere, base::Data());
         // The push goes out first; the line closes once it is written.
         self->closing_ = true;
         if (!self->writing_) self->closeNow("");
@@ -245,13 +228,13 @@ void GameConnection::pump()
 void GameConnection::handle(int32_t index, int32_t command, base::Data& payload)
 {
     switch (command) {
-    case kPing: ping(index); break;
-    case kLogin: login(index, payload); break;
-    case kDataToUser: forward(payload); break;
-    case kTunnel: tunnel(index, payload); break;
-    case kDataRequest: dataRequest(index, payload); break;
-    case kSaveFile: saveFile(index, payload); break;
-    case kLoadFile: loadFile(index, payload); break;
+    case kCommandPing: ping(index); break;
+    case kCommandLogin: login(index, payload); break;
+    case kCommandDataToUser: forward(payload); break;
+    case kCommandHttp: tunnel(index, payload); break;
+    case kCommandDataToServer: dataRequest(index, payload); break;
+    case kCommandSaveFile: saveFile(index, payload); break;
+    case kCommandLoadFile: loadFile(index, payload); break;
     default: break;  // nothing the server offers; the rate cap bounds what it costs
     }
 }
@@ -315,7 +298,7 @@ void GameConnection::ping(int32_t index)
 {
     base::Data payload;
     payload.writeLong64(wallClockMs());
-    answer(index, kPing, payload);
+    answer(index, kCommandPing, payload);
 }
 
 void GameConnection::login(int32_t index, base::Data& payload)
@@ -325,9 +308,9 @@ void GameConnection::login(int32_t index, base::Data& payload)
     if (!player_.empty()) {
         // Only one player per line; the same one again is a harmless repeat.
         base::Data status;
-        status.writeShort(player_ == name ? kAccepted : kAlreadyLoggedInAsAnother);
+        status.writeShort(player_ == name ? kLoginAccepted : kLoginYouHaveRegistered);
         status.writeUTF(name);
-        answer(index, kLogin, status);
+        answer(index, kCommandLogin, status);
         return;
     }
     const auto delay = context_.loginGuard.delayFor(address_, Clock::now());
@@ -353,9 +336,9 @@ void GameConnection::finishLogin(int32_t index, const std::string& name, bool ac
     if (!accepted) {
         context_.loginGuard.recordFailure(address_, Clock::now());
         context_.log("game: login refused from " + address_);
-        status.writeShort(kNameNotYours);
+        status.writeShort(kLoginOtherHasRegistered);
         status.writeUTF(name);
-        answer(index, kLogin, status);
+        answer(index, kCommandLogin, status);
         pump();
         return;
     }
@@ -364,12 +347,12 @@ void GameConnection::finishLogin(int32_t index, const std::string& name, bool ac
     loggedInAt_ = wallClockUs();
     if (auto older = context_.sessions.claim(name, shared_from_this())) older->kick();
     context_.announceLogin(name, loggedInAt_);
-    status.writeShort(kAccepted);
+    status.writeShort(kLoginAccepted);
     status.writeUTF(name);
-    answer(index, kLogin, status);
+    answer(index, kCommandLogin, status);
     base::Data online;
     online.writeInt32(int32_t(context_.sessions.loggedInCount()));
-    answer(kPushIndex, kStatus, online);
+    answer(kPushIndex, kCommandStatus, online);
     pump();
 }
 
@@ -391,7 +374,7 @@ void GameConnection::forward(base::Data& payload)
         out.writeUTF(player_);
         out.writeInt32(kind);
         out.writeInt32(kFailedLength);
-        answer(kPushIndex, kDataToUser, out);
+        answer(kPushIndex, kCommandDataToUser, out);
         return;
     }
     out.writeUTF(player_);
@@ -399,7 +382,7 @@ void GameConnection::forward(base::Data& payload)
     out.writeInt32(kind);
     out.writeInt32(int32_t(bytes->size()));
     out.writeBytes(bytes->data(), int(bytes->size()));
-    target->send(frameOf(kPushIndex, kDataToUser, out));
+    target->send(frameOf(kPushIndex, kCommandDataToUser, out));
 }
 
 void GameConnection::tunnel(int32_t index, base::Data& payload)
@@ -411,7 +394,7 @@ void GameConnection::tunnel(int32_t index, base::Data& payload)
         context_.log("game: tunnel refused a url outside /varn/ from " + address_);
         base::Data failed;
         failed.writeBool(false);
-        answer(index, kTunnel, failed);
+        answer(index, kCommandHttp, failed);
         return;
     }
     TunnelRequest request{body.empty() ? "GET" : "POST", *target, std::move(body), player_};
@@ -421,7 +404,7 @@ void GameConnection::tunnel(int32_t index, base::Data& payload)
                                   const bool ok = reply.status == 200;
                                   out.writeBool(ok);
                                   if (ok) out.writeLargeData(reply.body.data(), int(reply.body.size()));
-                                  answer(index, kTunnel, out);
+                                  answer(index, kCommandHttp, out);
                               });
 }
 
@@ -431,7 +414,7 @@ void GameConnection::refuseData(int32_t index, int32_t kind)
     out.writeUTF(player_);
     out.writeInt32(kind);
     out.writeInt32(kFailedLength);
-    answer(index, kDataRequest, out);
+    answer(index, kCommandDataToServer, out);
 }
 
 void GameConnection::dataRequest(int32_t index, base::Data& payload)
@@ -475,8 +458,8 @@ void GameConnection::submitScore(int32_t index, int32_t kind, const std::vector<
             out.writeInt32(kind);
             out.writeInt32(int32_t(bytes.size()));
             out.writeBytes(bytes.data(), int(bytes.size()));
-            answer(index, kDataRequest, out);
-            const Frame news = frameOf(kPushIndex, kDataRequest, out);
+            answer(index, kCommandDataToServer, out);
+            const Frame news = frameOf(kPushIndex, kCommandDataToServer, out);
             for (const auto& other : context_.sessions.loggedIn())
                 if (other.get() != this) other->send(news);
         });
@@ -494,7 +477,7 @@ void GameConnection::saveFile(int32_t index, base::Data& payload)
     refused.writeBool(false);
     if (!maySaveFile(player_, path)) {
         context_.log("game: file save refused from " + address_);
-        answer(index, kSaveFile, refused);
+        answer(index, kCommandSaveFile, refused);
         return;
     }
     withStorage<bool>(
@@ -502,7 +485,7 @@ void GameConnection::saveFile(int32_t index, base::Data& payload)
         [this, index](bool& saved) {
             base::Data out;
             out.writeBool(saved);
-            answer(index, kSaveFile, out);
+            answer(index, kCommandSaveFile, out);
         });
 }
 
@@ -513,7 +496,7 @@ void GameConnection::loadFile(int32_t index, base::Data& payload)
         context_.log("game: file load refused from " + address_);
         base::Data refused;
         refused.writeInt32(kFailedLength);
-        answer(index, kLoadFile, refused);
+        answer(index, kCommandLoadFile, refused);
         return;
     }
     withStorage<std::optional<std::vector<unsigned char>>>(
@@ -522,7 +505,7 @@ void GameConnection::loadFile(int32_t index, base::Data& payload)
             base::Data out;
             out.writeInt32(file ? int32_t(file->size()) : 0);
             if (file && !file->empty()) out.writeBytes(file->data(), int(file->size()));
-            answer(index, kLoadFile, out);
+            answer(index, kCommandLoadFile, out);
         });
 }
 
