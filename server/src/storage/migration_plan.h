@@ -2,6 +2,7 @@
 // The part of migrating that does not depend on the back end: which steps still have to run,
 // and in which order.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -19,5 +20,13 @@ inline constexpr const char* kMigrationTable = "schema_migrations";
 std::optional<std::vector<const Migration*>> pendingMigrations(const std::vector<Migration>& steps,
                                                                const std::set<std::int64_t>& applied,
                                                                std::string& error);
+
+// Everything of a migration but the transaction around it: makes the migration table, runs
+// the pending steps in order through runScript (which runs a script of several statements)
+// and records each. Call it inside one transaction, so a failing step leaves the schema as it
+// was. The dialect of a step is picked by the database's kind.
+bool applyMigrations(Database& database, const std::vector<Migration>& steps,
+                     const std::function<bool(const std::string& script, std::string& error)>& runScript,
+                     std::string& error);
 
 }  // namespace server

@@ -298,36 +298,11 @@ bool PostgresDatabase::migrate(const std::vector<Migration>& steps, std::string&
             error = locked.error;
             return false;
         }
-        const auto created = runScript(std::string("CREATE TABLE IF NOT EXISTS ") + kMigrationTable +
-                                       " (version BIGINT PRIMARY KEY, applied_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP)");
-        if (!created) {
-            error = created.error;
-            return false;
-        }
-        const auto done = query(std::string("SELECT version FROM ") + kMigrationTable);
-        if (!done) {
-            error = done.error;
-            return false;
-        }
-        std::set<std::int64_t> versions;
-        for (const auto& row : done.rows) versions.insert(row.integer(0));
-
-        const auto pending = pendingMigrations(steps, versions, error);
-        if (!pending) return false;
-        for (const Migration* step : *pending) {
-            const auto ran = runScript(step->postgresql.empty() ? step->sqlite : step->postgresql);
-            if (!ran) {
-                error = "migration " + std::to_string(step->version) + ": " + ran.error;
-                return false;
-            }
-            const auto recorded = query(std::string("INSERT INTO ") + kMigrationTable + " (version) VALUES (?)",
-                                        {std::int64_t{step->version}});
-            if (!recorded) {
-                error = recorded.error;
-                return false;
-            }
-        }
-        return true;
+        return applyMigrations(*this, steps, [this](const std::string& script, std::string& why) {
+            const auto ran = runScript(script);
+            if (!ran) why = ran.error;
+            return ran.ok;
+        }, error);
     });
     if (!applied && error.empty()) error = "the migration transaction did not commit";
     return applied;

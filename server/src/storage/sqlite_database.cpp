@@ -213,32 +213,9 @@ bool SqliteDatabase::finishTransaction(bool commit) {
 bool SqliteDatabase::migrate(const std::vector<Migration>& steps, std::string& error) {
     error.clear();
     const bool applied = transaction([&] {
-        const std::string create = std::string("CREATE TABLE IF NOT EXISTS ") + kMigrationTable +
-                                   " (version BIGINT PRIMARY KEY, applied_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP)";
-        if (!execute(create.c_str(), error)) return false;
-        const auto done = query(std::string("SELECT version FROM ") + kMigrationTable);
-        if (!done) {
-            error = done.error;
-            return false;
-        }
-        std::set<std::int64_t> versions;
-        for (const auto& row : done.rows) versions.insert(row.integer(0));
-
-        const auto pending = pendingMigrations(steps, versions, error);
-        if (!pending) return false;
-        for (const Migration* step : *pending) {
-            if (!execute(step->sqlite.c_str(), error)) {
-                error = "migration " + std::to_string(step->version) + ": " + error;
-                return false;
-            }
-            const auto recorded =
-                query(std::string("INSERT INTO ") + kMigrationTable + " (version) VALUES (?)", {std::int64_t{step->version}});
-            if (!recorded) {
-                error = recorded.error;
-                return false;
-            }
-        }
-        return true;
+        return applyMigrations(*this, steps, [this](const std::string& script, std::string& why) {
+            return execute(script.c_str(), why);
+        }, error);
     });
     if (!applied && error.empty()) error = "the migration transaction did not commit";
     return applied;
