@@ -7,7 +7,7 @@
 #include <set>
 
 #include "account/account_store.h"
-#include "account/session_token.h"
+#include "app/secret_token.h"
 #include "app/server_log.h"
 
 namespace server {
@@ -275,12 +275,12 @@ std::string AccountApi::saveProgress(const RequestFields& fields, Database& data
 }
 
 std::string AccountApi::openSession(std::int64_t accountId, Database& database) {
-    const std::string token = newSessionToken();
+    const std::string token = newSecretToken();
     const std::int64_t now = options_.unixNow();
     std::string error;
     AccountStore store(database);
     if (!store.dropExpiredSessions(now, error) ||
-        !store.addSession(sessionTokenDigest(token), accountId, now + options_.sessionLifetime.count(), error))
+        !store.addSession(secretTokenDigest(token), accountId, now + options_.sessionLifetime.count(), error))
         return unavailable("session", error);
     return success({{"session", &token}});
 }
@@ -294,7 +294,7 @@ std::optional<std::int64_t> AccountApi::sessionAccount(const RequestFields& fiel
     }
     std::string error;
     std::optional<std::int64_t> account;
-    if (!AccountStore(database).sessionAccount(sessionTokenDigest(*session), options_.unixNow(), account, error)) {
+    if (!AccountStore(database).sessionAccount(secretTokenDigest(*session), options_.unixNow(), account, error)) {
         refusalAnswer = unavailable("session", error);
         return std::nullopt;
     }

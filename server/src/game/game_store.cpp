@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "game/login_ticket.h"
+#include "app/secret_token.h"
 
 namespace server {
 
@@ -96,12 +96,12 @@ std::optional<PlayerRecord> GameStore::player(std::int64_t id) {
 
 std::optional<std::string> GameStore::issueTicket(std::int64_t playerId) {
     const std::int64_t now = clock_();
-    std::string ticket = newLoginTicket();
+    std::string ticket = newSecretToken();
     const bool stored = database_.transaction([&] {
         // Expired tickets go as new ones come, so the table stays as small as the live ones.
         return database_.query("DELETE FROM game_login_tickets WHERE expires_at <= ?", {now}) &&
                database_.query("INSERT INTO game_login_tickets (ticket_hash, player_id, expires_at) VALUES (?, ?, ?)",
-                               {loginTicketHash(ticket), playerId, now + kTicketLifetimeSeconds});
+                               {secretTokenDigest(ticket), playerId, now + kTicketLifetimeSeconds});
     });
     if (!stored) return std::nullopt;
     return ticket;
@@ -111,7 +111,7 @@ std::optional<std::int64_t> GameStore::playerForTicket(const std::string& ticket
     if (ticket.empty()) return std::nullopt;
     const SqlResult result =
         database_.query("SELECT player_id FROM game_login_tickets WHERE ticket_hash = ? AND expires_at > ?",
-                        {loginTicketHash(ticket), clock_()});
+                        {secretTokenDigest(ticket), clock_()});
     if (!result || result.rows.empty()) return std::nullopt;
     return result.rows.front().integer(0);
 }

@@ -1,4 +1,4 @@
-#include "game/login_ticket.h"
+#include "app/secret_token.h"
 
 #include <sodium.h>
 
@@ -17,24 +17,24 @@ std::string hex(const unsigned char* bytes, std::size_t size) {
 }
 
 void ensureSodium() {
-    // Without a working random source no ticket may be made at all.
+    // Without a working random source no token may be made at all.
     if (sodium_init() < 0) std::abort();
 }
 
 }  // namespace
 
-std::string newLoginTicket() {
+std::string newSecretToken() {
     ensureSodium();
     std::array<unsigned char, 32> bytes{};
     randombytes_buf(bytes.data(), bytes.size());
     return hex(bytes.data(), bytes.size());
 }
 
-std::string loginTicketHash(const std::string& ticket) {
+std::string secretTokenDigest(const std::string& token) {
     ensureSodium();
     std::array<unsigned char, crypto_generichash_BYTES> digest{};
-    crypto_generichash(digest.data(), digest.size(), reinterpret_cast<const unsigned char*>(ticket.data()),
-                       ticket.size(), nullptr, 0);
+    crypto_generichash(digest.data(), digest.size(), reinterpret_cast<const unsigned char*>(token.data()),
+                       token.size(), nullptr, 0);
     return hex(digest.data(), digest.size());
 }
 
