@@ -2,14 +2,11 @@
 // verified against the certificate the server made, named by the game's CA-file setting.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "../support/server_process.h"
+#include "main_thread_pump.h"
 #include "app/game_settings.h"
 #include "data/dictionary.h"
 #include "engine/http_client.h"
-#include "engine/main_thread_queue.h"
 #include "menus/account_progress_store.h"
 #include "services/korvex_sdk.h"
 
@@ -35,18 +32,6 @@ Korvex::KorvexSdk::Handler keep(Outcome& outcome)
         outcome.message = result->message;
         outcome.raw = result->rawText();
     };
-}
-
-// Runs the main-thread queue until done() holds; the bound only keeps a broken exchange from
-// hanging the run.
-template <typename Done>
-bool pumpUntil(Done done)
-{
-    for (int i = 0; i < 1000 && !done(); ++i) {
-        engine::drainMainThreadQueue();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
 }
 
 class AccountServiceOnline : public ::testing::Test {

@@ -5,28 +5,15 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
-#include <chrono>
-#include <thread>
-
 #include "../support/server_process.h"
+#include "main_thread_pump.h"
 #include "app/game_settings.h"
 #include "engine/http_client.h"
-#include "engine/main_thread_queue.h"
 #include "services/korvex_sdk.h"
 
 namespace {
 
 const std::string kGameId = "00000000-0000-0000-0000-000000000000";
-
-template <typename Done>
-bool pumpUntil(Done done)
-{
-    for (int i = 0; i < 1000 && !done(); ++i) {
-        engine::drainMainThreadQueue();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
-}
 
 class FacebookAccountOnline : public ::testing::Test {
 protected:
