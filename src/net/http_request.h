@@ -45,8 +45,8 @@ private:
 
 class ObjHttpRequest : public engine::Ref {
 public:
-    ObjHttpRequest(std::string url, std::string tag, std::string requestData)
-        : url(std::move(url)), tag(std::move(tag)), requestData(std::move(requestData))
+    ObjHttpRequest(std::string requestUrl, std::string requestTag, std::string body)
+        : url(std::move(requestUrl)), tag(std::move(requestTag)), requestData(std::move(body))
     {
     }
     // Nothing at all without both a node and a callback; the loading counter is not touched then.

@@ -61,7 +61,7 @@ class SaveProgressResult : public TimeStampResult {};
 // A social identity waiting to be connected to an account; it takes the connect answer itself.
 class OAuthDataObject : public Result {
 public:
-    OAuthDataObject(SocialPlatforms service, const std::string& token) : service(service) { this->token = token; }
+    OAuthDataObject(SocialPlatforms platform, const std::string& oauthToken) : service(platform) { token = oauthToken; }
 
     SocialPlatforms service;
     ProtectedString token;

@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       "spriteframecache/rozuv_1.pvr.ccz: cannot be decoded"},
                       BrokenAtlasCase{"DamagedFrameList", nullptr, "spriteframecache/rozuv_1.plist",
                                       "spriteframecache/rozuv_1.plist: not a property list"}),
-    [](const ::testing::TestParamInfo<BrokenAtlasCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BrokenAtlasCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 } // namespace startup
 

@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"GameOptionInALevelRun", {"--level", "a.tmx", "--size", "480x320"}, Action::REFUSE},
         // A value that looks like an option is still the value of the option before it.
         CommandLineCase{"ValueLikeAnOption", {"--screenshot", "--stats"}, Action::RUN}),
-    [](const ::testing::TestParamInfo<CommandLineCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<CommandLineCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(CommandLineTest, RefusalNamesTheOptionAndPointsToTheHelp)
 {

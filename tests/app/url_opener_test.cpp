@@ -42,6 +42,6 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkCase{"LeadingSpace", " https://example.test", false},
                       LinkCase{"OtherProgram", "steam://run/1", false},
                       LinkCase{"SchemeInsideThePath", "ftp://x/?u=https://example.test", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 } // namespace

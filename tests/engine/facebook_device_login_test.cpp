@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"CodeAnswerWithoutCode", true, 200, R"({"interval":5})", engine::DeviceLoginEnd::REFUSED},
                       EndCase{"UnknownPollError", false, 400, R"({"error":{"code":190}})", engine::DeviceLoginEnd::REFUSED},
                       EndCase{"TokenAnswerWithoutToken", false, 200, "{}", engine::DeviceLoginEnd::REFUSED}),
-    [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<EndCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(GraphUrlTest, JoinsWithOneSlash)
 {

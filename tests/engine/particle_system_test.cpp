@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Values, ParticleIntegerOutOfRangeTest,
                                            OutOfRangeCase{"HugeNegative", "-3000000000"},
                                            OutOfRangeCase{"Infinite", "inf"},
                                            OutOfRangeCase{"NotANumber", "nan"}),
-                         [](const ::testing::TestParamInfo<OutOfRangeCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<OutOfRangeCase>& caseInfo) { return caseInfo.param.name; });
 
 TEST(ParticleDescriptionTest, RefusesWhatIsNotAPropertyList)
 {

@@ -114,6 +114,6 @@ INSTANTIATE_TEST_SUITE_P(
                       CopyCase{"Multiply", BlendFunc::MULTIPLY, {255, 255, 255, 255}, kStretched},
                       CopyCase{"Disabled", BlendFunc::DISABLE, {255, 255, 255, 255}, kOneToOne},
                       CopyCase{"DisabledTinted", BlendFunc::DISABLE, {128, 255, 64, 255}, kStretched}),
-    [](const ::testing::TestParamInfo<CopyCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<CopyCase>& caseInfo) { return caseInfo.param.name; });
 
 } // namespace

@@ -107,7 +107,7 @@ const Case kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Quads, UprightQuadTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<Case>& caseInfo) { return caseInfo.param.name; });
 
 TEST(UprightQuad, EdgesLandOnThePixelsWhoseCentresTheyCover)
 {

@@ -90,8 +90,8 @@ TEST_P(BackKeyTest, LeadsFromTheRoundMapToTheQuitQuestionOneStepAtATime)
 
 INSTANTIATE_TEST_SUITE_P(Keys, BackKeyTest,
                          ::testing::Values(engine::KeyCode::KEY_ESCAPE, engine::KeyCode::KEY_BACK),
-                         [](const ::testing::TestParamInfo<engine::KeyCode>& info) {
-                             return std::string(info.param == engine::KeyCode::KEY_ESCAPE ? "Escape" : "Back");
+                         [](const ::testing::TestParamInfo<engine::KeyCode>& caseInfo) {
+                             return std::string(caseInfo.param == engine::KeyCode::KEY_ESCAPE ? "Escape" : "Back");
                          });
 
 TEST_F(UiVelkFistTest, BackClosesTheCreditsWithoutAskingToQuit)

@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedStream{"NegativeLength", bigEndian(-1), "length -1"},
                       RefusedStream{"LengthAboveTheCap", bigEndian(1025), "length 1025"},
                       RefusedStream{"WrongToken", withWrongToken(), "bad token"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& caseInfo) { return caseInfo.param.name; });
 
 TEST(FrameCodec, AnOversizeLengthIsRefusedBeforeItsBytesArrive)
 {

@@ -267,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    return frame;
                                },
                                nullptr}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(MinaSocketTest, TheServerEndingTheConnectionIsAClose)
 {

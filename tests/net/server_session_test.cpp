@@ -361,7 +361,7 @@ TEST_P(ServerTimeTest, AnImpossibleServerTimeIsIgnored)
 INSTANTIATE_TEST_SUITE_P(Pings, ServerTimeTest,
                          ::testing::Values(ImpossibleTime{"Lowest", INT64_MIN}, ImpossibleTime{"Highest", INT64_MAX},
                                            ImpossibleTime{"BeforeTheGame", 12345}, ImpossibleTime{"Negative", -5}),
-                         [](const ::testing::TestParamInfo<ImpossibleTime>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ImpossibleTime>& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(ServerSessionTest, ARefusedLoginShowsWhyAndDoesNotReconnect)
 {
@@ -567,6 +567,6 @@ INSTANTIATE_TEST_SUITE_P(Answers, VersionCheckTest,
                                            VersionCase{"newer", "vesion_client=1.2&link=https://x.test/a&ads=true",
                                                        true, true},
                                            VersionCase{"threshold", "vesion_client=1.001", false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 } // namespace

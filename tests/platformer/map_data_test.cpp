@@ -293,7 +293,7 @@ TEST_P(BrokenCatalogueTest, LoadingALevelNamesTheCataloguesFault)
 INSTANTIATE_TEST_SUITE_P(Catalogue, BrokenCatalogueTest,
                          ::testing::Values(std::make_pair("{\"start\": {\"w\": 40,", "line 1"),
                                            std::make_pair("[1, 2]", "its top level is not an object")),
-                         [](const auto& info) { return info.index == 0 ? "CutShort" : "NotAnObject"; });
+                         [](const auto& caseInfo) { return caseInfo.index == 0 ? "CutShort" : "NotAnObject"; });
 
 // --- play loading ---------------------------------------------------------------------------
 

@@ -103,8 +103,8 @@ TEST_P(EveryReplay, FinishesItsLevel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Replays, EveryReplay, ::testing::ValuesIn(replays()),
-                         [](const ::testing::TestParamInfo<fs::path>& info) {
-                             std::string name = info.param.stem().string();
+                         [](const ::testing::TestParamInfo<fs::path>& caseInfo) {
+                             std::string name = caseInfo.param.stem().string();
                              std::replace(name.begin(), name.end(), '.', '_');
                              return name;
                          });

@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, FacebookGraphAnswerTest,
                                            GraphCase{"JsonArray", 0, "[\"Anna\"]"},
                                            GraphCase{"NoName", 0, "{\"id\":\"100200300\"}"},
                                            GraphCase{"NameNotText", 0, "{\"name\":7}"}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.label); });
 
 struct GameIdCase {
     const char* label;
@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, FacebookGameIdAnswerTest,
                                            GameIdCase{"EmptyBody", true, ""},
                                            GameIdCase{"NoUserKey", true, "id=g42&ok=1"},
                                            GameIdCase{"NameTaken", true, "user=-1"}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.label); });
 
 TEST_F(FacebookLoginTest, TakenNameIsShownToThePlayer)
 {

@@ -18,8 +18,8 @@ public:
         int position = 0;
     };
 
-    void configDeveloperInfo(const AdsInfo& developerInfo) override { this->developerInfo = developerInfo; }
-    void setAdsListener(AdsListener* listener) override { this->listener = listener; }
+    void configDeveloperInfo(const AdsInfo& info) override { developerInfo = info; }
+    void setAdsListener(AdsListener* newListener) override { listener = newListener; }
     void setDebugMode(bool debug) override { debugMode = debug; }
     void showAds(const AdsInfo& info, int position) override;
     void hideAds(const AdsInfo& info) override;

@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Rails, RailTest,
                              RailCase{"brick", 2, 0, false, 200, 280, +1},
                              // Bottom row to top row, the plank's top one point under each.
                              RailCase{"brick2", 0, 3, true, 99, 219, -1}),
-                         [](const ::testing::TestParamInfo<RailCase>& info) { return caseNameFromWords(info.param.key); });
+                         [](const ::testing::TestParamInfo<RailCase>& caseInfo) { return caseNameFromWords(caseInfo.param.key); });
 
 TEST_F(BlockLevelTest, HeroStandingOnARunningPlankIsCarriedByItsWholeStep)
 {

@@ -294,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UrlCase{"QueryCharacters", "a&round=9=#%+?", 0,
                               "a%26round%3D9%3D%23%25%2B%3F&round=3&time_create=1700000000123&time_play=0"},
                       UrlCase{"Empty", "", 61, "&round=3&time_create=1700000000123&time_play=61"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.label); });
 
 // --- the exit's own submission in the online game -------------------------------------------------
 
@@ -370,7 +370,7 @@ TEST_P(ExitAnswerTest, NoRecordNoBannerButTheNextMapAllTheSame)
 INSTANTIATE_TEST_SUITE_P(Answers, ExitAnswerTest,
                          ::testing::Values(ExitAnswerCase{"NotARecord", true, "2"}, ExitAnswerCase{"Empty", true, ""},
                                            ExitAnswerCase{"Failed", false, ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 struct ExitWithoutSubmissionCase {
     const char* name;
@@ -396,7 +396,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ExitWithoutSubmissionCase{"OfflineRoundMap", DrimoMain::kModeRounds, "4", "g42"},
                       ExitWithoutSubmissionCase{"OnlineTutorial", DrimoMain::kModeOnline, "0", "g42"},
                       ExitWithoutSubmissionCase{"OnlineWithoutPlayerId", DrimoMain::kModeOnline, "4", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(ScoreRecordTest, CarriesWhoPassedWhichRoundInHowManySeconds)
 {

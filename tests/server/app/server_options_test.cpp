@@ -80,6 +80,6 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{"KeyWithoutCertificate", {"--data-dir", "d", "--tls-key", "k.pem"}, "--tls-cert"},
                     RefusedCase{"EmptyHost", {"--data-dir", "d", "--host", ""}, "--host"},
                     RefusedCase{"EmptyAccountAppId", {"--data-dir", "d", "--account-app-id", ""}, "--account-app-id"}),
-    [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<RefusedCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 }  // namespace

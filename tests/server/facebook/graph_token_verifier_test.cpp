@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{"NoScheme", "127.0.0.1:8080/graph", false},
                       AddressCase{"NoHost", "https:///graph", false},
                       AddressCase{"WithQuery", "http://127.0.0.1/graph?x=1", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // The verifier against the development stand-in on a loopback port.
 class GraphTokenVerifierTest : public ::testing::Test {

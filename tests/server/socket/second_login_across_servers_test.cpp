@@ -8,13 +8,13 @@ namespace {
 
 class SecondLoginAcrossServers : public ::testing::TestWithParam<server::DatabaseKind> {
 protected:
-    std::unique_ptr<server::SocketServer> startOn(server::testing::TestDatabase& database)
+    std::unique_ptr<server::SocketServer> startOn(server::testing::TestDatabase& shared)
     {
         auto started = std::make_unique<server::SocketServer>(
             [this] { return std::make_unique<FakeServices>(store); }, testLimits(),
             [](const std::string&) {});
         std::string error;
-        EXPECT_TRUE(started->start("127.0.0.1", 0, error, database.connect())) << error;
+        EXPECT_TRUE(started->start("127.0.0.1", 0, error, shared.connect())) << error;
         return started;
     }
 

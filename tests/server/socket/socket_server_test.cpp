@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedLogin{"NameThatClimbsOutOfTheFolder", "../norrik", "good-ticket"},
                       RefusedLogin{"NameWithASlash", "nor/rik", "good-ticket"},
                       RefusedLogin{"OverlongName", std::string(49, 'n'), "good-ticket"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& caseInfo) { return caseInfo.param.name; });
 
 TEST_F(SocketServerTest, RepeatedBadLoginsFromOneAddressAreSlowedDown)
 {
@@ -260,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FileRule{"LoadAMapThatClimbs", 22, "mapdrimo/../varnuser/holly", false},
                       FileRule{"LoadAMapWithoutAMapName", 22, "mapdrimo/holly", false},
                       FileRule{"LoadAnAbsolutePath", 22, "/varnuser/norrik", false}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& caseInfo) { return caseInfo.param.name; });
 
 TEST_F(SocketServerTest, FilesNeedALogin)
 {
@@ -318,7 +318,7 @@ INSTANTIATE_TEST_SUITE_P(Urls, SocketServerTunnelRefusal,
                                            "file:///etc/passwd", "http://h/varn/../api/1/x",
                                            "http://h/varn/", "http://h/varn/a/b.php",
                                            "http://h/varn/%2e%2e/x", "gopher://h/varn/x.php"),
-                         [](const auto& info) { return "Url" + std::to_string(info.index); });
+                         [](const auto& caseInfo) { return "Url" + std::to_string(caseInfo.index); });
 
 TEST_F(SocketServerTest, AScoreIsStoredAndEveryOnlinePlayerHearsItWithTheServersIds)
 {
@@ -374,7 +374,7 @@ INSTANTIATE_TEST_SUITE_P(Scores, SocketServerScoreRefusal,
                                            BadScore{"RoundAboveThirteen", "norrik", 14, 30},
                                            BadScore{"ZeroTime", "norrik", 3, 0},
                                            BadScore{"NegativeTime", "norrik", 3, -5}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& caseInfo) { return caseInfo.param.name; });
 
 TEST_F(SocketServerTest, AScoreBelongsToTheLoggedInPlayerWhateverNameTheRecordShows)
 {
@@ -444,7 +444,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Misbehaviour{"LengthBelowFour", true, {0, 0, 0, 3, 0, 0, 0, 0}, "frame refused (length 3)"},
                       Misbehaviour{"OversizeFrame", true, oversizeHeader(), "frame refused (length 65537)"},
                       Misbehaviour{"BadToken", true, badTokenFrame(), "frame refused (bad token)"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& caseInfo) { return caseInfo.param.name; });
 
 TEST_F(SocketServerTest, AFloodIsCutOffAndOthersStayServed)
 {

@@ -43,7 +43,7 @@ const NumberingCase kNumberingCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Statements, PlaceholderNumbering, ::testing::ValuesIn(kNumberingCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 }  // namespace
 }  // namespace server

@@ -31,7 +31,7 @@ const SecretCase kSecretCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Urls, UrlSecrets, ::testing::ValuesIn(kSecretCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(RedactSecrets, ReplacesEveryOccurrence) {
     EXPECT_EQ(redactSecrets("hunter2 failed for hunter2", {"hunter2"}), "*** failed for ***");
