@@ -82,7 +82,7 @@ void Character::stand()
 {
     speedY = 0;
     groundCounter = kGroundFrames;
-    wallContact = 0;
+    wallContact = Side::NONE;
 }
 
 void Character::colitionOnTop()
@@ -123,7 +123,7 @@ void Character::disPlayAnimation(bool left, bool right)
     if (dead) {
         fail_->setVisible(true);
         fail_->setOpacity(static_cast<uint8_t>(255 * std::clamp(deathCountdown / 70.f, 0.f, 1.f)));
-    } else if (speedY < 0 && (wallContact == 1 || wallContact == 2)) {
+    } else if (speedY < 0 && wallContact != Side::NONE) {
         shown = climbAni_.get();
         climbAni_->updateAni(0.04f);
         updateKhoi(true);

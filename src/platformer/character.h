@@ -1,17 +1,20 @@
 #pragma once
 // The hero, Norrik: a node whose content size is its collision box (both ends inclusive), the
 // movement state the rules of hero_motion read and write, and the poses that show it. Level
-// objects act on the hero only through these fields.
+// objects act on the hero only through these fields, each of which names its writers below.
 #include <functional>
 
 #include "engine/node.h"
 #include "engine/sprite.h"
 #include "platformer/animation_drimo.h"
 
+// Which side of the hero a wall or a push is on. The trace prints the number, so the values stay.
+enum class Side : int { NONE = 0, LEFT = 1, RIGHT = 2 };
+
 class Character : public engine::Node {
 public:
-    static constexpr int kGroundFrames = 6;
-    static constexpr int kDeathFrames = 70;
+    static constexpr int kGroundFrames = 6; // frames
+    static constexpr int kDeathFrames = 70; // frames the death countdown runs
 
     Character();
     ~Character() override;
@@ -43,27 +46,39 @@ public:
     // Called once by death(), for the sound and the banner.
     void setOnDeath(std::function<void()> onDeath) { onDeath_ = std::move(onDeath); }
 
-    float speedX = 0;
-    float speedY = 0;
-    int groundCounter = 0;
-    int pushDirection = 0;
+    // The movement state is public because the rules and the level objects share it; who writes
+    // which field is kept to this list, so a change to one rule knows whom it meets.
+
+    // Written by the movement rules (hero_motion) and by jump(), stand() and death() here. Level
+    // objects that stop or throw the hero set speedX (solid blocks, planks, spikes, arrow pads, the exit);
+    // the session eases speedY while the hero is dead; a rising plank refreshes groundCounter.
+    float speedX = 0; // points per frame
+    float speedY = 0; // points per frame, y up
+    int groundCounter = 0; // frames left of counting as standing
+    Side pushDirection = Side::NONE;
+    Side wallContact = Side::NONE; // a sticky wall touched this frame
+    Side wallSide = Side::NONE;    // the last sticky wall touched
+    int wallFrame = 0;             // the session frame of that touch; 0 before any
+    int slowSteps = 0;             // points of a step in deep snow still to walk
+    int slowRise = 0;              // points of a rise in deep snow still to climb
+    engine::Vec2 previousPosition;
+
+    // Set by the level objects for one frame; the movement rules use and clear them.
+    int carryX = 0;    // points: a moving plank's sideways step (BrickDrimo)
+    int carryY = 0;    // points: a rising or sinking plank's step (BrickDrimo2)
+    int extraLift = 0; // points: springboards and slopes (HighjumpDrimo, LineDrimo)
+    bool inSlowArea = false; // AreaSlowDrimo
+    bool inSlipArea = false; // AreaSlipDrimo
+    bool inJumpArea = false; // AreaJumpDrimo
+
+    // Owned by the hero itself (setFace, death, the dust trail).
     bool facingRight = true;
     bool dead = false;
+    float trailDistance = 0; // points moved since the last dust puff
+
+    // The session counts the death down; the exit (EndDrimo) takes control away and gives it back.
     int deathCountdown = kDeathFrames;
     bool control = true;
-    engine::Vec2 previousPosition;
-    int carryX = 0;
-    int carryY = 0;
-    int extraLift = 0;
-    int slowSteps = 0;
-    int slowRise = 0;
-    int wallContact = 0;
-    int wallSide = 0;
-    int wallFrame = 0;
-    bool inSlowArea = false;
-    bool inSlipArea = false;
-    bool inJumpArea = false;
-    float trailDistance = 0;
 
 private:
     engine::RefPtr<engine::Sprite> createS(const char* name);

@@ -197,7 +197,8 @@ void HeadlessDriver::writeFrame()
                  "{\"frame\":%d,\"x\":%.3f,\"y\":%.3f,\"vx\":%.3f,\"vy\":%.3f,\"ground\":%d,\"push\":%d,\"wall\":%d,"
                  "\"dead\":%s,\"control\":%s,\"pause\":%d,\"coins\":%d,\"lives\":%d,\"frames\":%d,\"live\":%zu}\n",
                  frame_, hero->getPositionX(), hero->getPositionY(), hero->speedX, hero->speedY, hero->groundCounter,
-                 hero->pushDirection, hero->wallContact, hero->dead ? "true" : "false", hero->control ? "true" : "false",
+                 static_cast<int>(hero->pushDirection), static_cast<int>(hero->wallContact), hero->dead ? "true" : "false",
+                 hero->control ? "true" : "false",
                  session_->getPauseCount(), session_->coins.getValue(), session_->lives.getValue(),
                  session_->frameCounter.getValue(), session_->getLiveObjects().size());
 }

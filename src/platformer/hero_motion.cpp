@@ -37,7 +37,7 @@ void accelerate(Character& hero, int direction, float e, int maxV)
             stopped = true;
         }
         // Stopped: keep leaning on the wall being pushed, so the contact holds.
-        if (stopped) hero.speedX = hero.pushDirection == 2 ? 1.f : hero.pushDirection == 1 ? -1.f : 0.f;
+        if (stopped) hero.speedX = hero.pushDirection == Side::RIGHT ? 1.f : hero.pushDirection == Side::LEFT ? -1.f : 0.f;
     }
     if (direction > 0) hero.setFace(1);
     else if (direction < 0) hero.setFace(0);
@@ -52,7 +52,7 @@ int decideDirection(const Character& hero, bool lc, bool rc, int frame)
     if (rc && !lc) return 1;
     if (lc && !rc) return -1;
     if (lc && rc) return 0;
-    if (wallStillNear(hero, frame)) return hero.wallSide == 2 ? 1 : -1;
+    if (wallStillNear(hero, frame)) return hero.wallSide == Side::RIGHT ? 1 : -1;
     return 0;
 }
 
@@ -61,7 +61,7 @@ int decideDirection(const Character& hero, bool lc, bool rc, int frame)
 void wallKick(Character& hero, int frame)
 {
     if (hero.wallFrame != 0 && frame <= hero.wallFrame + kWallKickFrames)
-        hero.speedX = hero.wallSide == 1 ? kKickSpeed : -kKickSpeed;
+        hero.speedX = hero.wallSide == Side::LEFT ? kKickSpeed : -kKickSpeed;
 }
 
 void applyGravity(Character& hero)
@@ -120,7 +120,8 @@ void fallAndLand(Character& hero, HeroWorld& world, const Heading& heading, floa
 {
     const int s = world.tileSize();
     if (hero.inSlowArea) hero.speedY = std::max(hero.speedY, kSlowAreaMaxFall);
-    bool towardWall = (hero.wallContact == 1 && heading.left) || (hero.wallContact == 2 && heading.right);
+    bool towardWall =
+        (hero.wallContact == Side::LEFT && heading.left) || (hero.wallContact == Side::RIGHT && heading.right);
     if (towardWall) {
         hero.speedY = kWallSlideSpeed;
         hero.groundCounter = std::max(hero.groundCounter, kGroundFrames);
@@ -144,7 +145,7 @@ void probeGround(Character& hero, HeroWorld& world)
     int row = cellOf(p.y - kGroundProbe, s);
     if (isSolid(world, cellOf(p.x, s), row) || isSolid(world, cellOf(p.x + w, s), row)) {
         hero.groundCounter = std::max(hero.groundCounter, kGroundFrames);
-        hero.wallContact = 0;
+        hero.wallContact = Side::NONE;
     }
 }
 
@@ -155,15 +156,15 @@ Heading headingOf(const Character& hero, const HeroInput& input)
     if (!hero.control) return {};
     Heading heading{input.left, input.right};
     if (!input.left && !input.right && wallStillNear(hero, input.frame)) {
-        heading.left = hero.wallSide != 2;
-        heading.right = hero.wallSide == 2;
+        heading.left = hero.wallSide != Side::RIGHT;
+        heading.right = hero.wallSide == Side::RIGHT;
     }
     return heading;
 }
 
 Heading moveVx(Character& hero, HeroWorld& world, const HeroInput& input)
 {
-    hero.wallContact = 0;
+    hero.wallContact = Side::NONE;
     Heading heading = headingOf(hero, input);
     int step;
     if (hero.slowSteps == 0) {
@@ -195,11 +196,11 @@ Heading moveVx(Character& hero, HeroWorld& world, const HeroInput& input)
         sticky = sticky || id == TileData::kStickyWall;
     }
     if (!solid) {
-        hero.pushDirection = 0;
+        hero.pushDirection = Side::NONE;
         hero.setPosition(p);
         return heading;
     }
-    int side = step > 0 ? 2 : 1;
+    const Side side = step > 0 ? Side::RIGHT : Side::LEFT;
     p.x = step > 0 ? static_cast<float>(s * column) - w - 1 : static_cast<float>(s * (column + 1));
     hero.setPosition(p);
     hero.speedX = 0;
@@ -225,14 +226,14 @@ void updateCharacter(Character& hero, HeroWorld& world, HeroInput& input)
     const int groundBefore = hero.groundCounter;
     bool canJump;
     if (hero.groundCounter >= 1) {
-        hero.pushDirection = 0;
+        hero.pushDirection = Side::NONE;
         --hero.groundCounter;
         canJump = true;
     } else {
         canJump = hero.inJumpArea;
     }
 
-    if (hero.pushDirection != 0 && lc != rc) hero.pushDirection = 0;
+    if (hero.pushDirection != Side::NONE && lc != rc) hero.pushDirection = Side::NONE;
 
     if (hero.slowSteps == 0) {
         float e = hero.inSlipArea ? kSlipAcceleration : kAcceleration;

@@ -35,23 +35,25 @@ struct HeroInput {
 
 namespace hero_motion {
 
-constexpr float kAcceleration = 0.3f;
-constexpr float kSlipAcceleration = 0.1f;
-constexpr int kMaxSpeed = 5;
-constexpr int kSlipMaxSpeed = 6;
-constexpr float kGravity = 0.4f;
-constexpr float kSlowGravity = 0.1f;
-constexpr float kMaxFall = -8;
-constexpr float kJumpSpeed = 8;
-constexpr float kHopSpeed = 3;
-constexpr float kKickSpeed = 5;
-constexpr float kWallSlideSpeed = -1.5f;
-constexpr float kSlowAreaMaxFall = -4;
-constexpr int kGroundFrames = 6;
-constexpr int kWallKickFrames = 7;
-constexpr int kJumpKeyFrames = 7;
-constexpr int kCornerSlip = 12;
-constexpr float kGroundProbe = 0.4f;
+// Speeds in points per frame (y up), counters in frames, lengths in points: the rules run once
+// per frame, sixty frames a second.
+constexpr float kAcceleration = 0.3f; // points per frame, gained each frame
+constexpr float kSlipAcceleration = 0.1f; // the same on ice
+constexpr int kMaxSpeed = 5; // points per frame
+constexpr int kSlipMaxSpeed = 6; // points per frame, on ice
+constexpr float kGravity = 0.4f; // points per frame, lost each frame
+constexpr float kSlowGravity = 0.1f; // the same while falling in deep snow
+constexpr float kMaxFall = -8; // points per frame (negative is down)
+constexpr float kJumpSpeed = 8; // points per frame, upwards
+constexpr float kHopSpeed = 3; // points per frame: the hop of both directions held
+constexpr float kKickSpeed = 5; // points per frame, sideways off a sticky wall
+constexpr float kWallSlideSpeed = -1.5f; // points per frame down a sticky wall
+constexpr float kSlowAreaMaxFall = -4; // points per frame, in deep snow
+constexpr int kGroundFrames = 6; // frames the hero still counts as standing after leaving the ground
+constexpr int kWallKickFrames = 7; // frames after a sticky wall that a jump still kicks off it
+constexpr int kJumpKeyFrames = 7; // frames a jump key pressed in the air is remembered
+constexpr int kCornerSlip = 12; // points a ceiling corner may overlap the head and still be slipped past
+constexpr float kGroundProbe = 0.4f; // points below the feet where ground is looked for
 
 struct Heading {
     bool left = false;

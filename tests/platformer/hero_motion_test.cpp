@@ -1,3 +1,6 @@
+// The hero's movement as a player feels it: where a run, a jump, a wall or a ceiling leaves the
+// hero after a number of frames. The frame-by-frame sequences and the poses are in
+// hero_rules_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -182,8 +185,8 @@ TEST_F(HeroMotion, PressingIntoAPlainWallLeavesTheHeroTouchingItAtRest)
         frame();
         EXPECT_EQ(x(), 240 - kW - 1) << "frame " << i;
         EXPECT_EQ(hero_->speedX, 0.0f) << "frame " << i;
-        EXPECT_EQ(hero_->wallContact, 0) << "a plain wall is not sticky";
-        EXPECT_EQ(hero_->pushDirection, 2);
+        EXPECT_EQ(hero_->wallContact, Side::NONE) << "a plain wall is not sticky";
+        EXPECT_EQ(hero_->pushDirection, Side::RIGHT);
     }
 }
 
@@ -203,7 +206,7 @@ TEST_F(HeroMotion, StickyWallSlowsTheFallToOneAndAHalfAndAJumpKicksAway)
     hero_->speedY = -3;
     input_.right = true;
     frame();
-    EXPECT_EQ(hero_->wallContact, 2);
+    EXPECT_EQ(hero_->wallContact, Side::RIGHT);
     EXPECT_EQ(hero_->wallFrame, input_.frame);
     EXPECT_EQ(hero_->speedY, -1.5f);
     EXPECT_NEAR(y(), 200 - 3.4f, 1e-4) << "the first frame still moves by the old speed";
@@ -229,7 +232,7 @@ TEST_F(HeroMotion, ReleasingTheDirectionKeepsTheHeroOnTheStickyWall)
     input_.right = false;
     for (int i = 0; i < 4; ++i) {
         frame();
-        EXPECT_EQ(hero_->wallContact, 2) << "frame " << i;
+        EXPECT_EQ(hero_->wallContact, Side::RIGHT) << "frame " << i;
         EXPECT_EQ(hero_->speedY, -1.5f);
     }
 }
@@ -245,7 +248,7 @@ TEST_F(HeroMotion, HoldingBothDirectionsHopsAndTurnsButNotRightAfterAStickyWall)
 
     build(kFlat, 100, 40);
     hero_->wallFrame = input_.frame - 3;
-    hero_->wallSide = 1;
+    hero_->wallSide = Side::LEFT;
     input_.left = input_.right = true;
     frame();
     EXPECT_LE(hero_->speedY, 0.0f) << "within seven frames of a wall";

@@ -170,7 +170,7 @@ TEST_F(HeroRules, TilesThatBlockTheWayAndTilesThatDoNot)
         for (int i = 0; i < 12; ++i) frame();
         EXPECT_EQ(x(), c.x) << c.tile;
         EXPECT_EQ(hero_->wallFrame, c.wallFrame) << c.tile;
-        EXPECT_EQ(hero_->wallContact, 0) << c.tile << ": standing clears any wall contact";
+        EXPECT_EQ(hero_->wallContact, Side::NONE) << c.tile << ": standing clears any wall contact";
         EXPECT_EQ(y(), 40) << c.tile;
 
         build(rows, 165, 100, false);
@@ -415,7 +415,7 @@ TEST_F(HeroRules, StickyWallSlideAndKickFrameByFrameOnEitherSide)
         float startX;
         bool holdLeft;
         float xs[6];
-        int contact;
+        Side contact;
         float kickX;
         float kickSpeed;
     };
@@ -424,8 +424,8 @@ TEST_F(HeroRules, StickyWallSlideAndKickFrameByFrameOnEitherSide)
     const std::vector<std::string> left = {"..S.......", "..S.......", "..S.......", "..S.......",
                                            "..S.......", "..S.......", "##########"};
     const Case cases[] = {
-        {"right wall", right, 250, false, {251, 252, 253, 253, 253, 253}, 2, 248, -5},
-        {"left wall", left, 123, true, {122, 121, 120, 120, 120, 120}, 1, 125, 5},
+        {"right wall", right, 250, false, {251, 252, 253, 253, 253, 253}, Side::RIGHT, 248, -5},
+        {"left wall", left, 123, true, {122, 121, 120, 120, 120, 120}, Side::LEFT, 125, 5},
     };
     // Falling at 3 and reaching the wall on the fourth frame, that frame still moves by the fall
     // speed it had; from then on 1.5 per frame with the ground counter held at 6.
@@ -442,7 +442,7 @@ TEST_F(HeroRules, StickyWallSlideAndKickFrameByFrameOnEitherSide)
             EXPECT_NEAR(y(), ys[i], kTol) << c.side << ", frame " << i + 1;
             EXPECT_NEAR(hero_->speedY, speedYs[i], kTol) << c.side << ", frame " << i + 1;
             const bool onWall = i >= 3;
-            EXPECT_EQ(hero_->wallContact, onWall ? c.contact : 0) << c.side << ", frame " << i + 1;
+            EXPECT_EQ(hero_->wallContact, onWall ? c.contact : Side::NONE) << c.side << ", frame " << i + 1;
             EXPECT_EQ(hero_->groundCounter, onWall ? 6 : 0) << c.side << ", frame " << i + 1;
         }
         EXPECT_EQ(hero_->wallFrame, input_.frame) << c.side;
@@ -451,14 +451,14 @@ TEST_F(HeroRules, StickyWallSlideAndKickFrameByFrameOnEitherSide)
         EXPECT_EQ(hero_->speedX, c.kickSpeed) << c.side;
         EXPECT_EQ(x(), c.kickX) << c.side;
         EXPECT_NEAR(y(), 181.0f + 8, kTol) << c.side;
-        EXPECT_EQ(hero_->wallContact, 0) << c.side;
+        EXPECT_EQ(hero_->wallContact, Side::NONE) << c.side;
     }
 }
 
 TEST_F(HeroRules, KickAwayOnlyWithinSevenFramesOfTheStickyWall)
 {
     struct Case {
-        int wallSide;
+        Side wallSide;
         int framesSinceWall;
         bool byTouch;
         float speedX;
@@ -466,8 +466,10 @@ TEST_F(HeroRules, KickAwayOnlyWithinSevenFramesOfTheStickyWall)
     // Standing still; on the frame of contact or the next one the wall still pulls the idle hero
     // towards it, which the kick then overrides.
     const Case cases[] = {
-        {1, 0, false, 5}, {1, 7, false, 5}, {1, 8, false, 0}, {2, 0, false, -5}, {2, 7, false, -5},
-        {2, 8, false, 0}, {1, 7, true, 5},  {1, 8, true, 0},  {2, 7, true, -5},  {2, 8, true, 0},
+        {Side::LEFT, 0, false, 5},   {Side::LEFT, 7, false, 5},   {Side::LEFT, 8, false, 0},
+        {Side::RIGHT, 0, false, -5}, {Side::RIGHT, 7, false, -5}, {Side::RIGHT, 8, false, 0},
+        {Side::LEFT, 7, true, 5},    {Side::LEFT, 8, true, 0},    {Side::RIGHT, 7, true, -5},
+        {Side::RIGHT, 8, true, 0},
     };
     for (const Case& c : cases) {
         build(kFlat, 100, 40);
@@ -477,7 +479,8 @@ TEST_F(HeroRules, KickAwayOnlyWithinSevenFramesOfTheStickyWall)
         else pressJumpKey();
         frame();
         EXPECT_EQ(hero_->speedY, 8.0f);
-        EXPECT_EQ(hero_->speedX, c.speedX) << "side " << c.wallSide << ", " << c.framesSinceWall << " frames";
+        EXPECT_EQ(hero_->speedX, c.speedX)
+            << "side " << ::testing::PrintToString(c.wallSide) << ", " << c.framesSinceWall << " frames";
     }
 }
 
@@ -490,15 +493,15 @@ TEST_F(HeroRules, PlainWallInTheAirGivesNoSlideAndTheReleasedHeroLeansOnIt)
         bool holdLeft;
         float xs[4];
         float speedsX[4];
-        int push;
+        Side push;
     };
     const std::vector<std::string> right = {".......#..", ".......#..", ".......#..", ".......#..",
                                             ".......#..", ".......#..", "##########"};
     const std::vector<std::string> left = {"..#.......", "..#.......", "..#.......", "..#.......",
                                            "..#.......", "..#.......", "##########"};
     const Case cases[] = {
-        {"right wall", right, 250, false, {251, 252, 253, 253}, {0.3f, 0.6f, 0.9f, 0}, 2},
-        {"left wall", left, 123, true, {122, 121, 120, 120}, {-0.3f, -0.6f, -0.9f, 0}, 1},
+        {"right wall", right, 250, false, {251, 252, 253, 253}, {0.3f, 0.6f, 0.9f, 0}, Side::RIGHT},
+        {"left wall", left, 123, true, {122, 121, 120, 120}, {-0.3f, -0.6f, -0.9f, 0}, Side::LEFT},
     };
     // A plain fall beside the wall: 0.4 more each frame.
     const float pressedYs[] = {199.6f, 198.8f, 197.6f, 196.0f};
@@ -518,13 +521,13 @@ TEST_F(HeroRules, PlainWallInTheAirGivesNoSlideAndTheReleasedHeroLeansOnIt)
         input_.left = input_.right = false;
         for (int i = 0; i < 3; ++i) {
             frame();
-            EXPECT_EQ(world_->speedXBeforeMove, c.push == 2 ? 1.0f : -1.0f) << c.side << ", released frame " << i + 1;
+            EXPECT_EQ(world_->speedXBeforeMove, c.push == Side::RIGHT ? 1.0f : -1.0f) << c.side << ", released frame " << i + 1;
             EXPECT_EQ(x(), c.xs[3]) << c.side << ", released frame " << i + 1;
             EXPECT_EQ(hero_->speedX, 0.0f) << c.side << ", released frame " << i + 1;
             EXPECT_NEAR(y(), releasedYs[i], kTol) << c.side << ", released frame " << i + 1;
         }
         EXPECT_EQ(hero_->pushDirection, c.push) << c.side << ": still leaning on the wall";
-        EXPECT_EQ(hero_->wallContact, 0) << c.side;
+        EXPECT_EQ(hero_->wallContact, Side::NONE) << c.side;
         EXPECT_EQ(hero_->groundCounter, 0) << c.side << ": no slide on a plain wall";
     }
 }
@@ -537,7 +540,7 @@ TEST_F(HeroRules, StickyWallSlideEndsStandingOnTheFloor)
     expectFrames({{0, 293, 43.1f, -1.5f, 6}, {0, 293, 41.6f, -1.5f, 6}, {0, 293, 40.1f, -1.5f, 6},
                   {0, 293, 40, 0, 6}, {0, 293, 40, 0, 6}},
                  "sliding down");
-    EXPECT_EQ(hero_->wallContact, 0) << "standing is no wall contact";
+    EXPECT_EQ(hero_->wallContact, Side::NONE) << "standing is no wall contact";
 }
 
 TEST_F(HeroRules, WithoutControlTheHeroNeitherClingsNorSteers)
@@ -550,7 +553,7 @@ TEST_F(HeroRules, WithoutControlTheHeroNeitherClingsNorSteers)
     input_.right = true;
     expectFrames({{0, 253, 198.1f, -1.9f, 0}, {0, 253, 195.8f, -2.3f, 0}, {0, 253, 193.1f, -2.7f, 0}},
                  "no control");
-    EXPECT_EQ(hero_->wallContact, 0);
+    EXPECT_EQ(hero_->wallContact, Side::NONE);
 }
 
 // --- the hop -------------------------------------------------------------------------------------
@@ -586,7 +589,7 @@ TEST_F(HeroRules, NoHopInsideAnAreaOrWithinSevenFramesOfAStickyWall)
     for (const Case& c : cases) {
         build(kFlat, 100, 40);
         if (c.framesSinceWall >= 0) {
-            hero_->wallSide = 1;
+            hero_->wallSide = Side::LEFT;
             hero_->wallFrame = input_.frame + 1 - c.framesSinceWall;
         }
         input_.left = input_.right = true;
@@ -901,22 +904,22 @@ TEST_F(HeroPoses, ThePoseFollowsTheMovementState)
         int ground;
         float speedX;
         float speedY;
-        int wallContact;
+        Side wallContact;
         bool left;
         bool right;
         int picture;
     };
     const Case cases[] = {
-        {"standing still", 6, 0, 0, 0, false, false, kStand},
-        {"standing, both keys", 6, 0, 0, 0, true, true, kStand},
-        {"standing, one key against a wall", 6, 0, 0, 0, false, true, kRun},
-        {"standing and moving, no key", 6, 2, 0, 0, false, false, kRun},
-        {"rising", 0, 0, 3, 0, false, false, kJump},
-        {"falling", 0, 0, -1, 0, false, false, kJump + 1},
-        {"hovering past an edge", 5, 5, 0, 0, false, true, kJump + 1},
-        {"sliding down a right wall", 6, 0, -1.5f, 2, false, true, kClimb},
-        {"sliding down a left wall", 6, 0, -1.5f, 1, true, false, kClimb},
-        {"rising along a sticky wall", 0, 0, 2, 2, false, true, kJump},
+        {"standing still", 6, 0, 0, Side::NONE, false, false, kStand},
+        {"standing, both keys", 6, 0, 0, Side::NONE, true, true, kStand},
+        {"standing, one key against a wall", 6, 0, 0, Side::NONE, false, true, kRun},
+        {"standing and moving, no key", 6, 2, 0, Side::NONE, false, false, kRun},
+        {"rising", 0, 0, 3, Side::NONE, false, false, kJump},
+        {"falling", 0, 0, -1, Side::NONE, false, false, kJump + 1},
+        {"hovering past an edge", 5, 5, 0, Side::NONE, false, true, kJump + 1},
+        {"sliding down a right wall", 6, 0, -1.5f, Side::RIGHT, false, true, kClimb},
+        {"sliding down a left wall", 6, 0, -1.5f, Side::LEFT, true, false, kClimb},
+        {"rising along a sticky wall", 0, 0, 2, Side::RIGHT, false, true, kJump},
     };
     for (const Case& c : cases) {
         reset();

@@ -2,11 +2,19 @@
 // A tile grid drawn as text for the movement tests: the first string is the top row.
 // '#' ground (id 2), 'S' sticky wall (3), 'B' brick (5), 'c' coin (6), '7' invisible solid,
 // '8' invisible empty, '.' empty.
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platformer/character.h"
 #include "platformer/hero_motion.h"
+
+// Failures name the side instead of printing the enum's bytes.
+inline void PrintTo(Side side, std::ostream* out)
+{
+    *out << (side == Side::LEFT ? "left" : side == Side::RIGHT ? "right" : "none");
+}
 
 class FakeHeroWorld : public HeroWorld {
 public:

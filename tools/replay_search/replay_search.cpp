@@ -154,7 +154,7 @@ bool ownJump(Run& run, OwnJump& state)
     if (run.frame() == state.releaseAt) run.key("jump", false);
     bool heldUp = me->groundCounter >= 1 && state.holding && std::fabs(me->speedX) < 0.5f;
     state.heldUpFor = heldUp ? state.heldUpFor + 1 : 0;
-    bool sliding = me->wallContact != 0 && me->speedY < 0;
+    bool sliding = me->wallContact != Side::NONE && me->speedY < 0;
     int& releaseJumpAt = state.releaseAt;
     if (releaseJumpAt >= run.frame() - 4 || !(state.heldUpFor >= 20 || sliding)) return false;
     run.key("jump", true);
@@ -362,7 +362,7 @@ int main(int argc, char** argv)
             if (run.frame() % 10 == 0 || h->dead)
                 std::printf("%5d  cell %6.2f %6.2f  v %5.1f %5.1f  ground %d wall %d  coins %d lives %d%s\n", run.frame(),
                             h->getPositionX() / kTile, h->getPositionY() / kTile, h->speedX, h->speedY, h->groundCounter,
-                            h->wallContact, run.session()->coins.getValue(), run.session()->lives.getValue(), h->dead ? "  dead" : "");
+                            static_cast<int>(h->wallContact), run.session()->coins.getValue(), run.session()->lives.getValue(), h->dead ? "  dead" : "");
             run.step();
         }
         std::printf("end at %d: %s\n", run.frame(), run.finished() ? "finished" : "not finished");

@@ -9,9 +9,9 @@ public:
     static constexpr int kDown = 2;
     static constexpr int kLeft = 3;
     static constexpr int kRight = 4;
-    static constexpr float kUpSpeed = 10.5f;
-    static constexpr float kDownSpeed = -9.7f;
-    static constexpr float kSideSpeed = 15;
+    static constexpr float kUpSpeed = 10.5f; // points per frame
+    static constexpr float kDownSpeed = -9.7f; // points per frame
+    static constexpr float kSideSpeed = 15; // points per frame
 
     bool initWith(TileObj_InMap* placed, DrimoMain* session) override;
     void updateBegin(DrimoMain*) override {}

@@ -10,18 +10,18 @@ class Character;
 
 class BatDrimo : public DynamicObj {
 public:
-    static constexpr float kSize = 39;
-    static constexpr float kHalf = 19.5f;
+    static constexpr float kSize = 39; // points
+    static constexpr float kHalf = 19.5f; // points
     static constexpr int kHovering = 0;
     static constexpr int kWaking = 1;
     static constexpr int kSwooping = 2;
     static constexpr int kResting = 3;
     static constexpr int kReturning = 4;
     static constexpr int kHasKilled = 5;
-    static constexpr int kWakeFrames = 50;
-    static constexpr int kSwoopSteps = 30;
-    static constexpr int kRestFrames = 50;
-    static constexpr float kBounceSpeed = 8.5f;
+    static constexpr int kWakeFrames = 50; // frames
+    static constexpr int kSwoopSteps = 30; // frames from the start of the swoop to its end
+    static constexpr int kRestFrames = 50; // frames
+    static constexpr float kBounceSpeed = 8.5f; // points per frame, for the hero landing on it
 
     bool initWith(TileObj_InMap* placed, DrimoMain* session) override;
     void updateBegin(DrimoMain*) override {}

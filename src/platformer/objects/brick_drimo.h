@@ -9,8 +9,8 @@
 
 class BrickDrimo : public DynamicObj {
 public:
-    static constexpr float kWidth = 120;
-    static constexpr float kHeight = 20;
+    static constexpr float kWidth = 120; // points
+    static constexpr float kHeight = 20; // points
 
     bool initWith(TileObj_InMap* placed, DrimoMain* session) override;
     void updateBegin(DrimoMain* session) override;

@@ -11,7 +11,7 @@ public:
     void saveStatus(base::Data*) override {}
     void loadStatus(base::Data*) override {}
 
-    static constexpr int kSubmitMarkerSide = 40;
+    static constexpr int kSubmitMarkerSide = 40; // points
 
     // Gives a score-sync trigger its marker and square box; other commands stay invisible.
     void initCode();

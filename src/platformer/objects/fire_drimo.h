@@ -6,9 +6,9 @@
 
 class FireDrimo : public DynamicObj {
 public:
-    static constexpr float kSize = 20;
-    static constexpr float kSpeed = 2;
-    static constexpr int kFlickerFrames = 6;
+    static constexpr float kSize = 20; // points
+    static constexpr float kSpeed = 2; // points per frame
+    static constexpr int kFlickerFrames = 6; // frames
 
     bool initWith(TileObj_InMap* placed, DrimoMain* session) override;
     void updateBegin(DrimoMain* session) override;

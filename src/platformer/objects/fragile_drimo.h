@@ -7,8 +7,8 @@
 class FragileDrimo : public DynamicObj {
 public:
     static constexpr int kIntact = -1;
-    static constexpr int kBearingFrames = 30;
-    static constexpr int kFadeFrames = 10;
+    static constexpr int kBearingFrames = 30; // frames it bears the hero
+    static constexpr int kFadeFrames = 10; // frames of those it fades in
 
     bool initWith(TileObj_InMap* placed, DrimoMain* session) override;
     void updateBegin(DrimoMain*) override {}

@@ -6,7 +6,7 @@ class Character;
 
 class HighjumpDrimo : public DynamicObj {
 public:
-    static constexpr float kLaunchSpeed = 12;
+    static constexpr float kLaunchSpeed = 12; // points per frame, upwards
 
     bool initWith(TileObj_InMap* placed, DrimoMain* session) override;
     void updateBegin(DrimoMain*) override {}

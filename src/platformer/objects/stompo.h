@@ -11,10 +11,10 @@ class MapData;
 
 class Stompo : public DynamicObj {
 public:
-    static constexpr float kWidth = 30;
-    static constexpr float kHeight = 50;
-    static constexpr float kBounceSpeed = 8.5f;
-    static constexpr float kDeathSeconds = 0.3f;
+    static constexpr float kWidth = 30; // points
+    static constexpr float kHeight = 50; // points
+    static constexpr float kBounceSpeed = 8.5f; // points per frame, for the hero landing on it
+    static constexpr float kDeathSeconds = 0.3f; // seconds of the death animation
 
     bool initWith(TileObj_InMap* placed, DrimoMain* session) override;
     void updateBegin(DrimoMain* session) override;

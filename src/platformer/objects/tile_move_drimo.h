@@ -9,8 +9,8 @@ class MapData;
 
 class TileMoveDrimo : public DynamicObj {
 public:
-    static constexpr float kFallStep = 4;
-    static constexpr float kRollSeconds = 0.2f;
+    static constexpr float kFallStep = 4; // points per frame
+    static constexpr float kRollSeconds = 0.2f; // seconds a tumble takes
 
     bool initWith(TileObj_InMap* placed, DrimoMain* session) override;
     void updateBegin(DrimoMain*) override {}

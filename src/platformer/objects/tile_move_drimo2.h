@@ -9,10 +9,10 @@ class MapData;
 
 class TileMoveDrimo2 : public DynamicObj {
 public:
-    static constexpr float kSlideStep = 4;
-    static constexpr uint8_t kAreaDim = 100;
-    static constexpr uint8_t kAreaLit = 255;
-    static constexpr int kAreaFade = 4;
+    static constexpr float kSlideStep = 4; // points per frame
+    static constexpr uint8_t kAreaDim = 100; // opacity, 0 to 255
+    static constexpr uint8_t kAreaLit = 255; // opacity
+    static constexpr int kAreaFade = 4; // opacity lost per frame
 
     bool initWith(TileObj_InMap* placed, DrimoMain* session) override;
     void updateBegin(DrimoMain*) override {}

@@ -13,8 +13,8 @@ class TrapDownDrimo : public DynamicObj {
 public:
     static constexpr int kWaiting = -1;
     static constexpr int kFalling = 0;
-    static constexpr int kShakeFrames = 24;
-    static constexpr float kFallStep = 9;
+    static constexpr int kShakeFrames = 24; // frames
+    static constexpr float kFallStep = 9; // points per frame
 
     bool initWith(TileObj_InMap* placed, DrimoMain* session) override;
     void updateBegin(DrimoMain*) override {}
