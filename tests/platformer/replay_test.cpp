@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "app/utilities.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/log.h"
@@ -77,6 +80,28 @@ bool isRetry(const fs::path& replay) { return replay.filename().string().ends_wi
 // The longest rounds take a good player two and a half minutes; the replays get well over three.
 constexpr int kReplayFrameLimit = 60 * 200;
 
+// A level can still be finished after a change of the rules moved the hero a point off the old
+// path, so the digest of the whole trace is kept beside each replay (Map3.retry.txt has
+// Map3.retry.hash): any drift fails until someone refreshes the digests on purpose.
+constexpr const char* kRefreshVariable = "NORRIK_REFRESH_REPLAY_HASHES";
+constexpr const char* kRefreshCommand = "scripts/refresh-replay-hashes";
+
+fs::path hashFileOf(const fs::path& replay) { return replay.parent_path() / (replay.stem().string() + ".hash"); }
+
+bool refreshingHashes()
+{
+    const char* value = std::getenv(kRefreshVariable);
+    return value != nullptr && std::string(value) == "1";
+}
+
+std::string storedHash(const fs::path& file)
+{
+    std::ifstream in(file);
+    std::string hash;
+    in >> hash;
+    return hash;
+}
+
 class EveryReplay : public ::testing::TestWithParam<fs::path> {};
 
 TEST_P(EveryReplay, FinishesItsLevel)
@@ -89,6 +114,17 @@ TEST_P(EveryReplay, FinishesItsLevel)
     EXPECT_STREQ(HeadlessDriver::endName(run.end), "finished")
         << run.trace.substr(run.trace.size() > 2000 ? run.trace.size() - 2000 : 0);
     EXPECT_NE(run.trace.find("\"event\":\"finished\""), std::string::npos);
+    const std::string hash = Utilities::md5(run.trace);
+    const fs::path hashFile = hashFileOf(GetParam());
+    if (refreshingHashes() && run.end == HeadlessDriver::End::FINISHED) {
+        std::ofstream(hashFile) << hash << "\n";
+    } else if (!fs::exists(hashFile)) {
+        ADD_FAILURE() << "no trace digest " << hashFile.filename() << " beside the replay; " << kRefreshCommand
+                      << " writes the digests of every replay";
+    } else {
+        EXPECT_EQ(storedHash(hashFile), hash)
+            << "the replay still plays, but not as it did: if the rules changed on purpose, run " << kRefreshCommand;
+    }
     if (!isRetry(GetParam())) return;
     // Dies after taking a save point with a life in hand, retries, and goes on from the save point.
     size_t saved = run.trace.find("\"event\":\"save_point\"");
