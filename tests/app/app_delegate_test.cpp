@@ -1,3 +1,5 @@
+// The start-up: the life-cycle hooks, the root scene with the controller and the first screen, and
+// a broken atlas.
 #include <gtest/gtest.h>
 
 #include <algorithm>

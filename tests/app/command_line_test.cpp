@@ -1,3 +1,4 @@
+// The executable's command line: which mode it picks, the refusals and the help text.
 #include <gtest/gtest.h>
 
 #include <regex>

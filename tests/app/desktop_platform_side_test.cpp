@@ -1,3 +1,5 @@
+// The desktop's answers to the bridge: the device id and its backup, and the best times it keeps
+// and shows.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// The game controller's core: its layers, the ad controller, the loading counter and the notices.
 #include <gtest/gtest.h>
 
 #include <string>

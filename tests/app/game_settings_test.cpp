@@ -1,3 +1,4 @@
+// The settings fixed at build time and their overrides from settings.ini and the environment.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

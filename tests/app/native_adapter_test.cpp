@@ -1,3 +1,4 @@
+// The native adapter's messages over the bridge: the device id and the leaderboards.
 #include <gtest/gtest.h>
 
 #include <jansson.h>

@@ -1,3 +1,5 @@
+// The notification bus: the order receivers hear in, the payload's life and receivers leaving
+// mid-post.
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -1,3 +1,5 @@
+// The sound helper: what it preloads, what each play operation plays and the music and effect
+// switches.
 #include "app/sound_effect_helper.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Play-time texts: splitting into units and the words of each language.
 #include <gtest/gtest.h>
 
 #include <string>

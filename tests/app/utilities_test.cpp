@@ -1,3 +1,5 @@
+// The utilities: splitting the server's answers, number parsing, the random generator, hashes, the
+// clock and node trees.
 #include <gtest/gtest.h>
 
 #include <climits>

@@ -1,3 +1,4 @@
+// Damaged saves and buffers: reads stay within the bytes and a damaged token file is never trusted.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,5 @@
+// The byte buffer: its big-endian layout, reads past the end, the token trailer and saving and
+// loading files.
 #include <gtest/gtest.h>
 
 #include <climits>

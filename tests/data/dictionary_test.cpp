@@ -1,3 +1,4 @@
+// The typed dictionary: its byte layout, the round trip of each table and files that fail to load.
 #include <gtest/gtest.h>
 
 #include <string>

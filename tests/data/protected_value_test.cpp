@@ -1,3 +1,4 @@
+// The protected holders: they act like plain values and keep no plain copy in memory.
 #include <gtest/gtest.h>
 
 #include <cstring>

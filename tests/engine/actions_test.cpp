@@ -1,3 +1,4 @@
+// Actions: on which step timed actions end, and the sequences the game's notices and buttons use.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The application shell: its options, picture series, stats, headless runs and the window's input.
 #include <gtest/gtest.h>
 
 #include <SDL.h>

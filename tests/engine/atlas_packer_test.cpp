@@ -1,3 +1,4 @@
+// The atlas packer: page layout, padding, premultiplied pixels and what cannot fit.
 #include <gtest/gtest.h>
 
 #include "atlas_layout.h"

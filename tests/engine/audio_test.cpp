@@ -1,3 +1,4 @@
+// The audio engine: installing a backend, the silent fallback and the music and volume state.
 #include <gtest/gtest.h>
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// Damaged asset files: one log line naming the file and a node that still draws.
 #include <gtest/gtest.h>
 
 #include <functional>

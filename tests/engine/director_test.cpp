@@ -1,3 +1,4 @@
+// The director: the design-size policy, scene replacement and the order of one step.
 #include <gtest/gtest.h>
 
 #include <string>

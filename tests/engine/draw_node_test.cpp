@@ -1,3 +1,4 @@
+// The draw node: the shapes it fills and how it batches them.
 #include <gtest/gtest.h>
 
 #include <cmath>

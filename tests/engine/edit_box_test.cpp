@@ -1,3 +1,4 @@
+// The edit box: typing, focus, placeholder, password and length limits and the caret.
 #include "engine/edit_box.h"
 
 #include <gtest/gtest.h>

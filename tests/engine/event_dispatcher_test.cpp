@@ -1,3 +1,4 @@
+// Touch and key dispatch: who hears first, claiming, swallowing and the touch's locations.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,5 @@
+// File utilities: the asset search, the writable directory, size caps and probing for missing
+// files.
 #include <gtest/gtest.h>
 
 #include <climits>

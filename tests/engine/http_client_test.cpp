@@ -1,3 +1,5 @@
+// The HTTP client against a loopback server: answers on the main thread, headers, caps, redirects
+// and time-outs.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>

@@ -1,3 +1,4 @@
+// The image blur behind dialogs: softened edges, transparent neighbours and the trivial cases.
 #include "engine/image_blur.h"
 
 #include <gtest/gtest.h>

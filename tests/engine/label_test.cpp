@@ -1,3 +1,4 @@
+// Labels: line breaks and wrapping, alignment, kerning, outline and glow, repaints and failures.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// Colour and gradient layers: what they fill and how opacity and blending show.
 #include <gtest/gtest.h>
 
 #include "engine/layer_color.h"

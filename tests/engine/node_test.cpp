@@ -1,3 +1,5 @@
+// The scene graph's node: child order, drawing order, transforms, cascading, enter and exit,
+// pausing and ownership.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// Pictures far larger than the surface still land with every row and column in place.
 #include <gtest/gtest.h>
 
 #include "engine/sprite.h"

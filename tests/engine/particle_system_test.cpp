@@ -1,3 +1,4 @@
+// Particle systems: reading the particle files, their defaults and refusals, and emitting.
 #include <gtest/gtest.h>
 
 #include <cmath>

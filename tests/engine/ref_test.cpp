@@ -1,3 +1,4 @@
+// Reference counting through RefPtr: adopting, copying, sharing and releasing once.
 #include <gtest/gtest.h>
 
 #include "engine/ref.h"

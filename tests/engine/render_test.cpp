@@ -1,3 +1,5 @@
+// The render backend: each blend function, straight alpha and the scale from design units to
+// pixels.
 #include <gtest/gtest.h>
 
 #include <filesystem>

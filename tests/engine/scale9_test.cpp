@@ -1,3 +1,5 @@
+// Nine-slice sprites: corners kept, borders stretched and shrunk, insets, tinting and missing
+// pictures.
 #include <gtest/gtest.h>
 
 #include "engine/scale9_sprite.h"

@@ -1,3 +1,5 @@
+// The scheduler: update order, intervals, repeats and delays, and unscheduling from inside a
+// callback.
 #include <gtest/gtest.h>
 
 #include <string>

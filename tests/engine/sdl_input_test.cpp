@@ -1,3 +1,4 @@
+// SDL input: keys, game-pad buttons and sticks, and window and finger points in design units.
 #include <gtest/gtest.h>
 
 #include <SDL_keyboard.h>

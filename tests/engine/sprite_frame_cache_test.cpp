@@ -1,3 +1,4 @@
+// The sprite-frame cache: plain, rotated and trimmed frames, both key namings and damaged lists.
 #include <gtest/gtest.h>
 
 #include "engine/sprite.h"

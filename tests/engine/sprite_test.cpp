@@ -1,3 +1,5 @@
+// Sprites and textures: flips, placement, tint, frames, missing and damaged pictures, batches and
+// the texture cache.
 #include <gtest/gtest.h>
 
 #include "engine/actions_instant.h"

@@ -1,3 +1,4 @@
+// A picture hanging off the surface still paints its border pixels.
 #include <gtest/gtest.h>
 
 #include "engine/sprite.h"

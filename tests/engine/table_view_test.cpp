@@ -1,3 +1,4 @@
+// The table view: which rows exist, reuse while scrolling, reloads and taps against drags.
 #include "engine/table_view.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The encrypted texture container: the round trip, its layout, a wrong key and truncations.
 #include <gtest/gtest.h>
 
 #include "engine/log.h"

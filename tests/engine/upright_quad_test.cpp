@@ -1,3 +1,4 @@
+// Which quads count as upright, and which pixels their edges cover.
 #include "../../engine/src/upright_quad.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The user-default store: values surviving a restart, fallbacks, deletions and a damaged file.
 #include <gtest/gtest.h>
 
 #include <filesystem>

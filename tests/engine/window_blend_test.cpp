@@ -1,3 +1,4 @@
+// The window and the off-screen surface show the same picture for every blend.
 #include <gtest/gtest.h>
 
 #include "engine/render_backend.h"

@@ -1,3 +1,4 @@
+// The account login panel: field checks, logging in and registering, and the busy indicator.
 #include "menus/ui_korvex_login.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Round progress kept with the account service: loading, saving and answers that cannot be used.
 #include "menus/account_progress_store.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Round progress in the local "offline" file: saving, loading and unreadable files kept aside.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// The ranking board's lists: global and friends, the cache and failed refreshes.
 #include "menus/ui_list_player_drimo.h"
 
 #include <gtest/gtest.h>

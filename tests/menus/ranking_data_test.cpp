@@ -1,3 +1,4 @@
+// Ranking rows read from the server's answers: fields, order, badges and unknown values.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// The ranking table's cells and the live banners of rounds just passed.
 #include "menus/list_rank_player.h"
 
 #include <gtest/gtest.h>

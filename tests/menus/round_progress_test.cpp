@@ -1,3 +1,4 @@
+// The round progress record: the save layouts, best times and unlocking.
 #include <gtest/gtest.h>
 
 #include <memory>

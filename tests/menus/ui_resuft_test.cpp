@@ -1,3 +1,4 @@
+// The round result screen: the times shown, its buttons and its sound.
 #include <gtest/gtest.h>
 
 #include "../ui/ui_controler_support.h"

@@ -1,3 +1,4 @@
+// The round map: which rounds are open, scrolling, playing a round and what finishing it records.
 #include <gtest/gtest.h>
 
 #include "app/sound_effect_helper.h"

@@ -1,3 +1,4 @@
+// The start screen: the back key's way out, the settings corner and the credits.
 #include <gtest/gtest.h>
 
 #include <functional>

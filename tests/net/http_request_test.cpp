@@ -1,3 +1,4 @@
+// HTTP requests to the game server: the log, merged duplicates, tracker nodes and tunnelling.
 #include "net/http_request.h"
 
 #include <gtest/gtest.h>

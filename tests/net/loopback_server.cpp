@@ -1,3 +1,4 @@
+// A socket game server on loopback for the client tests: it records frames and answers as told.
 #include "loopback_server.h"
 
 #include <arpa/inet.h>

@@ -1,3 +1,4 @@
+// The framed socket: message order and layout, pings, time-outs and closing.
 #include "net/mina_socket.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The reconnect back-off: growth, cap, spread and the restart after a success.
 #include "net/reconnect_backoff.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The controller's session with the game server: login, reconnects, data and file transfer, version
+// check.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Frame animations: showing, advancing and wrapping, and the timed frame action.
 #include <gtest/gtest.h>
 
 #include <vector>

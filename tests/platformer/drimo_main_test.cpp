@@ -1,3 +1,4 @@
+// The level session: start, coins and lives, death and retry, pause, controls, camera and dialogs.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

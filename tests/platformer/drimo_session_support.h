@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../data/test_support.h"
+#include "../support/tile_legend.h"
 #include "engine/director.h"
 #include "engine/scene.h"
 #include "platformer/drimo_dialog.h"
@@ -14,7 +15,7 @@
 
 namespace session_test {
 
-// Rows as text, the first string the top row: '#' ground, 'c' coin, 'S' sticky wall, '.' empty.
+// Rows as text in the tests' tile legend (support/tile_legend.h).
 struct Level {
     std::vector<std::string> rows;
     std::vector<std::pair<std::string, std::pair<int, int>>> objects; // key at (column, row)
@@ -63,7 +64,7 @@ protected:
         for (int r = 0; r < countY; ++r)
             for (int x = 0; x < countX; ++x) {
                 char c = level.rows[static_cast<size_t>(countY - 1 - r)][static_cast<size_t>(x)];
-                map->setTileIdData(x, r, c == '#' ? 0 : c == 'c' ? 6 : c == 'S' ? 3 : -1);
+                map->setTileIdData(x, r, tile_legend::tileIdOf(c));
             }
         for (size_t i = 0; i < level.objects.size(); ++i) {
             const auto& [key, cell] = level.objects[i];

@@ -1,5 +1,7 @@
 // Frame-by-frame sequences of the hero's movement, worked out by hand from the movement rules
-// (with float speeds and positions, as the game keeps them) and checked point by point.
+// (with float speeds and positions, as the game keeps them) and checked point by point, and the
+// poses and dust that show it. Where a movement ends up, told as the player sees it, is in
+// hero_motion_test.cpp.
 #include <gtest/gtest.h>
 
 #include <memory>

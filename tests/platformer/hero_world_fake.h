@@ -1,12 +1,12 @@
 #pragma once
-// A tile grid drawn as text for the movement tests: the first string is the top row.
-// '#' ground (id 2), 'S' sticky wall (3), 'B' brick (5), 'c' coin (6), '7' invisible solid,
-// '8' invisible empty, '.' empty.
+// A tile grid drawn as text in the tests' tile legend (support/tile_legend.h), for the movement
+// tests.
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "../support/tile_legend.h"
 #include "platformer/character.h"
 #include "platformer/hero_motion.h"
 
@@ -31,15 +31,7 @@ public:
         if (y < 0 || y >= static_cast<int>(rows_.size())) return -1;
         const std::string& row = rows_[rows_.size() - 1 - static_cast<size_t>(y)];
         if (x < 0 || x >= static_cast<int>(row.size())) return -1;
-        switch (row[static_cast<size_t>(x)]) {
-        case '#': return 2;
-        case 'S': return 3;
-        case 'B': return 5;
-        case 'c': return 6;
-        case '7': return 7;
-        case '8': return 8;
-        default: return -1;
-        }
+        return tile_legend::tileIdOf(row[static_cast<size_t>(x)]);
     }
     void breakTile(int x, int y) override { broken.emplace_back(x, y); }
     void collectCoins() override { ++coinChecks; }

@@ -1,3 +1,5 @@
+// The level map: the level file's layout, round trip and refusals, placing and finding objects, and
+// tile pictures.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include "engine/file_utils.h"
 #include "platformer/map_data.h"
 #include "../support/log_lines.h"
+#include "../support/tile_legend.h"
 
 namespace {
 
@@ -478,8 +481,7 @@ protected:
         const char* rows[] = {"....", "#.S.", "#..c"};
         for (int r = 0; r < 3; ++r)
             for (int x = 0; x < 4; ++x) {
-                char c = rows[2 - r][x];
-                editor->setTileIdData(x, r, c == '#' ? 0 : c == 'S' ? 3 : c == 'c' ? 6 : -1);
+                editor->setTileIdData(x, r, tile_legend::tileIdOf(rows[2 - r][x]));
             }
         map_ = playMap();
         ASSERT_TRUE(map_->loadData2(saved(*editor).get(), map_test::catalogue()));

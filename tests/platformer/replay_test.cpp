@@ -1,3 +1,5 @@
+// Whole levels played from their input scripts: each must finish, and play exactly as its digest
+// says.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The rounds as a whole: every object kind and event kind is met somewhere.
 #include <gtest/gtest.h>
 #include <jansson.h>
 #include <tinyxml2.h>

@@ -1,3 +1,4 @@
+// The parallax backgrounds: the strip always covers the screen.
 #include <gtest/gtest.h>
 
 #include "engine/log.h"

@@ -1,3 +1,4 @@
+// The object catalogue: defaults, flags, refusals and agreement with the factory.
 #include <gtest/gtest.h>
 
 #include "platformer/objects/dynamic_obj_factory.h"

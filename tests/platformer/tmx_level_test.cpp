@@ -1,3 +1,4 @@
+// Compiling Tiled maps into level files and back, and the mistakes the compiler reports.
 #include <gtest/gtest.h>
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// The banner ad controller: configuring the plug-in, showing, hiding and its results.
 #include "services/ads_helper.h"
 
 #include <gtest/gtest.h>

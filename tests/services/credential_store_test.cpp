@@ -1,3 +1,4 @@
+// The remembered password's store when the desktop has no keyring.
 #include "services/credential_store.h"
 
 #include <gtest/gtest.h>

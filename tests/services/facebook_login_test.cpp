@@ -1,3 +1,4 @@
+// Facebook login: the Graph, finding the player on the game server and logging in on the socket.
 #include "services/facebook_login.h"
 
 #include <gtest/gtest.h>

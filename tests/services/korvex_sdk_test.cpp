@@ -1,3 +1,4 @@
+// The account service client: the fields of each operation and reading its answers.
 #include "services/korvex_sdk.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The account service's HTTPS exchange: failures, bodies, the CA file and dropped exchanges.
 #include "services/korvex_www.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Starts a real norrik-server on loopback for a test and stops it again.
 #include "server_process.h"
 
 #include <fcntl.h>

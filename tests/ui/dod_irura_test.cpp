@@ -1,3 +1,5 @@
+// The dialog frame: its size and place, its buttons, the back key, modal taps, the screens it hides
+// and the backdrop.
 #include "ui/dod_irura.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The pan-and-zoom layer: centring, drag threshold, edges and double-tap zoom.
 #include "ui/layer_pan_zoom.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The busy indicator: swallowing taps while shown.
 #include "ui/loading_node.h"
 
 #include <gtest/gtest.h>

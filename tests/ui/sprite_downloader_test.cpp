@@ -1,3 +1,4 @@
+// Pictures downloaded from an address: the default, the caches and shared fetches.
 #include "ui/sprite_downloader.h"
 
 #include <gtest/gtest.h>

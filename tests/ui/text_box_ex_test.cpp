@@ -1,3 +1,4 @@
+// The game's text box: its looks, hiding with its panel and the editing events.
 #include "ui/text_box_ex.h"
 
 #include <gtest/gtest.h>

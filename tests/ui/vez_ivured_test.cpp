@@ -1,3 +1,5 @@
+// The touch button: its hit area, clicks, fingers, drags, long presses, countdown captions and
+// looks.
 #include "ui/vez_ivured.h"
 
 #include <gtest/gtest.h>

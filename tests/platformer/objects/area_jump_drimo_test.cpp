@@ -1,3 +1,4 @@
+// Mid-air jump areas: who is inside, the jump they allow and their sparkles.
 #include <gtest/gtest.h>
 
 #include "hazard_test_support.h"

@@ -1,3 +1,4 @@
+// Ice and snow ground areas: their particles and sheets and marking the hero inside.
 #include <gtest/gtest.h>
 
 #include "engine/sprite.h"

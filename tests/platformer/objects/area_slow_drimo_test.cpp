@@ -1,3 +1,4 @@
+// Deep snow: the hero falls slowly and walks in small steps.
 #include <gtest/gtest.h>
 
 #include "hazard_test_support.h"

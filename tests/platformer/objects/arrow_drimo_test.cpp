@@ -1,3 +1,4 @@
+// Arrow pads: the fling, who counts as on the pad and the flash.
 #include <gtest/gtest.h>
 
 #include "hazard_test_support.h"

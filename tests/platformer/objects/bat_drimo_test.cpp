@@ -1,3 +1,4 @@
+// The bat: waking, swooping, resting and flying home, and its contact with the hero.
 #include <gtest/gtest.h>
 
 #include "../../support/case_name.h"

@@ -23,7 +23,7 @@ class BlockLevelTest : public session_test::SessionTest {
 protected:
     static constexpr int kTile = 40;
 
-    // Rows top first: '#' ground, '8' invisible passable, '7' invisible solid, 'c' coin, '.' empty.
+    // Rows in the tests' tile legend (support/tile_legend.h).
     void saveLevel(const std::string& name, const std::vector<std::string>& rows, const std::vector<Placed>& objects)
     {
         auto catalogue = ObjCatalogue::load();
@@ -35,7 +35,7 @@ protected:
         for (int r = 0; r < countY; ++r)
             for (int x = 0; x < countX; ++x) {
                 const char c = rows[static_cast<size_t>(countY - 1 - r)][static_cast<size_t>(x)];
-                map->setTileIdData(x, r, c == '#' ? 2 : c == '8' ? 8 : c == '7' ? 7 : c == 'c' ? 6 : -1);
+                map->setTileIdData(x, r, tile_legend::tileIdOf(c));
             }
         ASSERT_NE(catalogue.find("start"), nullptr);
         map->addTileObj(0, countY - 1, *catalogue.find("start"));

@@ -1,3 +1,4 @@
+// Crates: solid ground whose cells stay, and never over the ground beneath.
 #include <gtest/gtest.h>
 
 #include "block_level.h"
@@ -40,7 +41,7 @@ TEST_F(BlockLevelTest, CrateNeverOverwritesGroundUnderIt)
     DrimoMain* s = open("boxground", 2, 2);
     step(2);
     ASSERT_NE(liveOf<BoxDrimo>(s), nullptr);
-    EXPECT_EQ(s->getMap()->getTileIdData(6, 1), TileData::kGround);
+    EXPECT_EQ(s->getMap()->getTileIdData(6, 1), tile_legend::tileIdOf('#')) << "the ground it was drawn with";
 }
 
 } // namespace

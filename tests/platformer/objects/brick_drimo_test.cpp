@@ -1,3 +1,4 @@
+// Moving planks on rails: their run, the gears, and carrying and lifting the hero.
 #include <gtest/gtest.h>
 
 #include "../../support/case_name.h"

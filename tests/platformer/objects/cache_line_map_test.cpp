@@ -1,3 +1,4 @@
+// Slope masks read from pictures: bits, rows and sharing one mask.
 #include <gtest/gtest.h>
 
 #include "../../data/test_support.h"

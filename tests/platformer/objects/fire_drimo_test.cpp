@@ -1,3 +1,4 @@
+// Fireballs: their track, bouncing at its ends, vertical runs and flicker.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Crumbling ledges: bearing the hero, fading and cracking only under weight from above.
 #include <gtest/gtest.h>
 
 #include "../../support/case_name.h"

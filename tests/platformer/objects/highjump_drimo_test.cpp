@@ -1,3 +1,4 @@
+// Springboards: solid, launching the hero, flashing and the bounce of a dropped hero.
 #include <gtest/gtest.h>
 
 #include <algorithm>

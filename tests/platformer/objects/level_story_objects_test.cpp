@@ -1,3 +1,4 @@
+// Exits, checkpoints, signs and event triggers in a playing session.
 #include <gtest/gtest.h>
 
 #include "../drimo_session_support.h"

@@ -1,3 +1,4 @@
+// Bitmap slopes: carrying the hero up and down and their pictures and cells.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Walking enemies: dropping, walking, turning, leaving ledges and being stomped.
 #include <gtest/gtest.h>
 
 #include "../../support/case_name.h"

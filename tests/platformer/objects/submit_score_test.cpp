@@ -1,3 +1,4 @@
+// The score-sync event: the dialog, logging in, submitting and going on to the target map.
 #include "platformer/objects/submit_score.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Wrap-around portals: vertical and horizontal wraps and their glow.
 #include <gtest/gtest.h>
 
 #include "engine/layer_color.h"

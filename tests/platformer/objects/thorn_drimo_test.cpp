@@ -1,3 +1,4 @@
+// Spikes: their size and what they do from above, below and the side.
 #include <gtest/gtest.h>
 
 #include "hazard_test_support.h"

@@ -1,3 +1,4 @@
+// Ice blocks: sliding along their area, rising when hit and sinking when stood on.
 #include <gtest/gtest.h>
 
 #include "block_level.h"

@@ -1,3 +1,4 @@
+// Presents the hero pushes: tumbling, getting stuck and falling over edges.
 #include <gtest/gtest.h>
 
 #include "../../support/case_name.h"

@@ -1,3 +1,4 @@
+// Falling rocks: trembling, dropping, crushing and coming back armed.
 #include <gtest/gtest.h>
 
 #include "block_level.h"

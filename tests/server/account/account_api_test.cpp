@@ -1,3 +1,4 @@
+// The account service's API: registering, logging in, Facebook identities and progress.
 #include "account_fixture.h"
 
 namespace server::testing {

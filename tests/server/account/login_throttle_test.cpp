@@ -1,3 +1,4 @@
+// The login throttle: free first failures, doubling waits and forgiving.
 #include "account/login_throttle.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Password hashes: the algorithm, salts, any bytes and broken stored hashes.
 #include "account/password_hash.h"
 
 #include <gtest/gtest.h>

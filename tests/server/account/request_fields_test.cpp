@@ -1,3 +1,4 @@
+// The account service's request fields, from forms and from JSON.
 #include "account/request_fields.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The account service's self-signed certificate: made, named, reused and remade.
 #include "account/tls_certificate.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The server's command line: defaults, every option and the refusals.
 #include "app/server_options.h"
 
 #include <gtest/gtest.h>

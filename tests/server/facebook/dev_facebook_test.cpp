@@ -1,3 +1,4 @@
+// The development Facebook stand-in: the device login and its Graph answers.
 #include "facebook/dev_facebook.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Where the server asks the Graph: a given address, Facebook's own or the stand-in.
 #include "facebook/graph_address.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Checking Facebook tokens against the Graph: owners, refusals and what is never sent.
 #include "facebook/graph_token_verifier.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The web API's form fields: escapes, repeated keys and integers.
 #include "game/form_fields.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The game store: Facebook players, login tickets kept as hashes, and their expiry.
 #include "game/game_store.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The socket's game services over the store: tickets, scores, tunnelled requests, files and a
+// missing database.
 #include "game/store_game_services.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The /varn/ web API: the version check, Facebook logins, user data, the players' own changes and
+// rankings.
 #include "game/varn_api.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// A socket server in the test process and a client that speaks the frames, for the socket tests.
 #include "socket_test_support.h"
 
 #include <netinet/in.h>

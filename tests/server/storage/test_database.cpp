@@ -1,3 +1,4 @@
+// The two storage back ends the storage cases run on, each fresh for a test.
 #include "test_database.h"
 
 #include <stdlib.h>

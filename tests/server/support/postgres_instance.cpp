@@ -1,3 +1,4 @@
+// A throwaway PostgreSQL on a free loopback port for the storage tests.
 #include "postgres_instance.h"
 
 #include <fcntl.h>
