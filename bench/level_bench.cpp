@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/resource_map_editor.h"
+#include "core/resource_map_editor.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/log.h"

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "app/utilities.h"
+#include "core/utilities.h"
 #include "engine/log.h"
 #include "menus/data_rank_player.h"
 

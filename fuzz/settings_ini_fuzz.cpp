@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/game_settings.h"
+#include "core/game_settings.h"
 #include "scratch_folder.h"
 
 namespace {

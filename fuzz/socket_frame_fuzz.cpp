@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/game_controler.h"
-#include "app/game_settings.h"
+#include "controller/game_controler.h"
+#include "core/game_settings.h"
 #include "engine/director.h"
 #include "engine/http_client_fake.h"
 #include "engine/scheduler.h"

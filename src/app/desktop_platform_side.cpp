@@ -10,8 +10,8 @@
 #include <vector>
 #include <zlib.h>
 
-#include "app/time_info.h"
-#include "app/utilities.h"
+#include "core/time_info.h"
+#include "core/utilities.h"
 #include "data/data.h"
 #include "engine/log.h"
 #include "menus/ranking_board_panel.h"
@@ -109,6 +109,11 @@ std::string clockText(long long seconds)
 }
 
 } // namespace
+
+void DesktopPlatformSide::installAsThePlatform()
+{
+    NativeBridge::setPlatformSideMaker([](NativeBridge& bridge) { return new DesktopPlatformSide(bridge); });
+}
 
 void DesktopPlatformSide::receiveFromGame(const std::string& messageText)
 {

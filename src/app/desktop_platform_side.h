@@ -11,7 +11,7 @@
 // Other messages are logged and otherwise ignored.
 #include <string>
 
-#include "app/native_bridge.h"
+#include "core/native_bridge.h"
 #include "app/server_score_sync.h"
 
 class DesktopPlatformSide : public NativePlatformSide {
@@ -23,6 +23,8 @@ public:
     static constexpr size_t kBoardSize = 10;
 
     explicit DesktopPlatformSide(NativeBridge& bridge) : bridge_(bridge) {}
+    // Makes the desktop the platform side of the game's bridge, from the bridge's first use on.
+    static void installAsThePlatform();
 
     void receiveFromGame(const std::string& messageText) override;
 

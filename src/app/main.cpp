@@ -4,6 +4,7 @@
 
 #include "app/app_delegate.h"
 #include "app/command_line.h"
+#include "app/desktop_platform_side.h"
 #include "platformer/headless_runner.h"
 
 int main(int argc, char** argv)
@@ -23,6 +24,8 @@ int main(int argc, char** argv)
     case CommandLineCheck::Action::RUN:
         break;
     }
+    // There is no phone here: the desktop answers the game's bridge messages.
+    DesktopPlatformSide::installAsThePlatform();
     const int levelRun = runHeadlessLevel(argc, argv);
     if (levelRun >= 0) return levelRun;
     auto options = engine::parseAppOptions(arguments);

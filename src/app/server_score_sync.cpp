@@ -2,7 +2,7 @@
 
 #include <jansson.h>
 
-#include "app/game_controler.h"
+#include "controller/game_controler.h"
 #include "data/data.h"
 #include "net/boxed_int.h"
 #include "net/my_char.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/notification_manager.h"
+#include "core/notification_manager.h"
 
 class ServerScoreSync : public NotificationListener {
 public:

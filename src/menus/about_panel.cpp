@@ -1,6 +1,6 @@
 #include "menus/about_panel.h"
 
-#include "app/game_controler.h"
+#include "controller/game_controler.h"
 #include "engine/label.h"
 #include "engine/sprite.h"
 #include "ui/dod_irura.h"

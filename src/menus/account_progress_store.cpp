@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/game_controler.h"
-#include "app/game_settings.h"
+#include "controller/game_controler.h"
+#include "core/game_settings.h"
 #include "data/data.h"
 #include "data/dictionary.h"
 #include "engine/log.h"

@@ -1,7 +1,7 @@
 #include "menus/cell_rank_player.h"
 
-#include "app/game_controler.h"
-#include "app/utilities.h"
+#include "controller/game_controler.h"
+#include "core/utilities.h"
 #include "engine/label.h"
 #include "engine/layer_color.h"
 #include "engine/scale9_sprite.h"

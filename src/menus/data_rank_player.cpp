@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/game_settings.h"
-#include "app/time_info.h"
-#include "app/utilities.h"
+#include "core/game_settings.h"
+#include "core/time_info.h"
+#include "core/utilities.h"
 #include "net/url_escape.h"
 
 float A_OWNER_LEFT = 80;

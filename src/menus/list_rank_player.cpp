@@ -1,8 +1,8 @@
 #include "menus/list_rank_player.h"
 
-#include "app/game_controler.h"
-#include "app/sound_effect_helper.h"
-#include "app/time_info.h"
+#include "controller/game_controler.h"
+#include "core/sound_effect_helper.h"
+#include "core/time_info.h"
 #include "data/data.h"
 #include "engine/actions_instant.h"
 #include "engine/actions_interval.h"

@@ -4,7 +4,7 @@
 // another player passes a round, and keeps the online count up to date.
 #include <vector>
 
-#include "app/notification_manager.h"
+#include "core/notification_manager.h"
 #include "engine/table_view.h"
 #include "menus/cell_rank_player.h"
 #include "menus/data_rank_player.h"

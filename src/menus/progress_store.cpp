@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/game_controler.h"
-#include "app/native_adapter.h"
-#include "app/utilities.h"
+#include "controller/game_controler.h"
+#include "core/native_adapter.h"
+#include "core/utilities.h"
 #include "data/data.h"
 #include "data/dictionary.h"
 #include "data/file_store.h"

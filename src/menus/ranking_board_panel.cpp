@@ -1,6 +1,6 @@
 #include "menus/ranking_board_panel.h"
 
-#include "app/game_controler.h"
+#include "controller/game_controler.h"
 #include "engine/director.h"
 #include "engine/event_dispatcher.h"
 #include "engine/layer_color.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/time_info.h"
+#include "core/time_info.h"
 #include "engine/actions_instant.h"
 #include "engine/actions_interval.h"
 #include "engine/label.h"

@@ -1,7 +1,7 @@
 #include "menus/ui_korvex_login.h"
 
-#include "app/game_controler.h"
-#include "app/game_settings.h"
+#include "controller/game_controler.h"
+#include "core/game_settings.h"
 #include "engine/actions_instant.h"
 #include "engine/director.h"
 #include "engine/event_dispatcher.h"

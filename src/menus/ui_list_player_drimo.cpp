@@ -2,8 +2,8 @@
 
 #include <jansson.h>
 
-#include "app/game_controler.h"
-#include "app/game_settings.h"
+#include "controller/game_controler.h"
+#include "core/game_settings.h"
 #include "engine/blend.h"
 #include "engine/facebook_plugin.h"
 #include "engine/label.h"

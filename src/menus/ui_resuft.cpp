@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "app/sound_effect_helper.h"
-#include "app/time_info.h"
+#include "core/sound_effect_helper.h"
+#include "core/time_info.h"
 #include "engine/actions_interval.h"
 #include "engine/label.h"
 #include "engine/sprite.h"

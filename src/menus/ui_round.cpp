@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/game_controler.h"
-#include "app/native_adapter.h"
-#include "app/sound_effect_helper.h"
-#include "app/utilities.h"
+#include "controller/game_controler.h"
+#include "core/native_adapter.h"
+#include "core/sound_effect_helper.h"
+#include "core/utilities.h"
 #include "data/dictionary.h"
 #include "engine/director.h"
 #include "engine/log.h"

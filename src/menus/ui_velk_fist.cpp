@@ -4,8 +4,8 @@
 
 #include <SDL.h>
 
-#include "app/game_controler.h"
-#include "app/sound_effect_helper.h"
+#include "controller/game_controler.h"
+#include "core/sound_effect_helper.h"
 #include "engine/actions_instant.h"
 #include "engine/actions_interval.h"
 #include "engine/director.h"

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "app/game_controler.h"
-#include "app/utilities.h"
+#include "core/utilities.h"
 #include "engine/director.h"
 #include "engine/http_client.h"
 #include "engine/scheduler.h"
 #include "engine/log.h"
+#include "net/game_hub.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ std::string pathForLog(const std::string& url)
 bool HttpResponseCallBack::initWith(engine::Node* node, HttpCallback callback, bool loading)
 {
     if (loading) {
-        if (GameControler* controler = GameControler::sharedGameControler()) {
+        if (GameHub* controler = GameHub::sharedGameHub()) {
             controler->increaseLoading();
             raisedLoading_ = true;
         }
@@ -59,7 +59,7 @@ void HttpResponseCallBack::processWith(ObjHttpRequestResuft* result)
     tracker_.reset();
     if (raisedLoading_) {
         raisedLoading_ = false;
-        if (GameControler* controler = GameControler::sharedGameControler()) controler->decreaseLoading();
+        if (GameHub* controler = GameHub::sharedGameHub()) controler->decreaseLoading();
     }
 }
 

@@ -1,6 +1,6 @@
 #include "net/mina_socket.h"
 
-#include "app/utilities.h"
+#include "core/utilities.h"
 #include "engine/log.h"
 #include "net/socket_client.h"
 

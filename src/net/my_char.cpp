@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "app/game_controler.h"
-#include "app/game_settings.h"
-#include "app/notification_manager.h"
-#include "app/utilities.h"
+#include "core/game_settings.h"
+#include "core/notification_manager.h"
+#include "core/utilities.h"
 #include "net/boxed_int.h"
+#include "net/game_hub.h"
 #include "net/url_escape.h"
 
 namespace {
@@ -22,7 +22,7 @@ engine::RefPtr<MyChar> MyChar::create() { return engine::createWith<MyChar>(); }
 // Answers are tied to a tracker under the record itself, so they never reach a record that is gone.
 void MyChar::synsData()
 {
-    GameControler* controler = GameControler::sharedGameControler();
+    GameHub* controler = GameHub::sharedGameHub();
     if (controler == nullptr) return;
     const std::string body = "select=`coin`,`rank`&id='" + urlEscape(controler->getUserRegister()) + "'";
     controler->httpRequest(
@@ -55,7 +55,7 @@ void MyChar::buyCoin(const int& count)
 
 void MyChar::changeCoin(int delta)
 {
-    GameControler* controler = GameControler::sharedGameControler();
+    GameHub* controler = GameHub::sharedGameHub();
     if (controler == nullptr) return;
     char path[512];
     std::snprintf(path, sizeof(path), "/varn/updated_user_by_add.php?column=coin&value_add=%d&id=%s", delta,

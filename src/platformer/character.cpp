@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/utilities.h"
+#include "core/utilities.h"
 #include "engine/actions_instant.h"
 #include "engine/actions_interval.h"
 #include "engine/audio_engine.h"

@@ -2,8 +2,8 @@
 // the map.
 #include <cstdio>
 
-#include "app/game_controler.h"
-#include "app/utilities.h"
+#include "controller/game_controler.h"
+#include "core/utilities.h"
 #include "engine/actions_instant.h"
 #include "engine/actions_interval.h"
 #include "engine/scale9_sprite.h"

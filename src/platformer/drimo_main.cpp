@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/game_controler.h"
-#include "app/utilities.h"
+#include "controller/game_controler.h"
+#include "core/utilities.h"
 #include "data/token.h"
 #include "engine/actions_instant.h"
 #include "engine/actions_interval.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/notification_manager.h"
-#include "app/time_info.h"
+#include "core/notification_manager.h"
+#include "core/time_info.h"
 #include "data/data.h"
 #include "data/protected_value.h"
 #include "engine/key_code.h"

@@ -1,6 +1,6 @@
 #include "platformer/drimo_sounds.h"
 
-#include "app/sound_effect_helper.h"
+#include "core/sound_effect_helper.h"
 
 namespace drimo_sounds {
 namespace {

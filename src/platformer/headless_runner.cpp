@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "app/game_controler.h"
-#include "app/resource_map_editor.h"
+#include "controller/game_controler.h"
+#include "core/resource_map_editor.h"
 #include "data/data.h"
 #include "engine/application.h"
 #include "engine/director.h"

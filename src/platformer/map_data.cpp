@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/game_controler.h"
+#include "controller/game_controler.h"
 #include "data/token.h"
 #include "engine/log.h"
 #include "engine/sprite_batch_node.h"

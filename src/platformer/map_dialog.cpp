@@ -1,6 +1,6 @@
 #include "platformer/map_dialog.h"
 
-#include "app/game_controler.h"
+#include "controller/game_controler.h"
 #include "engine/log.h"
 #include "platformer/drimo_dialog.h"
 

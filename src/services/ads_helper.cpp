@@ -1,6 +1,6 @@
 #include "services/ads_helper.h"
 
-#include "app/game_settings.h"
+#include "core/game_settings.h"
 #include "engine/actions_instant.h"
 #include "engine/actions_interval.h"
 #include "engine/log.h"

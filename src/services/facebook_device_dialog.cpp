@@ -1,6 +1,6 @@
 #include "services/facebook_device_dialog.h"
 
-#include "app/game_settings.h"
+#include "core/game_settings.h"
 #include "engine/director.h"
 #include "engine/facebook_plugin.h"
 #include "engine/label.h"

@@ -2,14 +2,14 @@
 
 #include <jansson.h>
 
-#include "app/game_controler.h"
-#include "app/game_settings.h"
-#include "app/utilities.h"
+#include "core/game_settings.h"
+#include "core/utilities.h"
 #include "engine/actions_instant.h"
 #include "engine/actions_interval.h"
 #include "engine/facebook_plugin.h"
 #include "engine/log.h"
 #include "net/boxed_int.h"
+#include "net/game_hub.h"
 #include "net/my_char.h"
 #include "net/url_escape.h"
 
@@ -95,7 +95,7 @@ std::string FBLogin::userByFacebookBody(const std::string& accessToken)
 // The token goes in the body: a URL ends up in logs and histories.
 void FBLogin::getUserId(const char* name)
 {
-    GameControler* controler = GameControler::sharedGameControler();
+    GameHub* controler = GameHub::sharedGameHub();
     controler->getMyChar()->setUsername(name);
     engine::FacebookPlugin* facebook = engine::facebookPlugin();
     const std::string url = userByFacebookUrl(facebook->getUserID());
@@ -117,7 +117,7 @@ void FBLogin::onUserIdAnswer(ObjHttpRequestResuft* result)
         fail();
         return;
     }
-    GameControler* controler = GameControler::sharedGameControler();
+    GameHub* controler = GameHub::sharedGameHub();
     const std::string& gameId = user->second;
     if (gameId == "-1") {
         controler->pushLogError("Login name already exists!");

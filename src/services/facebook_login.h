@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "app/notification_manager.h"
+#include "core/notification_manager.h"
 #include "engine/node.h"
 
 class ObjHttpRequestResuft;

@@ -1,6 +1,6 @@
 #include "services/korvex_types.h"
 
-#include "app/game_settings.h"
+#include "core/game_settings.h"
 
 namespace Korvex {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/game_settings.h"
+#include "core/game_settings.h"
 #include "engine/http_client.h"
 #include "engine/log.h"
 #include "engine/main_thread_queue.h"

@@ -1,11 +1,11 @@
 #include "ui/dod_irura.h"
 
-#include "app/game_controler.h"
 #include "engine/actions_instant.h"
 #include "engine/director.h"
 #include "engine/event_dispatcher.h"
 #include "engine/label.h"
 #include "engine/sprite.h"
+#include "net/game_hub.h"
 #include "ui/back_key.h"
 #include "ui/node_visibility.h"
 #include "ui/sprite_blur.h"
@@ -142,7 +142,7 @@ DodIrura* DodIrura::setCenterDirectorAddBack(engine::Texture2D* screen, bool blo
         }
     }
     if (!hiddenNodes_) hiddenNodes_ = std::make_unique<std::vector<engine::RefPtr<engine::Node>>>();
-    if (GameControler* controler = GameControler::sharedGameControler()) {
+    if (GameHub* controler = GameHub::sharedGameHub()) {
         for (engine::Node* child : controler->getUINode()->getChildren()) {
             if (child == this || !child->isVisible()) continue;
             hiddenNodes_->push_back(engine::RefPtr<engine::Node>::share(child));

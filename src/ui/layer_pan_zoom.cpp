@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/utilities.h"
+#include "core/utilities.h"
 #include "engine/director.h"
 #include "engine/event_dispatcher.h"
 #include "ui/node_visibility.h"

@@ -1,10 +1,10 @@
 #include "ui/sprite_downloader.h"
 
-#include "app/game_controler.h"
-#include "app/utilities.h"
+#include "core/utilities.h"
 #include "data/data.h"
 #include "engine/log.h"
 #include "engine/texture_cache.h"
+#include "net/game_hub.h"
 #include "net/http_request.h"
 
 namespace {
@@ -50,7 +50,7 @@ void SpriteDownloader::initWithUrl(const std::string& url, const std::string& de
     }
     const std::string key = key_;
     // No busy indicator: a picture arriving late is no reason to block the screen.
-    if (GameControler* controler = GameControler::sharedGameControler())
+    if (GameHub* controler = GameHub::sharedGameHub())
         controler->httpRequest(
             this, [this, key](ObjHttpRequestResuft* result) { onHttpResponse(result, key); }, url, "", "", false,
             false);

@@ -1,7 +1,7 @@
 #include "ui/text_box_ex.h"
 
-#include "app/game_controler.h"
 #include "engine/scale9_sprite.h"
+#include "net/game_hub.h"
 
 namespace {
 constexpr const char* kBackground = "ResourceCommon/input_name.png";
@@ -60,7 +60,7 @@ void TextBoxEx::checkVisible(float)
 void TextBoxEx::visit(engine::Renderer& renderer, const engine::AffineTransform& parentToWorld)
 {
     runCheckVisible();
-    const GameControler* controler = GameControler::sharedGameControler();
+    const GameHub* controler = GameHub::sharedGameHub();
     enableKeyboard(!(controler && controler->isLoading()));
     engine::EditBox::visit(renderer, parentToWorld);
 }

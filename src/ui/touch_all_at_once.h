@@ -3,7 +3,7 @@
 // the other registered widgets drop it. Listeners join when made and leave when destroyed.
 #include <vector>
 
-#include "app/ut_static_list.h"
+#include "core/ut_static_list.h"
 #include "engine/ref.h"
 #include "engine/touch.h"
 

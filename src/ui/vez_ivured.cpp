@@ -1,6 +1,6 @@
 #include "ui/vez_ivured.h"
 
-#include "app/sound_effect_helper.h"
+#include "core/sound_effect_helper.h"
 #include "engine/actions_instant.h"
 #include "engine/director.h"
 #include "engine/event_dispatcher.h"

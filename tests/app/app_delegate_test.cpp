@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/app_delegate.h"
-#include "app/game_controler.h"
-#include "app/game_settings.h"
-#include "app/notification_manager.h"
+#include "controller/game_controler.h"
+#include "core/game_settings.h"
+#include "core/notification_manager.h"
 #include "engine/audio_engine.h"
 #include "engine/audio_silent_backend.h"
 #include "engine/director.h"

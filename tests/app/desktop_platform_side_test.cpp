@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/desktop_platform_side.h"
-#include "app/native_bridge.h"
+#include "core/native_bridge.h"
 #include "../data/test_support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/game_random.h"
+#include "core/game_random.h"
 #include "data/data.h"
 #include "data/dictionary.h"
 #include "test_support.h"

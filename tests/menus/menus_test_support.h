@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "../ui/ui_controler_support.h"
-#include "app/native_bridge.h"
+#include "core/native_bridge.h"
 #include "data/data.h"
 #include "data/dictionary.h"
 #include "data/token.h"

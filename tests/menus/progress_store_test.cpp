@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "../data/test_support.h"
-#include "app/native_adapter.h"
-#include "app/native_bridge.h"
+#include "core/native_adapter.h"
+#include "core/native_bridge.h"
 #include "data/dictionary.h"
 #include "menus/progress_store.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "../ui/ui_controler_support.h"
-#include "app/utilities.h"
+#include "core/utilities.h"
 #include "data/data.h"
 #include "engine/label.h"
 #include "engine/scale9_sprite.h"

@@ -1,7 +1,7 @@
 // The round map: which rounds are open, scrolling, playing a round and what finishing it records.
 #include <gtest/gtest.h>
 
-#include "app/sound_effect_helper.h"
+#include "core/sound_effect_helper.h"
 #include "engine/actions_interval.h"
 #include "engine/label.h"
 #include "menus/round_node.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/sound_effect_helper.h"
+#include "core/sound_effect_helper.h"
 #include "engine/label.h"
 #include "menus/ui_round.h"
 #include "menus/ui_velk_fist.h"

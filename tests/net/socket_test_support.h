@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/utilities.h"
+#include "core/utilities.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/scene.h"

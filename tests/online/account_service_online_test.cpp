@@ -4,7 +4,7 @@
 
 #include "../support/server_process.h"
 #include "main_thread_pump.h"
-#include "app/game_settings.h"
+#include "core/game_settings.h"
 #include "data/dictionary.h"
 #include "engine/http_client.h"
 #include "menus/account_progress_store.h"

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <string>
 
-#include "app/game_controler.h"
-#include "app/utilities.h"
+#include "controller/game_controler.h"
+#include "core/utilities.h"
 #include "data/dictionary.h"
 #include "menus/data_rank_player.h"
 #include "online_test_support.h"

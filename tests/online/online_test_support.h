@@ -15,8 +15,8 @@
 
 #include "../support/server_process.h"
 #include "../ui/ui_controler_support.h"
-#include "app/game_settings.h"
-#include "app/notification_manager.h"
+#include "core/game_settings.h"
+#include "core/notification_manager.h"
 #include "engine/facebook_plugin_fake.h"
 #include "engine/render_backend.h"
 #include "net/boxed_int.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/utilities.h"
+#include "core/utilities.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/log.h"

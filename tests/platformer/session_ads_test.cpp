@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "app/game_controler.h"
-#include "app/resource_map_editor.h"
+#include "controller/game_controler.h"
+#include "core/resource_map_editor.h"
 #include "drimo_session_support.h"
 #include "engine/ads_plugin_fake.h"
 #include "engine/plugin_manager.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../ui/ui_controler_support.h"
-#include "app/game_settings.h"
+#include "core/game_settings.h"
 #include "engine/facebook_plugin.h"
 #include "engine/file_utils.h"
 #include "engine/http_client_fake.h"

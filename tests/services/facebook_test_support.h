@@ -8,8 +8,8 @@
 
 #include "../net/loopback_server.h"
 #include "../ui/ui_controler_support.h"
-#include "app/game_settings.h"
-#include "app/notification_manager.h"
+#include "core/game_settings.h"
+#include "core/notification_manager.h"
 #include "engine/facebook_plugin_fake.h"
 #include "net/boxed_int.h"
 #include "net/http_request.h"

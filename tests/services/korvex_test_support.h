@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/game_settings.h"
+#include "core/game_settings.h"
 #include "engine/http_client_fake.h"
 #include "engine/log.h"
 #include "services/korvex_sdk.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/utilities.h"
+#include "core/utilities.h"
 #include "ui_test_support.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <memory>
 
-#include "app/utilities.h"
+#include "core/utilities.h"
 #include "engine/file_utils.h"
 #include "engine/http_client_fake.h"
 #include "engine/texture_cache.h"

@@ -1,8 +1,8 @@
 #pragma once
 // A running scene with the game controller in it and the shared atlas loaded, for widgets that
 // live on the controller's layers.
-#include "app/game_controler.h"
-#include "app/resource_map_editor.h"
+#include "controller/game_controler.h"
+#include "core/resource_map_editor.h"
 #include "ui_test_support.h"
 
 namespace ui_support {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/sound_effect_helper.h"
+#include "core/sound_effect_helper.h"
 #include "engine/audio_silent_backend.h"
 #include "engine/director.h"
 #include "engine/event_dispatcher.h"

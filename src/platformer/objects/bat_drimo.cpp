@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/sound_effect_helper.h"
-#include "app/utilities.h"
+#include "core/sound_effect_helper.h"
+#include "core/utilities.h"
 #include "engine/actions_instant.h"
 #include "engine/actions_interval.h"
 #include "platformer/drimo_main.h"

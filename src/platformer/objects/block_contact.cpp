@@ -1,6 +1,6 @@
 #include "platformer/objects/block_contact.h"
 
-#include "app/utilities.h"
+#include "core/utilities.h"
 #include "platformer/character.h"
 #include "platformer/dynamic_obj.h"
 #include "platformer/map_data.h"

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "app/game_controler.h"
-#include "app/utilities.h"
+#include "controller/game_controler.h"
+#include "core/utilities.h"
 #include "net/my_char.h"
 #include "platformer/drimo_main.h"
 #include "platformer/objects/object_picture.h"

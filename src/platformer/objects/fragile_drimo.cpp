@@ -1,6 +1,6 @@
 #include "platformer/objects/fragile_drimo.h"
 
-#include "app/sound_effect_helper.h"
+#include "core/sound_effect_helper.h"
 #include "platformer/drimo_main.h"
 #include "platformer/objects/block_contact.h"
 

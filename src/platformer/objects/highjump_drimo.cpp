@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/sound_effect_helper.h"
+#include "core/sound_effect_helper.h"
 #include "engine/actions_instant.h"
 #include "engine/actions_interval.h"
 #include "engine/sprite.h"

@@ -1,7 +1,7 @@
 #include "platformer/objects/stompo.h"
 
-#include "app/sound_effect_helper.h"
-#include "app/utilities.h"
+#include "core/sound_effect_helper.h"
+#include "core/utilities.h"
 #include "platformer/drimo_main.h"
 #include "platformer/objects/block_contact.h"
 #include "platformer/objects/box_overlap.h"

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "app/game_controler.h"
-#include "app/game_settings.h"
-#include "app/utilities.h"
+#include "controller/game_controler.h"
+#include "core/game_settings.h"
+#include "core/utilities.h"
 #include "data/data.h"
 #include "net/my_char.h"
 #include "net/url_escape.h"

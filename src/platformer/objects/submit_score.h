@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/notification_manager.h"
+#include "core/notification_manager.h"
 #include "engine/node.h"
 
 namespace base {

@@ -1,6 +1,6 @@
 #include "platformer/objects/tile_move_drimo.h"
 
-#include "app/sound_effect_helper.h"
+#include "core/sound_effect_helper.h"
 #include "engine/actions_instant.h"
 #include "engine/actions_interval.h"
 #include "engine/sprite.h"

@@ -1,6 +1,6 @@
 #include "platformer/objects/tile_move_drimo2.h"
 
-#include "app/sound_effect_helper.h"
+#include "core/sound_effect_helper.h"
 #include "engine/sprite.h"
 #include "platformer/drimo_main.h"
 #include "platformer/objects/block_contact.h"

@@ -1,7 +1,7 @@
 #include "platformer/objects/trap_down_drimo.h"
 
-#include "app/sound_effect_helper.h"
-#include "app/utilities.h"
+#include "core/sound_effect_helper.h"
+#include "core/utilities.h"
 #include "engine/actions_instant.h"
 #include "engine/actions_interval.h"
 #include "platformer/drimo_main.h"

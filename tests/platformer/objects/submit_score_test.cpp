@@ -8,7 +8,7 @@
 
 #include "../../services/facebook_test_support.h"
 #include "../drimo_session_support.h"
-#include "app/resource_map_editor.h"
+#include "core/resource_map_editor.h"
 #include "engine/event_dispatcher.h"
 #include "engine/label.h"
 #include "data/data.h"

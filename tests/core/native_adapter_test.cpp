@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/native_adapter.h"
-#include "app/native_bridge.h"
+#include "core/native_adapter.h"
+#include "core/native_bridge.h"
 
 namespace {
 

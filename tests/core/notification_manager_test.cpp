@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/notification_manager.h"
+#include "core/notification_manager.h"
 #include "engine/ref.h"
 
 namespace {

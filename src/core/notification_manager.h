@@ -1,7 +1,7 @@
 #pragma once
 // The synchronous notification bus. A post calls every registered receiver, the most recently
 // registered first, before it returns; each receiver looks at the kind and ignores the rest.
-#include "app/ut_static_list.h"
+#include "core/ut_static_list.h"
 
 namespace engine {
 class Ref;

@@ -1,4 +1,4 @@
-#include "app/utilities.h"
+#include "core/utilities.h"
 
 #include <chrono>
 #include <cmath>
@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <openssl/evp.h>
 
-#include "app/game_random.h"
-#include "app/time_info.h"
+#include "core/game_random.h"
+#include "core/time_info.h"
 #include "data/decimal_text.h"
 #include "engine/node.h"
 

@@ -27,7 +27,12 @@ public:
 
 class NativeBridge {
 public:
-    // The game's bridge, wired to the desktop platform side.
+    // Makes the platform side of the game's bridge when the bridge is first asked for. The
+    // platform stands above every layer of the game, so start-up hands it in before that (on a
+    // desktop app/desktop_platform_side.h); without one the bridge has no platform side.
+    using PlatformSideMaker = std::function<NativePlatformSide*(NativeBridge& bridge)>;
+    static void setPlatformSideMaker(PlatformSideMaker maker);
+    // The game's bridge, wired to what the platform side maker made.
     static NativeBridge* sharedNativeBridge();
 
     NativeBridge() = default;

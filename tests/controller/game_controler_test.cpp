@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "app/game_controler.h"
-#include "app/game_settings.h"
-#include "app/notification_manager.h"
-#include "app/utilities.h"
+#include "controller/game_controler.h"
+#include "core/game_settings.h"
+#include "core/notification_manager.h"
+#include "core/utilities.h"
 #include "data/dictionary.h"
 #include "engine/actions_instant.h"
 #include "engine/actions_interval.h"

@@ -3,7 +3,7 @@
 // the local save depends on it), hands finished rounds to the platform leaderboard and opens it.
 #include <string>
 
-#include "app/native_bridge.h"
+#include "core/native_bridge.h"
 #include "engine/node.h"
 
 class NativeAdapter : public engine::Node {

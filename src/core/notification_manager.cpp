@@ -1,4 +1,4 @@
-#include "app/notification_manager.h"
+#include "core/notification_manager.h"
 
 #include "engine/ref.h"
 

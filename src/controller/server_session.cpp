@@ -2,9 +2,9 @@
 // after failures and dispatching what the server sends.
 #include <algorithm>
 
-#include "app/game_controler.h"
-#include "app/game_settings.h"
-#include "app/notification_manager.h"
+#include "controller/game_controler.h"
+#include "core/game_settings.h"
+#include "core/notification_manager.h"
 #include "data/dictionary.h"
 #include "engine/log.h"
 #include "net/boxed_int.h"

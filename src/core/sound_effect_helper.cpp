@@ -1,8 +1,8 @@
-#include "app/sound_effect_helper.h"
+#include "core/sound_effect_helper.h"
 
 #include <cstdio>
 
-#include "app/utilities.h"
+#include "core/utilities.h"
 #include "engine/audio_engine.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "app/game_controler.h"
+#include "controller/game_controler.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
 
-#include "app/sound_effect_helper.h"
-#include "app/utilities.h"
+#include "core/sound_effect_helper.h"
+#include "core/utilities.h"
 #include "data/dictionary.h"
 #include "engine/actions_instant.h"
 #include "engine/actions_interval.h"
@@ -93,10 +93,17 @@ GameControler::~GameControler()
     HttpRequestManager::shareHttpRequestManager()->setSocketSender(nullptr);
     delete dataUser_;
     dataUser_ = nullptr;
-    if (sharedInstance == this) sharedInstance = nullptr;
+    if (sharedInstance == this) {
+        sharedInstance = nullptr;
+        GameHub::setGameHub(nullptr);
+    }
 }
 
-void GameControler::setGameControler(GameControler* controler) { sharedInstance = controler; }
+void GameControler::setGameControler(GameControler* controler)
+{
+    sharedInstance = controler;
+    GameHub::setGameHub(controler);
+}
 
 GameControler* GameControler::sharedGameControler() { return sharedInstance; }
 

@@ -1,6 +1,6 @@
-#include "app/native_adapter.h"
+#include "core/native_adapter.h"
 
-#include "app/utilities.h"
+#include "core/utilities.h"
 
 NativeAdapter* NativeAdapter::sharedNativeAdapter()
 {

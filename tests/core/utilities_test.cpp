@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/game_random.h"
-#include "app/utilities.h"
+#include "core/game_random.h"
+#include "core/utilities.h"
 #include "engine/node.h"
 
 namespace {

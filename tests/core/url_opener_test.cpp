@@ -1,5 +1,5 @@
 // The update link comes from the game server: only web addresses reach the browser.
-#include "app/url_opener.h"
+#include "core/url_opener.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "app/time_info.h"
+#include "core/time_info.h"
 
 #include <cstdio>
 
-#include "app/string_in_game.h"
+#include "core/string_in_game.h"
 
 namespace {
 

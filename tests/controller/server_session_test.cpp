@@ -11,13 +11,13 @@
 #include <thread>
 #include <vector>
 
-#include "app/game_controler.h"
-#include "app/game_settings.h"
-#include "app/notification_manager.h"
-#include "app/utilities.h"
+#include "controller/game_controler.h"
+#include "core/game_settings.h"
+#include "core/notification_manager.h"
+#include "core/utilities.h"
 #include "engine/render_backend.h"
 #include "data/dictionary.h"
-#include "loopback_server.h"
+#include "../net/loopback_server.h"
 #include "net/boxed_int.h"
 #include "net/message.h"
 #include "net/mina_socket.h"

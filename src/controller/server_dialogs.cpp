@@ -1,9 +1,9 @@
 // The version check run when a logged-in player comes back to the game, and the session's
 // dialogs: a newer version to download, no connection, and a login from another device.
-#include "app/game_controler.h"
-#include "app/game_settings.h"
-#include "app/url_opener.h"
-#include "app/utilities.h"
+#include "controller/game_controler.h"
+#include "core/game_settings.h"
+#include "core/url_opener.h"
+#include "core/utilities.h"
 #include "engine/log.h"
 #include "ui/capture_screen.h"
 #include "ui/dod_irura.h"

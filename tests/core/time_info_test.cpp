@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "app/string_in_game.h"
-#include "app/time_info.h"
-#include "app/utilities.h"
+#include "core/string_in_game.h"
+#include "core/time_info.h"
+#include "core/utilities.h"
 
 namespace {
 

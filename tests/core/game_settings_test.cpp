@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "app/game_settings.h"
+#include "core/game_settings.h"
 #include "engine/file_utils.h"
 
 namespace {

@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/notification_manager.h"
+#include "core/notification_manager.h"
 #include "data/protected_value.h"
 #include "engine/node.h"
+#include "net/game_hub.h"
 #include "net/http_request.h"
 #include "net/mina_socket_delegate.h"
 #include "net/reconnect_backoff.h"
@@ -37,7 +38,11 @@ public:
     int32_t value = 0;
 };
 
-class GameControler : public engine::Node, public base::MinaSocketDelegate, public NotificationListener {
+// It is also the GameHub of the layers built before it (net/game_hub.h).
+class GameControler : public engine::Node,
+                      public base::MinaSocketDelegate,
+                      public NotificationListener,
+                      public GameHub {
 public:
     static engine::RefPtr<GameControler> create();
     GameControler();
@@ -47,15 +52,15 @@ public:
     static void setGameControler(GameControler* controler);
     static GameControler* sharedGameControler();
 
-    engine::Node* getUINode() const { return uiNode_; }
+    engine::Node* getUINode() const override { return uiNode_; }
     engine::Node* getHubNode() const { return hubNode_; }
     engine::Node* getNotificationNode() const { return notificationNode_; }
 
     // --- busy indicator -------------------------------------------------------------------
-    void increaseLoading();
-    void decreaseLoading();
+    void increaseLoading() override;
+    void decreaseLoading() override;
     void needLayoutLoading();
-    bool isLoading() const { return countLoading_ > 0; }
+    bool isLoading() const override { return countLoading_ > 0; }
     int32_t getCountLoading() const { return countLoading_; }
     LoadingNode* getLoadingNode() const { return loadingNode_; }
 
@@ -63,7 +68,7 @@ public:
     void runOnNotificationNode(engine::Node* node, engine::Action* action);
     void checkRunOnNotification();
     void pushLog(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    void pushLogError(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    __attribute__((format(printf, 2, 3))) void pushLogError(const char* format, ...) override;
     size_t getPendingNotificationCount() const { return pendingNotifications_.size(); }
 
     // --- play time ------------------------------------------------------------------------
@@ -84,16 +89,16 @@ public:
 
     // --- user -----------------------------------------------------------------------------
     bool isLogin() const { return userRegister_.length() > 0; }
-    std::string getUserRegister() const { return userRegister_.getString(); }
+    std::string getUserRegister() const override { return userRegister_.getString(); }
     void setUserRegister(const std::string& name) { userRegister_ = name; }
     base::Dictionary* getDataUser() const { return dataUser_; }
     void setDataUser(base::Dictionary* dictionary);
     void logOut();
 
     void forcePing();
-    MyChar* getMyChar() const { return myChar_.get(); }
+    MyChar* getMyChar() const override { return myChar_.get(); }
 
-    // --- game server session (net/server_session.cpp, net/server_files.cpp) ----------------
+    // --- game server session (controller/server_session.cpp, controller/server_files.cpp) ----------------
     static constexpr int kGameServerPort = 12145;
     // A short answer to the user-data load is retried after this long, not at once, so that a
     // server that keeps sending short answers is not asked in a loop.
@@ -106,7 +111,7 @@ public:
     static bool isPlausibleServerTime(int64_t ms) { return ms >= kEarliestServerTimeMs && ms <= kLatestServerTimeMs; }
     // An existing socket, or a new one; withLogin logs a known user in again on a new one.
     base::MinaSocket* connectSocket(bool withLogin = true);
-    void connectGameWithID(const std::string& name);
+    void connectGameWithID(const std::string& name) override;
     // Closes and forgets the socket; pending tunnelled requests fail, file requests are dropped.
     void clearSocket();
     // Schedules the next attempt after the back-off's wait (net/reconnect_backoff.h).
@@ -130,7 +135,7 @@ public:
     int32_t getServerStatus() const { return serverStatus_; }
     int32_t getLoadGameIndex() const { return loadGameIndex_; }
 
-    // Version check and the session's dialogs (net/server_dialogs.cpp).
+    // Version check and the session's dialogs (controller/server_dialogs.cpp).
     void checkConnection();
     void showDialogCheckConnection();
     void showFrameReconnect(const std::string& name, const std::string& text);
@@ -150,7 +155,7 @@ public:
 
     // --- game server over HTTP (direct, or tunnelled through the socket) -------------------
     void httpRequest(engine::Node* node, HttpCallback callback, const std::string& url, const std::string& tag,
-                     const std::string& requestData, bool throughSocket, bool loading);
+                     const std::string& requestData, bool throughSocket, bool loading) override;
 
     // --- banner ads -----------------------------------------------------------------------
     void setEnableAds(bool enable);

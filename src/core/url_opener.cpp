@@ -1,4 +1,4 @@
-#include "app/url_opener.h"
+#include "core/url_opener.h"
 
 #include <SDL.h>
 

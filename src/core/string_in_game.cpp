@@ -1,4 +1,4 @@
-#include "app/string_in_game.h"
+#include "core/string_in_game.h"
 
 StringInGame* StringInGame::sharedStringInGame()
 {

@@ -1,6 +1,6 @@
 // The sound helper: what it preloads, what each play operation plays and the music and effect
 // switches.
-#include "app/sound_effect_helper.h"
+#include "core/sound_effect_helper.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "app/native_bridge.h"
+#include "core/native_bridge.h"
 
 #include <jansson.h>
 #include <memory>
+#include <utility>
 
-#include "app/desktop_platform_side.h"
 #include "engine/log.h"
 
 namespace {
@@ -16,13 +16,21 @@ struct JsonRelease {
 };
 using JsonPtr = std::unique_ptr<json_t, JsonRelease>;
 
+NativeBridge::PlatformSideMaker& platformSideMaker()
+{
+    static NativeBridge::PlatformSideMaker maker;
+    return maker;
+}
+
 } // namespace
+
+void NativeBridge::setPlatformSideMaker(PlatformSideMaker maker) { platformSideMaker() = std::move(maker); }
 
 NativeBridge* NativeBridge::sharedNativeBridge()
 {
     static NativeBridge* bridge = [] {
         auto* made = new NativeBridge();
-        made->setPlatformSide(new DesktopPlatformSide(*made));
+        if (platformSideMaker()) made->setPlatformSide(platformSideMaker()(*made));
         return made;
     }();
     return bridge;

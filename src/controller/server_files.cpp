@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/game_controler.h"
-#include "app/game_settings.h"
+#include "controller/game_controler.h"
+#include "core/game_settings.h"
 #include "data/dictionary.h"
 #include "data/token.h"
 #include "engine/log.h"

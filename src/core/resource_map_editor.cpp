@@ -1,6 +1,6 @@
-#include "app/resource_map_editor.h"
+#include "core/resource_map_editor.h"
 
-#include "app/game_settings.h"
+#include "core/game_settings.h"
 #include "engine/sprite_frame_cache.h"
 #include "engine/texture_container.h"
 
