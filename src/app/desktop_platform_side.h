@@ -11,8 +11,8 @@
 // Other messages are logged and otherwise ignored.
 #include <string>
 
-#include "core/native_bridge.h"
 #include "app/server_score_sync.h"
+#include "core/native_bridge.h"
 
 class DesktopPlatformSide : public NativePlatformSide {
 public:

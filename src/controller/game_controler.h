@@ -38,7 +38,7 @@ public:
     int32_t value = 0;
 };
 
-// It is also the GameHub of the layers built before it (net/game_hub.h).
+// The layers built before it reach it as their GameHub (net/game_hub.h).
 class GameControler : public engine::Node,
                       public base::MinaSocketDelegate,
                       public NotificationListener,

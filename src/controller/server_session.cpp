@@ -9,9 +9,9 @@
 #include "engine/log.h"
 #include "net/boxed_int.h"
 #include "net/message.h"
-#include "net/socket_commands.h"
 #include "net/mina_socket.h"
 #include "net/my_char.h"
+#include "net/socket_commands.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "core/utilities.h"
 #include "engine/director.h"
 #include "engine/http_client.h"
-#include "engine/scheduler.h"
 #include "engine/log.h"
+#include "engine/scheduler.h"
 #include "net/game_hub.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/log_lines.h"
 #include "app/app_delegate.h"
 #include "controller/game_controler.h"
 #include "core/game_settings.h"
@@ -19,7 +20,6 @@
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "engine/texture_cache.h"
-#include "../support/log_lines.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "../data/test_support.h"
 #include "app/desktop_platform_side.h"
 #include "core/native_bridge.h"
-#include "../data/test_support.h"
 
 namespace {
 

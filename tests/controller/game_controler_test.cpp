@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "../net/loopback_server.h"
 #include "controller/game_controler.h"
 #include "core/game_settings.h"
 #include "core/notification_manager.h"
@@ -14,10 +15,9 @@
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/scene.h"
-#include "services/ads_helper.h"
 #include "net/socket_client.h"
+#include "services/ads_helper.h"
 #include "ui/loading_node.h"
-#include "../net/loopback_server.h"
 
 namespace {
 

@@ -11,13 +11,14 @@
 #include <thread>
 #include <vector>
 
+#include "../net/loopback_server.h"
+#include "../ui/ui_controler_support.h"
 #include "controller/game_controler.h"
 #include "core/game_settings.h"
 #include "core/notification_manager.h"
 #include "core/utilities.h"
-#include "engine/render_backend.h"
 #include "data/dictionary.h"
-#include "../net/loopback_server.h"
+#include "engine/render_backend.h"
 #include "net/boxed_int.h"
 #include "net/message.h"
 #include "net/mina_socket.h"
@@ -26,7 +27,6 @@
 #include "services/ads_helper.h"
 #include "ui/dod_irura.h"
 #include "ui/vez_ivured_ui.h"
-#include "../ui/ui_controler_support.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <rapidjson/document.h>
 
 #include "../support/server_process.h"
-#include "main_thread_pump.h"
 #include "core/game_settings.h"
 #include "engine/http_client.h"
+#include "main_thread_pump.h"
 #include "services/korvex_sdk.h"
 
 namespace {

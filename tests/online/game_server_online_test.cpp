@@ -9,9 +9,9 @@
 #include "core/utilities.h"
 #include "data/dictionary.h"
 #include "menus/data_rank_player.h"
+#include "net/server_requests.h"
 #include "online_test_support.h"
 #include "platformer/objects/submit_score.h"
-#include "net/server_requests.h"
 #include "services/ads_helper.h"
 
 namespace {

@@ -5,14 +5,14 @@
 
 #include <functional>
 
-#include "drimo_session_support.h"
-#include "platformer/objects/dynamic_obj_factory.h"
-#include "ui/vez_ivured_ui.h"
 #include "controller/game_controler.h"
 #include "core/resource_map_editor.h"
+#include "drimo_session_support.h"
+#include "engine/director.h"
 #include "engine/event_dispatcher.h"
 #include "engine/label.h"
-#include "engine/director.h"
+#include "platformer/objects/dynamic_obj_factory.h"
+#include "ui/vez_ivured_ui.h"
 
 namespace {
 

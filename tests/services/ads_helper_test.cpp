@@ -5,9 +5,9 @@
 
 #include <memory>
 
+#include "../ui/ui_test_support.h"
 #include "core/game_settings.h"
 #include "engine/ads_plugin_fake.h"
-#include "../ui/ui_test_support.h"
 
 namespace {
 
