@@ -9,6 +9,7 @@
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/scene.h"
+#include "engine/user_default.h"
 #include "menus/ui_velk_fist.h"
 #include "services/facebook_device_dialog.h"
 #include "services/korvex_sdk.h"
@@ -27,10 +28,14 @@ void AppDelegate::initGLContextAttrs() { setGLContextAttrs({8, 8, 8, 8, 24, 8});
 
 bool AppDelegate::applicationDidFinishLaunching()
 {
-    if (!hasView()) createWindow("Norrik", static_cast<int>(kDesignWidth), static_cast<int>(kDesignHeight));
-
     auto& director = engine::Director::getInstance();
     director.setDesignResolutionSize(kDesignWidth, kDesignHeight);
+    // Every screen lays itself out once, for the area the window opens with; the window opens as
+    // the player left it.
+    if (!hasView())
+        createWindow(engine::WindowSetup{"Norrik", static_cast<int>(kDesignWidth), static_cast<int>(kDesignHeight),
+                                         true, &engine::UserDefault::getInstance()});
+
     director.setAnimationInterval(1.0f / 60);
 
     NativeAdapter::sharedNativeAdapter();
