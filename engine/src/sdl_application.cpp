@@ -9,11 +9,14 @@
 #include "engine/application.h"
 #include "engine/audio_engine.h"
 #include "engine/audio_silent_backend.h"
+#include "engine/controller_mappings.h"
 #include "engine/director.h"
 #include "engine/event_dispatcher.h"
+#include "engine/file_utils.h"
 #include "engine/frame_clock.h"
 #include "engine/frame_stats.h"
 #include "engine/http_client.h"
+#include "engine/key_map.h"
 #include "engine/letterbox.h"
 #include "engine/log.h"
 #include "engine/render_backend.h"
@@ -154,6 +157,7 @@ struct Application::Loop {
             return false;
         }
         if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) log("Application: no game controllers: %s", SDL_GetError());
+        else loadControllerMappings(FileUtils::getInstance().getWritablePath() + kControllerMappingsFile);
         auto audio = createMixerAudioEngine();
         AudioEngine::install(audio ? std::move(audio) : std::make_unique<SilentAudioEngine>());
         return true;
@@ -423,14 +427,15 @@ struct Application::Loop {
         case SDL_KEYDOWN:
             // Auto-repeat would read as the player tapping the key again.
             if (event.key.repeat) break;
+            if (KeyMap::shared().offerPress(event.key.keysym.sym)) break;
             if (window && isFullscreenShortcut(event.key.keysym)) {
                 app.setFullscreen(!app.isFullscreen());
                 break;
             }
-            pressKey(keyCodeFromSdlKey(event.key.keysym.sym));
+            pressKey(KeyMap::shared().translate(event.key.keysym.sym));
             break;
         case SDL_KEYUP:
-            releaseKey(keyCodeFromSdlKey(event.key.keysym.sym));
+            releaseKey(KeyMap::shared().translate(event.key.keysym.sym));
             break;
         case SDL_TEXTINPUT:
             dispatcher().handleTextInput(event.text.text);

@@ -7,6 +7,7 @@
 #include "app/sound_effect_helper.h"
 #include "engine/audio_engine.h"
 #include "engine/director.h"
+#include "engine/key_map.h"
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "engine/user_default.h"
@@ -14,6 +15,7 @@
 #include "services/facebook_device_dialog.h"
 #include "services/korvex_sdk.h"
 #include "services/secret_service_store.h"
+#include "ui/key_bindings.h"
 
 namespace {
 constexpr float kDesignWidth = 960;
@@ -46,6 +48,7 @@ bool AppDelegate::applicationDidFinishLaunching()
         return false;
     }
     SoundEffectHelper::shareSoundEffectHelper();
+    KeyBindings::load(engine::UserDefault::getInstance()).applyTo(engine::KeyMap::shared());
     installDesktopFacebook();
     CredentialStore::install(std::make_unique<SecretServiceCredentialStore>());
     // A development address in the settings points the account login at that service.

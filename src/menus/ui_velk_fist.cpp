@@ -13,6 +13,7 @@
 #include "engine/layer_color.h"
 #include "engine/sprite.h"
 #include "menus/about_panel.h"
+#include "menus/controls_panel.h"
 #include "menus/ui_korvex_login.h"
 #include "menus/ui_round.h"
 #include "services/korvex_sdk.h"
@@ -229,6 +230,11 @@ void UiVelkFist::createBtSetting()
     showEffectsSwitch(sound->isEnableEffect());
     showMusicSwitch(sound->isEnableBack());
     addFullscreenSwitch({musicOff->getPositionX() - musicOff->getContentSize().width - kCornerMargin, corner.y});
+    auto controls = twoFrameButton("bt_6.png", "bt_6b.png");
+    controls->setPosition(fullscreenButton_->getPositionX() - controls->getContentSize().width - kCornerMargin, corner.y);
+    controls->callbackClick = [this](VezIvured*) { showControls(); };
+    switchGroup_->addChild(controls);
+    controlsButton_ = controls.get();
 
     auto info = twoFrameButton("bt_i.png", "bt_ib.png");
     const engine::Size infoSize = info->getContentSize();
@@ -348,4 +354,9 @@ void UiVelkFist::confirmQuit()
 void UiVelkFist::showCredits()
 {
     CaptureScreen::create([](engine::Texture2D* screen) { showAboutPanel(screen); });
+}
+
+void UiVelkFist::showControls()
+{
+    CaptureScreen::create([](engine::Texture2D* screen) { ControlsPanel::show(screen); });
 }

@@ -16,6 +16,7 @@
 #include "engine/event_listener.h"
 #include "engine/file_utils.h"
 #include "engine/frame_stats.h"
+#include "engine/key_map.h"
 #include "engine/layer_color.h"
 #include "engine/log.h"
 #include "engine/scene.h"
@@ -405,6 +406,32 @@ TEST_F(ApplicationRunTest, KeysTextFingersAndLifeCycleReachTheGame)
                                  // going to the background lifts every finger
                                  "cancelled 1 0,640", "cancelled 2 480,0"}));
     EXPECT_EQ(app.hooks, (std::vector<std::string>{"gl", "launch", "background", "foreground"}));
+}
+
+TEST_F(ApplicationRunTest, KeysGoThroughTheKeyMapAndACapturedKeyReachesNobody)
+{
+    engine::KeyMap& map = engine::KeyMap::shared();
+    map.bind(engine::KeyCode::KEY_SPACE, {SDLK_j});
+    std::vector<SDL_Keycode> captured;
+    ProbeApp app;
+    Heard heard;
+    app.onLaunch = [&](ProbeApp&) {
+        listenTo(heard);
+        map.captureNextKey([&](SDL_Keycode key) { captured.push_back(key); });
+        pushEvent(keyEvent(SDL_KEYDOWN, SDLK_q));
+        pushEvent(keyEvent(SDL_KEYUP, SDLK_q));
+        pushEvent(keyEvent(SDL_KEYDOWN, SDLK_j));
+        pushEvent(keyEvent(SDL_KEYUP, SDLK_j));
+        pushEvent(keyEvent(SDL_KEYDOWN, SDLK_SPACE));
+        pushEvent(keyEvent(SDL_KEYUP, SDLK_SPACE));
+    };
+    engine::AppOptions options;
+    options.headless = true;
+    options.frameLimit = 2;
+    EXPECT_EQ(app.run(options), 0);
+    map.clearBindings();
+    EXPECT_EQ(captured, std::vector<SDL_Keycode>{SDLK_q});
+    EXPECT_EQ(heard.keys, (std::vector<std::string>{"down 56", "up 56"})) << "J jumps; Space no longer does";
 }
 
 TEST_F(ApplicationRunTest, AWindowTakesTheMouseAsTouchZeroAndFollowsFocus)

@@ -84,11 +84,12 @@ TEST_F(MenusPictureTest, SettingsCornerOpen)
     ASSERT_TRUE(start->getSwitchGroup()->isVisible());
     drawFrame();
     savePicture("settings_corner.png");
-    for (engine::Node* button : {start->getFullscreenButton(), start->getMusicOnButton(), start->getEffectsOnButton()})
+    for (engine::Node* button : {start->getControlsButton(), start->getFullscreenButton(), start->getMusicOnButton(),
+                                 start->getEffectsOnButton()})
         expectDrawnInItsBox(button, 0.3f);
     const float goRight = start->getGoButton()->convertToWorldSpace(
         engine::Vec2(start->getGoButton()->getContentSize().width, 0)).x;
-    EXPECT_LT(goRight, start->getFullscreenButton()->getBoundingBox().getMinX()) << "the corner keeps clear of GO";
+    EXPECT_LT(goRight, start->getControlsButton()->getBoundingBox().getMinX()) << "the corner keeps clear of GO";
 }
 
 TEST_F(MenusPictureTest, CreditsPanel)
