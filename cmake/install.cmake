@@ -18,9 +18,6 @@ set(NORRIK_INSTALL_ASSET_DIR ${CMAKE_INSTALL_DATADIR}/norrik/assets)
 file(RELATIVE_PATH NORRIK_INSTALLED_ASSET_DIR ${CMAKE_INSTALL_FULL_BINDIR}
      ${CMAKE_INSTALL_FULL_DATADIR}/norrik/assets)
 target_compile_definitions(engine PRIVATE NORRIK_INSTALLED_ASSET_DIR="${NORRIK_INSTALLED_ASSET_DIR}")
-if(TARGET engine_tests)
-  target_compile_definitions(engine_tests PRIVATE NORRIK_INSTALLED_ASSET_DIR="${NORRIK_INSTALLED_ASSET_DIR}")
-endif()
 
 # The menu entry and the description, named after the application id as desktops expect.
 set(NORRIK_PACKAGING_DIR ${CMAKE_BINARY_DIR}/packaging)
