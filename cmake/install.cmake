@@ -15,8 +15,9 @@ set(NORRIK_RELEASE_DATE 2026-12-25)
 set(NORRIK_INSTALL_ASSET_DIR ${CMAKE_INSTALL_DATADIR}/norrik/assets)
 # The game reaches its assets from its own location, so the path from bin/ to them is compiled
 # in rather than the prefix: an install moved or made under another prefix still finds them.
-file(RELATIVE_PATH NORRIK_INSTALLED_ASSET_DIR ${CMAKE_INSTALL_FULL_BINDIR}
-     ${CMAKE_INSTALL_FULL_DATADIR}/norrik/assets)
+cmake_path(ABSOLUTE_PATH NORRIK_INSTALL_ASSET_DIR BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX}
+           OUTPUT_VARIABLE installed_asset_dir)
+file(RELATIVE_PATH NORRIK_INSTALLED_ASSET_DIR ${CMAKE_INSTALL_FULL_BINDIR} ${installed_asset_dir})
 target_compile_definitions(engine PRIVATE NORRIK_INSTALLED_ASSET_DIR="${NORRIK_INSTALLED_ASSET_DIR}")
 
 # The menu entry and the description, named after the application id as desktops expect.
