@@ -273,7 +273,11 @@ public:
         if (image.rgba.empty()) return false;
         SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(image.rgba.data(), image.width, image.height, 32,
                                                                   image.width * 4, SDL_PIXELFORMAT_RGBA32);
-        const bool saved = surface && IMG_SavePNG(surface, path.c_str()) == 0;
+        bool saved = false;
+        if (surface) {
+            std::lock_guard lock(sdlImageMutex());
+            saved = IMG_SavePNG(surface, path.c_str()) == 0;
+        }
         if (!saved) log("Renderer: saving \"%s\" failed: %s", path.c_str(), SDL_GetError());
         if (surface) SDL_FreeSurface(surface);
         return saved;
