@@ -120,6 +120,27 @@ void RoundLogic(benchmark::State& state)
 }
 BENCHMARK(RoundLogic)->Unit(benchmark::kMicrosecond);
 
+// The busiest round drawn at the window's size, the hero waiting at its start: the frame the
+// draw figure in the README is about.
+void RoundDraw(benchmark::State& state)
+{
+    Session opened = openSession("Map5", DrimoMain::kModeRounds);
+    auto& director = engine::Director::getInstance();
+    auto renderer = engine::createOffscreenRenderer(960, 640);
+    renderer->setDesignSize(director.getVisibleSize());
+    // Past the white flash of the opening, which lasts a second.
+    for (int i = 0; i < 90; ++i) director.step();
+    for (auto _ : state) {
+        state.PauseTiming();
+        director.step();
+        state.ResumeTiming();
+        director.drawScene(*renderer);
+    }
+    state.counters["draw_calls"] = renderer->getStats().drawCalls;
+    director.reset();
+}
+BENCHMARK(RoundDraw)->Unit(benchmark::kMicrosecond);
+
 // Opening the busiest round again, as a retry or the result screen's "NEXT" does.
 void RoundLoad(benchmark::State& state)
 {
