@@ -1,5 +1,7 @@
 #include "engine/texture_cache.h"
 
+#include <SDL.h>
+
 #include "engine/file_utils.h"
 #include "engine/image.h"
 
@@ -48,7 +50,11 @@ void TextureCache::prefetch(const std::vector<std::string>& namesOrPaths)
         auto bytes = FileUtils::getInstance().getDataFromFile(name, FileKind::AtlasPage);
         if (!bytes) continue;
         prefetched_[key] = std::async(std::launch::async, [bytes = std::move(*bytes)] {
-            return decodeCommonPicture(bytes.data(), bytes.size());
+            auto decoded = decodeCommonPicture(bytes.data(), bytes.size());
+            // SDL keeps an error text for every thread that failed a call; on a thread SDL did not
+            // start it is freed only when told that the thread is done.
+            SDL_TLSCleanup();
+            return decoded;
         });
     }
 }
