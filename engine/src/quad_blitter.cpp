@@ -24,9 +24,12 @@ void mapAxis(int first, int last, float edge0, float edge1, float texel0, float 
     // A frame of an atlas never shows its neighbours, even where rounding would reach them.
     const int lowest = int(std::clamp(std::floor(std::min(texel0, texel1)), 0.0f, float(size - 1)));
     const int highest = int(std::clamp(std::ceil(std::max(texel0, texel1)) - 1, float(lowest), float(size - 1)));
+    // Held within [lowest, highest], which are whole and not negative, the coordinate's floor is
+    // its truncation: the same texel as floor-then-clamp, in a loop the compiler vectorises.
+    const float low = float(lowest), high = float(highest);
     for (int p = first; p < last; ++p) {
         const float t = texel0 + (float(p) + 0.5f - edge0) * scale;
-        out[size_t(p - first)] = int(std::clamp(std::floor(t), float(lowest), float(highest)));
+        out[size_t(p - first)] = int(std::clamp(t, low, high));
     }
 }
 
