@@ -97,14 +97,42 @@ inline uint16_t div255Short(uint16_t x)
     return uint16_t((plusOne + (plusOne >> 8)) >> 8);
 }
 
+// How the texel columns of a blit run: one after another (a picture at its own width), each
+// twice (at twice its width), or anyhow (any other stretch, or mirrored).
+enum class ColumnPattern { CONTIGUOUS, DOUBLED, OTHER };
+
+ColumnPattern patternOf(const std::vector<int>& columns)
+{
+    if (std::adjacent_find(columns.begin(), columns.end(), [](int a, int b) { return b != a + 1; }) == columns.end())
+        return ColumnPattern::CONTIGUOUS;
+    const int halfway = columns.size() > 1 && columns[1] != columns[0] ? 1 : 0;
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i] != columns[0] + (int(i) + halfway) / 2)
+            return ColumnPattern::OTHER;
+    return ColumnPattern::DOUBLED;
+}
+
 // Texels of the row, as blendReadyPixels laid them out (colour × alpha), then tinted: colour
 // by tint × tint alpha, alpha by tint alpha. Contiguous columns (a picture at its own width)
 // are one copy, the whole of a still background drawn without blending.
-void gatherRow(uint32_t* out, const uint32_t* row, const int* columns, int count, bool contiguous, SDL_Color tint)
+void gatherRow(uint32_t* out, const uint32_t* row, const int* columns, int count, ColumnPattern pattern,
+               SDL_Color tint)
 {
-    if (contiguous) std::memcpy(out, row + columns[0], size_t(count) * 4);
-    else
+    if (pattern == ColumnPattern::CONTIGUOUS) {
+        std::memcpy(out, row + columns[0], size_t(count) * 4);
+    } else if (pattern == ColumnPattern::DOUBLED) {
+        // Each texel twice over, as the scrolling backgrounds are drawn; a cut may have left
+        // only the second half of the first pair.
+        const bool startsHalfway = count > 1 && columns[1] != columns[0];
+        const uint32_t* texel = row + columns[0];
+        int i = 0;
+        if (startsHalfway) out[i++] = *texel++;
+        const int pairs = (count - i) / 2;
+        for (int k = 0; k < pairs; ++k) out[i + 2 * k] = out[i + 2 * k + 1] = texel[k];
+        if ((count - i) % 2) out[count - 1] = texel[pairs];
+    } else {
         for (int i = 0; i < count; ++i) out[i] = row[columns[i]];
+    }
     if (tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255) return;
     if (tint.r == 255 && tint.g == 255 && tint.b == 255) {
         // Only faded, as the scrolling backgrounds are: every channel takes the same factor,
@@ -198,11 +226,9 @@ void blitQuad(const BlitTarget& target, const SDL_Rect& clip, const BlitSource& 
         const int count = int(columns.size());
         const SDL_Color& tint = quad.color;
         const bool untinted = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
-        const bool contiguous =
-            std::adjacent_find(columns.begin(), columns.end(), [](int a, int b) { return b != a + 1; }) ==
-            columns.end();
+        const ColumnPattern pattern = patternOf(columns);
         // An untinted picture at its own size, not mirrored, is blended straight from its rows.
-        const bool straightRows = untinted && contiguous && mode != BlitMode::NONE;
+        const bool straightRows = untinted && pattern == ColumnPattern::CONTIGUOUS && mode != BlitMode::NONE;
         uint32_t* previousOut = nullptr;
         for (size_t y = 0; y < rows.size(); ++y) {
             auto* out = reinterpret_cast<uint32_t*>(target.pixels + size_t(top + int(y)) * size_t(target.pitch)) + left;
@@ -219,12 +245,12 @@ void blitQuad(const BlitTarget& target, const SDL_Rect& clip, const BlitSource& 
             const bool sameAsLast = y > 0 && rows[y] == rows[y - 1];
             if (mode == BlitMode::NONE) {
                 if (sameAsLast) std::memcpy(out, previousOut, size_t(count) * 4);
-                else gatherRow(out, row, columns.data(), count, contiguous, tint);
+                else gatherRow(out, row, columns.data(), count, pattern, tint);
                 previousOut = out;
                 continue;
             }
             if (!straightRows) {
-                if (!sameAsLast) gatherRow(texels.data(), row, columns.data(), count, contiguous, tint);
+                if (!sameAsLast) gatherRow(texels.data(), row, columns.data(), count, pattern, tint);
                 texelsOfRow = texels.data();
             }
             if (mode == BlitMode::BLEND) blendWords(out, texelsOfRow, count);
