@@ -84,10 +84,14 @@ public:
     SDL_Texture* straight = nullptr;
     SDL_Texture* premultiplied = nullptr;
     uint32_t premultipliedVersion = 0;
-    // The texels ready for our own blitter's blends, made when a version of the pixels is drawn
-    // a second time: a picture drawn once (a captured screen being reduced) is not worth it.
-    std::vector<uint32_t> blendReady;
-    uint32_t blendReadyVersion = 0;
+    // The texels ready for our own blitter, made when a version of the pixels is drawn a second
+    // time: a picture drawn once (a captured screen being reduced) is not worth it. Blends and
+    // plain copies round colour × alpha differently, as SDL does, so each has its own.
+    struct Prepared {
+        std::vector<uint32_t> texels;
+        uint32_t version = 0;
+    };
+    Prepared blendReady, copyReady;
     uint32_t drawnVersion = 0;
     int drawsOfVersion = 0;
 
@@ -273,7 +277,11 @@ public:
         if (image.rgba.empty()) return false;
         SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(image.rgba.data(), image.width, image.height, 32,
                                                                   image.width * 4, SDL_PIXELFORMAT_RGBA32);
-        const bool saved = surface && IMG_SavePNG(surface, path.c_str()) == 0;
+        bool saved = false;
+        if (surface) {
+            std::lock_guard lock(sdlImageMutex());
+            saved = IMG_SavePNG(surface, path.c_str()) == 0;
+        }
         if (!saved) log("Renderer: saving \"%s\" failed: %s", path.c_str(), SDL_GetError());
         if (surface) SDL_FreeSurface(surface);
         return saved;
@@ -383,13 +391,15 @@ private:
                 const uint32_t version = texture.getVersion();
                 if (copy->drawnVersion != version) copy->drawnVersion = version, copy->drawsOfVersion = 0;
                 ++copy->drawsOfVersion;
-                const bool ready = !copy->blendReady.empty() && copy->blendReadyVersion == version;
+                const bool copying = batchMode_ == SDL_BLENDMODE_NONE;
+                SdlTextureCopy::Prepared& prepared = copying ? copy->copyReady : copy->blendReady;
+                const bool ready = !prepared.texels.empty() && prepared.version == version;
                 if (!ready && copy->drawsOfVersion >= 2) {
-                    blendReadyPixels(pixels.rgba.data(), pixels.width, pixels.height, copy->blendReady);
-                    copy->blendReadyVersion = version;
+                    const TexelRounding rounding = copying ? TexelRounding::NEAREST : TexelRounding::DOWN;
+                    blendReadyPixels(pixels.rgba.data(), pixels.width, pixels.height, prepared.texels, rounding);
+                    prepared.version = version;
                 }
-                if (copy->blendReadyVersion == version && !copy->blendReady.empty())
-                    source.blendReady = copy->blendReady.data();
+                if (prepared.version == version && !prepared.texels.empty()) source.blendReady = prepared.texels.data();
             }
         }
         const QuadMapping mapping{quad.x0, quad.x1, quad.y0, quad.y1, quad.u0, quad.u1, quad.v0, quad.v1, quad.color};

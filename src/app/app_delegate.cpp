@@ -10,6 +10,7 @@
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "menus/ui_velk_fist.h"
+#include "platformer/drimo_main.h"
 #include "services/facebook_device_dialog.h"
 #include "services/korvex_sdk.h"
 #include "services/secret_service_store.h"
@@ -34,6 +35,8 @@ bool AppDelegate::applicationDidFinishLaunching()
     director.setAnimationInterval(1.0f / 60);
 
     NativeAdapter::sharedNativeAdapter();
+    // Decoded while the atlas loads and the menus show, so that the first round opens at once.
+    DrimoMain::prefetchBackgrounds();
     // Without the atlas every screen is blank and without buttons: better to stop and say why.
     std::string atlasError;
     if (!ResourceMapEditor::loadDrimoSpriteFrameCache(&atlasError)) {

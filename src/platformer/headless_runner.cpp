@@ -250,6 +250,8 @@ public:
         if (!hasView()) createWindow("Norrik", 960, 640);
         auto& director = engine::Director::getInstance();
         director.setDesignResolutionSize(960, 640);
+        // Decoded while the atlas loads: the level opens right after it.
+        DrimoMain::prefetchBackgrounds();
         std::string atlasError;
         if (!ResourceMapEditor::loadDrimoSpriteFrameCache(&atlasError)) {
             showFatalError("Norrik cannot start", atlasError);
