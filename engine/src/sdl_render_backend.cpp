@@ -132,6 +132,15 @@ public:
         lastDrawnTexture_ = nullptr;
         updatePixelSize();
         clipStack_.clear();
+        if (isLetterboxed()) {
+            // The bars: everything outside the viewport, which the frame never draws on.
+            SDL_RenderSetViewport(renderer_.get(), nullptr);
+            SDL_RenderSetClipRect(renderer_.get(), nullptr);
+            SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+            SDL_RenderClear(renderer_.get());
+            sdlQueued_ = true;
+        }
+        SDL_RenderSetViewport(renderer_.get(), isLetterboxed() ? &viewport_ : nullptr);
         applyClip();
         if (clearsOnBegin_) clear(clearColor_);
     }
@@ -247,8 +256,27 @@ public:
         // builds over a transparent background), so the clear colour is stored the same way.
         SDL_SetRenderDrawColor(renderer_.get(), premultiplyChannel(color.r, color.a),
                                premultiplyChannel(color.g, color.a), premultiplyChannel(color.b, color.a), color.a);
-        SDL_RenderClear(renderer_.get());
+        if (isLetterboxed()) {
+            // SDL clears the whole target whatever the viewport; a fill stays inside it.
+            SDL_RenderSetClipRect(renderer_.get(), nullptr);
+            SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_NONE);
+            SDL_RenderFillRect(renderer_.get(), nullptr);
+            applyClip();
+        } else {
+            SDL_RenderClear(renderer_.get());
+        }
         sdlQueued_ = true;
+    }
+
+    void setViewport(const Rect& pixels) override
+    {
+        flush();
+        requestedViewport_ = {int(pixels.origin.x), int(pixels.origin.y), int(pixels.size.width),
+                              int(pixels.size.height)};
+        updatePixelSize();
+        // At once, so that reading the picture back means the new viewport too.
+        SDL_RenderSetViewport(renderer_.get(), isLetterboxed() ? &viewport_ : nullptr);
+        applyClip();
     }
 
     RgbaImage readPixels() override
@@ -302,7 +330,16 @@ private:
         } else if (SDL_GetRendererOutputSize(renderer_.get(), &w, &h) != 0) {
             return;
         }
-        if (w > 0 && h > 0) pixelSize_ = Size(float(w), float(h));
+        if (w <= 0 || h <= 0) return;
+        surfaceSize_ = {0, 0, w, h};
+        // A window shrinking ahead of its next viewport must not leave the viewport hanging out.
+        if (!SDL_IntersectRect(&requestedViewport_, &surfaceSize_, &viewport_)) viewport_ = {};
+        pixelSize_ = isLetterboxed() ? Size(float(viewport_.w), float(viewport_.h)) : Size(float(w), float(h));
+    }
+
+    bool isLetterboxed() const
+    {
+        return viewport_.w > 0 && viewport_.h > 0 && !SDL_RectEquals(&viewport_, &surfaceSize_);
     }
 
     void applyClip()
@@ -369,7 +406,11 @@ private:
         if (!target || !target->pixels || SDL_MUSTLOCK(target) ||
             (target->format->format != SDL_PIXELFORMAT_ARGB8888 && target->format->format != SDL_PIXELFORMAT_RGB888))
             return {};
-        return {static_cast<uint8_t*>(target->pixels), target->pitch, target->w, target->h};
+        if (!isLetterboxed())
+            return {static_cast<uint8_t*>(target->pixels), target->pitch, target->w, target->h};
+        if (target->w < viewport_.x + viewport_.w || target->h < viewport_.y + viewport_.h) return {};
+        uint8_t* corner = static_cast<uint8_t*>(target->pixels) + viewport_.y * target->pitch + viewport_.x * 4;
+        return {corner, target->pitch, viewport_.w, viewport_.h};
     }
 
     void blitDirectly(const BlitTarget& target, const UprightQuad& quad)
@@ -527,6 +568,10 @@ private:
 
     Size pixelSize_{1, 1};
     Size designSize_{1, 1};
+    // Empty for the whole surface; the one in use is the asked one cut to the surface.
+    SDL_Rect requestedViewport_{};
+    SDL_Rect viewport_{};
+    SDL_Rect surfaceSize_{};
     Color4B clearColor_{0, 0, 0, 255};
     bool clearsOnBegin_ = true;
     std::vector<SDL_Rect> clipStack_;
