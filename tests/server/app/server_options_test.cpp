@@ -27,7 +27,7 @@ TEST(ServerOptions, EveryOptionReachesItsField) {
                                           "--game-port", "0", "--http-port", "65535", "--account-port", "9000",
                                           "--tls-cert", "c.pem", "--tls-key", "k.pem", "--graph-url",
                                           "http://127.0.0.1:1/graph", "--dev-facebook", "--account-app-id",
-                                          "0f8fad5b-d9cb-469f-a165-70867728950e"});
+                                          "0f8fad5b-d9cb-469f-a165-70867728950e", "--facebook-app-id", "4242"});
     ASSERT_TRUE(parsed.options) << parsed.error;
     const auto& options = *parsed.options;
     EXPECT_EQ(options.database, "postgresql://db/norrik");
@@ -40,6 +40,7 @@ TEST(ServerOptions, EveryOptionReachesItsField) {
     EXPECT_EQ(options.graphUrl, "http://127.0.0.1:1/graph");
     EXPECT_TRUE(options.devFacebook);
     EXPECT_EQ(options.accountAppId, "0f8fad5b-d9cb-469f-a165-70867728950e");
+    EXPECT_EQ(options.facebookAppId, "4242");
 }
 
 TEST(ServerOptions, HelpWinsOverEverythingElse) {
