@@ -15,13 +15,22 @@ bool parsePort(const std::string& text, int& port) {
     return true;
 }
 
+bool parseCount(const std::string& text, int& count) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [last, failure] = std::from_chars(text.data(), end, value);
+    if (failure != std::errc() || last != end || value < 1 || value > 1000000) return false;
+    count = value;
+    return true;
+}
+
 }  // namespace
 
 const char* usageText() {
     return "usage: norrik-server --data-dir DIR [--database URL] [--host 127.0.0.1]\n"
            "                     [--game-port 12145] [--http-port 8080] [--account-port 8443]\n"
            "                     [--tls-cert FILE --tls-key FILE] [--graph-url URL] [--dev-facebook]\n"
-           "                     [--account-app-id ID] [--facebook-app-id ID]\n"
+           "                     [--account-app-id ID] [--facebook-app-id ID] [--facebook-logins-per-minute 60]\n"
            "\n"
            "  --data-dir DIR      where the database, the certificate and server.ini live (created if missing)\n"
            "  --database URL      sqlite:FILE or postgresql://... (default: norrik.db in the data directory)\n"
@@ -35,6 +44,7 @@ const char* usageText() {
            "  --dev-facebook      serve a development Facebook stand-in under /graph on the http port\n"
            "  --account-app-id ID the game's application id at the account service\n"
            "  --facebook-app-id ID the Facebook app whose tokens are accepted\n"
+           "  --facebook-logins-per-minute N  Facebook logins one address may make a minute\n"
            "  --help              this text\n";
 }
 
@@ -68,6 +78,12 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
                     : option == "--http-port"    ? &options.httpPort
                     : option == "--account-port" ? &options.accountPort
                                                  : nullptr;
+        if (option == "--facebook-logins-per-minute") {
+            if (i + 1 >= arguments.size()) return refuse(option + " needs a value");
+            if (!parseCount(arguments[++i], options.facebookLoginsPerMinute))
+                return refuse(option + " takes a number from 1 to 1000000");
+            continue;
+        }
         if (!text && !port) return refuse("unknown option " + option);
         if (i + 1 >= arguments.size()) return refuse(option + " needs a value");
         const std::string& value = arguments[++i];

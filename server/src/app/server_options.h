@@ -25,6 +25,8 @@ struct ServerOptions {
     // The Facebook app whose tokens log players in; a token another app got proves nothing.
     // The default is the development app the game's scripts name.
     std::string facebookAppId = "norrik-development";
+    // get_user_by_fb calls one address may make a minute; far more than a player's logins.
+    int facebookLoginsPerMinute = 60;
 };
 
 struct ParsedCommandLine {

@@ -5,6 +5,7 @@
 #include "data/data.h"
 #include "net/message.h"
 #include "net/socket_commands.h"
+#include "socket/address_rate_limit.h"
 #include "socket/login_guard.h"
 #include "socket/player_paths.h"
 #include "socket/session_registry.h"
@@ -392,6 +393,15 @@ void GameConnection::tunnel(int32_t index, base::Data& payload)
     auto target = tunnelTarget(url);
     if (!target) {
         context_.log("game: tunnel refused a url outside /varn/ from " + address_);
+        base::Data failed;
+        failed.writeBool(false);
+        answer(index, kCommandHttp, failed);
+        return;
+    }
+    // The tunnel carries no status, so a capped call is a plain failure the game retries later.
+    const bool facebookLogin = target->compare(0, target->find('?'), kFacebookLoginPath) == 0;
+    if (facebookLogin && context_.facebookLogins.retryAfter(address_, Clock::now()).count() > 0) {
+        context_.log("game: Facebook logins capped for " + address_);
         base::Data failed;
         failed.writeBool(false);
         answer(index, kCommandHttp, failed);

@@ -25,6 +25,7 @@ class Data;
 
 namespace server {
 
+class AddressRateLimit;
 class LoginGuard;
 class SessionRegistry;
 class StorageWorkers;
@@ -36,6 +37,7 @@ struct ConnectionContext {
     const SocketServerLimits& limits;
     StorageWorkers& storage;
     LoginGuard& loginGuard;
+    AddressRateLimit& facebookLogins;
     SessionRegistry& sessions;
     std::function<void(const std::string&)> log;
     // Tells the other server processes that player logged in here at loginUs (wall-clock microseconds).

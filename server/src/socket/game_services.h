@@ -37,6 +37,10 @@ struct TunnelRequest {
     std::string sessionUser;  // the name this connection logged in under; empty before login
 };
 
+// The Facebook login: each call costs a Graph round trip and may mint a ticket, so it is capped
+// per address on every way in.
+inline constexpr const char* kFacebookLoginPath = "/varn/get_user_by_fb.php";
+
 struct TunnelAnswer {
     int status = 500;  // an HTTP status; anything but 200 reaches the client as a failure
     std::string body;

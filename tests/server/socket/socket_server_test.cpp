@@ -298,6 +298,30 @@ TEST_F(SocketServerTest, ATunnelledGetKeepsItsQuery)
     EXPECT_EQ(data.readLargeData(), "answer to GET /varn/create_score_drimo.php?round=3&time_play=42");
 }
 
+TEST_F(SocketServerTest, TunnelledFacebookLoginsPastTheCapFailWithoutAskingAnybody)
+{
+    server_->stop();
+    auto limits = testLimits();
+    limits.facebookLoginsPerMinute = 2;
+    startServer(limits);
+    RawClient client(port);
+    std::vector<bool> answered;
+    for (int i = 0; i < 3; ++i) {
+        client.send(16, tunnel("http://h/varn/get_user_by_fb.php", "fb_token=EAADtoken"));
+        auto answer = client.receiveCommand(16);
+        ASSERT_TRUE(answer);
+        answered.push_back(answer->data().readBool());
+    }
+    // Other paths are not capped.
+    client.send(16, tunnel("http://h/varn/get_user_data.php", "select=`coin`&id='norrik'"));
+    auto other = client.receiveCommand(16);
+    ASSERT_TRUE(other);
+    EXPECT_TRUE(other->data().readBool());
+    EXPECT_EQ(answered, (std::vector<bool>{true, true, false}));
+    std::lock_guard<std::mutex> guard(store.lock);
+    EXPECT_EQ(store.tunnelled.size(), 3u);
+}
+
 class SocketServerTunnelRefusal : public SocketServerTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(SocketServerTunnelRefusal, FailsWithoutAskingAnybody)
