@@ -155,7 +155,7 @@ TEST_F(FileUtilsTest, EachKindRefusesAFileOneByteOverItsCap)
         engine::FileKind::Settings,   engine::FileKind::DeviceId,       engine::FileKind::Level,
         engine::FileKind::Catalogue,  engine::FileKind::AtlasPage,      engine::FileKind::AtlasIndex,
         engine::FileKind::ParticleEffect, engine::FileKind::UserDefaults, engine::FileKind::Save,
-        engine::FileKind::Script,
+        engine::FileKind::Script,     engine::FileKind::ControllerMappings,
     };
     auto& files = engine::FileUtils::getInstance();
     for (auto kind : kinds) {
