@@ -36,6 +36,19 @@ bool StoreGameServices::checkLoginTicket(const std::string& name, const std::str
     return id && database && GameStore(*database, clock_).playerForTicket(ticket) == id;
 }
 
+int StoreGameServices::loginFailuresFrom(const std::string& address, std::chrono::seconds window) {
+    Database* database = connection();
+    return database ? GameStore(*database, clock_).loginFailuresFrom(address, window) : 0;
+}
+
+void StoreGameServices::recordLoginFailure(const std::string& address, std::chrono::seconds window) {
+    if (Database* database = connection()) GameStore(*database, clock_).recordLoginFailure(address, window);
+}
+
+void StoreGameServices::forgetLoginFailures(const std::string& address) {
+    if (Database* database = connection()) GameStore(*database, clock_).forgetLoginFailures(address);
+}
+
 std::optional<std::vector<unsigned char>> StoreGameServices::loadFile(const std::string& path) {
     Database* database = connection();
     if (!database) return std::nullopt;

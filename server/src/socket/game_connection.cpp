@@ -315,7 +315,25 @@ void GameConnection::login(int32_t index, base::Data& payload)
         return;
     }
     const auto delay = context_.loginGuard.delayFor(address_, Clock::now());
+    if (delay.count() > 0) {
+        checkTicketAfter(delay, index, name, ticket);
+        return;
+    }
+    // This process has nothing against the address, but another one on the same storage may.
+    const auto window = std::chrono::duration_cast<std::chrono::seconds>(context_.loginGuard.forgiveAfter());
+    withStorage<int>(
+        [address = address_, window](GameServices& services) { return services.loginFailuresFrom(address, window); },
+        [self = shared_from_this(), index, name, ticket](int& failures) {
+            self->checkTicketAfter(self->context_.loginGuard.delayAfter(failures), index, name, ticket);
+        });
+}
+
+void GameConnection::checkTicketAfter(std::chrono::milliseconds delay, int32_t index, const std::string& name,
+                                      const std::string& ticket)
+{
     busy_ = true;
+    if (delay.count() > 0)
+        context_.log("game: login from " + address_ + " waits " + std::to_string(delay.count()) + " ms");
     loginTimer_.expires_after(delay);
     loginTimer_.async_wait([self = shared_from_this(), index, name, ticket](const asio::error_code& error) {
         if (error || self->closed_) return;
@@ -324,8 +342,15 @@ void GameConnection::login(int32_t index, base::Data& payload)
             return;
         }
         self->busy_ = false;
+        const auto window = std::chrono::duration_cast<std::chrono::seconds>(self->context_.loginGuard.forgiveAfter());
         self->withStorage<bool>(
-            [name, ticket](GameServices& services) { return services.checkLoginTicket(name, ticket); },
+            [name, ticket, address = self->address_, window](GameServices& services) {
+                // Counted in the same job, so the next login anywhere already sees it.
+                const bool accepted = services.checkLoginTicket(name, ticket);
+                if (accepted) services.forgetLoginFailures(address);
+                else services.recordLoginFailure(address, window);
+                return accepted;
+            },
             [self, index, name](bool& accepted) { self->finishLogin(index, name, accepted); });
     });
 }

@@ -83,6 +83,8 @@ private:
     // Runs job on a storage worker, then done on this strand; no frame is handled meanwhile.
     template <class Result>
     void withStorage(std::function<Result(GameServices&)> job, std::function<void(Result&)> done);
+    void checkTicketAfter(std::chrono::milliseconds delay, int32_t index, const std::string& name,
+                          const std::string& ticket);
 
     asio::ip::tcp::socket socket_;
     ConnectionContext& context_;

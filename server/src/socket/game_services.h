@@ -7,6 +7,7 @@
 // Threads: the socket server calls these from its storage workers, never from its I/O
 // threads, and makes one GameServices per worker through a GameServicesFactory. An instance
 // is used by one thread at a time, so it may hold its own Database connection.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -55,6 +56,13 @@ public:
     // isValidPlayerName (socket/player_paths.h) are refused before this is asked, so player
     // names must keep to those characters.
     virtual bool checkLoginTicket(const std::string& name, const std::string& ticket) = 0;
+
+    // Failed logins from address in the last window, as every server process on this storage
+    // counted them: a guesser gains nothing by taking turns between processes.
+    virtual int loginFailuresFrom(const std::string& address, std::chrono::seconds window) = 0;
+    // One more failure from address; one after a quiet window starts the count again.
+    virtual void recordLoginFailure(const std::string& address, std::chrono::seconds window) = 0;
+    virtual void forgetLoginFailures(const std::string& address) = 0;
 
     // The stored file at path, or nullopt when there is none. Paths are relative names such as
     // "varnuser/<name>" or "mapdrimo/<owner>.<map>", already checked against the player's rights.

@@ -22,8 +22,12 @@ public:
 
     explicit LoginGuard(Limits limits) : limits_(limits) {}
 
-    // How long the next login from address must wait before its ticket is checked.
+    // How long the next login from address must wait before its ticket is checked, by what
+    // this process saw.
     std::chrono::milliseconds delayFor(const std::string& address, Clock::time_point now);
+    // The same wait for a count of failures seen elsewhere.
+    std::chrono::milliseconds delayAfter(int failures) const;
+    std::chrono::milliseconds forgiveAfter() const { return limits_.forgiveAfter; }
     void recordFailure(const std::string& address, Clock::time_point now);
     void recordSuccess(const std::string& address);
 

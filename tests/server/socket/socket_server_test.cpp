@@ -124,6 +124,29 @@ TEST_F(SocketServerTest, RepeatedBadLoginsFromOneAddressAreSlowedDown)
     EXPECT_TRUE(logged("login refused from 127.0.0.1"));
 }
 
+TEST_F(SocketServerTest, FailuresAnotherProcessCountedSlowTheFirstLoginHere)
+{
+    issueTicket("norrik", "good-ticket");
+    {
+        std::lock_guard<std::mutex> guard(store.lock);
+        store.loginFailures["127.0.0.1"] = 3;
+    }
+    RawClient client(port);
+    EXPECT_EQ(client.login("norrik", "good-ticket"), 1);
+    EXPECT_TRUE(logged("login from 127.0.0.1 waits 200 ms"));
+    // The right ticket clears the shared count as well as this process's.
+    std::lock_guard<std::mutex> guard(store.lock);
+    EXPECT_TRUE(store.loginFailures.empty());
+}
+
+TEST_F(SocketServerTest, EveryRefusedLoginIsCountedInTheSharedStore)
+{
+    RawClient client(port);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(client.login("norrik", "guess"), 3);
+    std::lock_guard<std::mutex> guard(store.lock);
+    EXPECT_EQ(store.loginFailures["127.0.0.1"], 2);
+}
+
 TEST_F(SocketServerTest, ASecondLoginOfThePlayerPushesLoggedOnElsewhereToTheFirstAndClosesIt)
 {
     auto first = loggedIn("norrik");
