@@ -76,7 +76,7 @@ public:
     }
     // One process, and the load logs in with good tickets: nothing to count across processes.
     int loginFailuresFrom(const std::string&, std::chrono::seconds) override { return 0; }
-    void recordLoginFailure(const std::string&, std::chrono::seconds) override {}
+    int recordLoginFailure(const std::string&, std::chrono::seconds) override { return 0; }
     void forgetLoginFailures(const std::string&) override {}
     std::optional<Bytes> loadFile(const std::string& path) override
     {

@@ -130,17 +130,22 @@ int GameStore::loginFailuresFrom(const std::string& address, std::chrono::second
     return static_cast<int>(std::min<std::int64_t>(result.rows.front().integer(0), 1 << 20));
 }
 
-bool GameStore::recordLoginFailure(const std::string& address, std::chrono::seconds window) {
+std::optional<int> GameStore::recordLoginFailure(const std::string& address, std::chrono::seconds window) {
     const std::int64_t now = clock_();
     const std::int64_t quietSince = now - window.count();
-    return database_.transaction([&] {
-        return database_.query("DELETE FROM game_login_failures WHERE last_failure <= ?", {quietSince}) &&
-               database_.query(
-                   "INSERT INTO game_login_failures (address, failures, last_failure) VALUES (?, 1, ?)"
-                   " ON CONFLICT (address) DO UPDATE SET failures = game_login_failures.failures + 1,"
-                   " last_failure = excluded.last_failure",
-                   {address, now});
+    std::optional<int> failures;
+    const bool stored = database_.transaction([&] {
+        if (!database_.query("DELETE FROM game_login_failures WHERE last_failure <= ?", {quietSince})) return false;
+        const SqlResult counted = database_.query(
+            "INSERT INTO game_login_failures (address, failures, last_failure) VALUES (?, 1, ?)"
+            " ON CONFLICT (address) DO UPDATE SET failures = game_login_failures.failures + 1,"
+            " last_failure = excluded.last_failure RETURNING failures",
+            {address, now});
+        if (!counted || counted.rows.empty()) return false;
+        failures = static_cast<int>(std::min<std::int64_t>(counted.rows.front().integer(0), 1 << 20));
+        return true;
     });
+    return stored ? failures : std::nullopt;
 }
 
 bool GameStore::forgetLoginFailures(const std::string& address) {

@@ -65,7 +65,8 @@ public:
     // Failed socket logins per address, shared by every process on this database. The
     // process's own count stays the fast path; this one only ever makes the wait longer.
     int loginFailuresFrom(const std::string& address, std::chrono::seconds window);
-    bool recordLoginFailure(const std::string& address, std::chrono::seconds window);
+    // The address's count after this failure, or nullopt when it could not be stored.
+    std::optional<int> recordLoginFailure(const std::string& address, std::chrono::seconds window);
     bool forgetLoginFailures(const std::string& address);
 
     bool saveFile(const std::string& path, const Blob& content);

@@ -41,8 +41,10 @@ int StoreGameServices::loginFailuresFrom(const std::string& address, std::chrono
     return database ? GameStore(*database, clock_).loginFailuresFrom(address, window) : 0;
 }
 
-void StoreGameServices::recordLoginFailure(const std::string& address, std::chrono::seconds window) {
-    if (Database* database = connection()) GameStore(*database, clock_).recordLoginFailure(address, window);
+int StoreGameServices::recordLoginFailure(const std::string& address, std::chrono::seconds window) {
+    Database* database = connection();
+    if (!database) return 0;
+    return GameStore(*database, clock_).recordLoginFailure(address, window).value_or(0);
 }
 
 void StoreGameServices::forgetLoginFailures(const std::string& address) {

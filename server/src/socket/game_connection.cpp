@@ -343,24 +343,31 @@ void GameConnection::checkTicketAfter(std::chrono::milliseconds delay, int32_t i
         }
         self->busy_ = false;
         const auto window = std::chrono::duration_cast<std::chrono::seconds>(self->context_.loginGuard.forgiveAfter());
-        self->withStorage<bool>(
+        struct Checked {
+            bool accepted = false;
+            int sharedFailures = 0;
+        };
+        self->withStorage<Checked>(
             [name, ticket, address = self->address_, window](GameServices& services) {
                 // Counted in the same job, so the next login anywhere already sees it.
-                const bool accepted = services.checkLoginTicket(name, ticket);
-                if (accepted) services.forgetLoginFailures(address);
-                else services.recordLoginFailure(address, window);
-                return accepted;
+                if (services.checkLoginTicket(name, ticket)) {
+                    services.forgetLoginFailures(address);
+                    return Checked{true, 0};
+                }
+                return Checked{false, services.recordLoginFailure(address, window)};
             },
-            [self, index, name](bool& accepted) { self->finishLogin(index, name, accepted); });
+            [self, index, name](Checked& checked) {
+                self->finishLogin(index, name, checked.accepted, checked.sharedFailures);
+            });
     });
 }
 
-void GameConnection::finishLogin(int32_t index, const std::string& name, bool accepted)
+void GameConnection::finishLogin(int32_t index, const std::string& name, bool accepted, int sharedFailures)
 {
     busy_ = false;
     base::Data status;
     if (!accepted) {
-        context_.loginGuard.recordFailure(address_, Clock::now());
+        context_.loginGuard.recordFailure(address_, Clock::now(), sharedFailures);
         context_.log("game: login refused from " + address_);
         status.writeShort(kLoginOtherHasRegistered);
         status.writeUTF(name);

@@ -72,7 +72,8 @@ private:
 
     void ping(int32_t index);
     void login(int32_t index, base::Data& payload);
-    void finishLogin(int32_t index, const std::string& name, bool accepted);
+    // sharedFailures: the address's failures across processes after a refusal, 0 when unknown.
+    void finishLogin(int32_t index, const std::string& name, bool accepted, int sharedFailures = 0);
     void forward(base::Data& payload);
     void tunnel(int32_t index, base::Data& payload);
     void dataRequest(int32_t index, base::Data& payload);

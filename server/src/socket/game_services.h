@@ -60,8 +60,9 @@ public:
     // Failed logins from address in the last window, as every server process on this storage
     // counted them: a guesser gains nothing by taking turns between processes.
     virtual int loginFailuresFrom(const std::string& address, std::chrono::seconds window) = 0;
-    // One more failure from address; one after a quiet window starts the count again.
-    virtual void recordLoginFailure(const std::string& address, std::chrono::seconds window) = 0;
+    // One more failure from address; one after a quiet window starts the count again. Answers
+    // the count after it, 0 when it could not be counted.
+    virtual int recordLoginFailure(const std::string& address, std::chrono::seconds window) = 0;
     virtual void forgetLoginFailures(const std::string& address) = 0;
 
     // The stored file at path, or nullopt when there is none. Paths are relative names such as

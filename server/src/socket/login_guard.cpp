@@ -25,11 +25,11 @@ std::chrono::milliseconds LoginGuard::delayAfter(int failures) const
     return std::min(delay, limits_.maxDelay);
 }
 
-void LoginGuard::recordFailure(const std::string& address, Clock::time_point now)
+void LoginGuard::recordFailure(const std::string& address, Clock::time_point now, int sharedFailures)
 {
     std::lock_guard<std::mutex> guard(lock_);
     Record& record = records_[address];
-    ++record.failures;
+    record.failures = std::max(record.failures + 1, sharedFailures);
     record.last = now;
 }
 

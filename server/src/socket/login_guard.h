@@ -28,7 +28,9 @@ public:
     // The same wait for a count of failures seen elsewhere.
     std::chrono::milliseconds delayAfter(int failures) const;
     std::chrono::milliseconds forgiveAfter() const { return limits_.forgiveAfter; }
-    void recordFailure(const std::string& address, Clock::time_point now);
+    // sharedFailures: the count all processes share after this failure (0 when unknown); this
+    // process keeps the larger, so one that takes turns with others still sees every failure.
+    void recordFailure(const std::string& address, Clock::time_point now, int sharedFailures = 0);
     void recordSuccess(const std::string& address);
 
 private:

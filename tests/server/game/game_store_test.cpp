@@ -54,8 +54,8 @@ TEST_P(GameStoreTest, ATicketLogsInItsOwnPlayerUntilItExpires) {
 
 TEST_P(GameStoreTest, LoginFailuresAreCountedPerAddressUntilAQuietWindowForgivesThem) {
     constexpr std::chrono::seconds window{600};
-    for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(store.recordLoginFailure("192.0.2.7", window));
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(store.recordLoginFailure("192.0.2.7", window), i);
         now += 10;
     }
     ASSERT_TRUE(store.recordLoginFailure("2001:db8::1", window));
@@ -69,7 +69,7 @@ TEST_P(GameStoreTest, LoginFailuresAreCountedPerAddressUntilAQuietWindowForgives
     now += 1;
     EXPECT_EQ(store.loginFailuresFrom("192.0.2.7", window), 0);
     // A failure after the quiet spell starts the count again.
-    ASSERT_TRUE(store.recordLoginFailure("192.0.2.7", window));
+    EXPECT_EQ(store.recordLoginFailure("192.0.2.7", window), 1);
     EXPECT_EQ(store.loginFailuresFrom("192.0.2.7", window), 1);
 }
 

@@ -39,6 +39,27 @@ TEST_P(LoginDelayAcrossServers, FailuresOnOneServerSlowTheNextLoginOnTheOther)
     EXPECT_TRUE(first.stop());
 }
 
+TEST_P(LoginDelayAcrossServers, TakingTurnsBetweenServersStillDoublesTheWait)
+{
+    test_support::ServerProcess first(onTheSharedDatabase());
+    test_support::ServerProcess second(onTheSharedDatabase());
+    std::string error;
+    ASSERT_TRUE(first.start(error)) << error;
+    ASSERT_TRUE(second.start(error)) << error;
+
+    RawClient onFirst(first.port("game"));
+    RawClient onSecond(second.port("game"));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(onFirst.login("1", "guessed-ticket"), 3);
+        EXPECT_EQ(onSecond.login("1", "guessed-ticket"), 3);
+    }
+    // Six failures in all: each server's own turns alone would have earned half the wait.
+    EXPECT_NE(second.log().find("login from 127.0.0.1 waits 1000 ms"), std::string::npos) << second.log();
+    EXPECT_NE(first.log().find("login from 127.0.0.1 waits 500 ms"), std::string::npos) << first.log();
+    EXPECT_TRUE(second.stop());
+    EXPECT_TRUE(first.stop());
+}
+
 INSTANTIATE_TEST_SUITE_P(Storage, LoginDelayAcrossServers, ::testing::ValuesIn(server::testing::allKinds()),
                          server::testing::kindName);
 

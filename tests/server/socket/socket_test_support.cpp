@@ -26,10 +26,10 @@ int FakeServices::loginFailuresFrom(const std::string& address, std::chrono::sec
     return found == store_.loginFailures.end() ? 0 : found->second;
 }
 
-void FakeServices::recordLoginFailure(const std::string& address, std::chrono::seconds)
+int FakeServices::recordLoginFailure(const std::string& address, std::chrono::seconds)
 {
     std::lock_guard<std::mutex> guard(store_.lock);
-    ++store_.loginFailures[address];
+    return ++store_.loginFailures[address];
 }
 
 void FakeServices::forgetLoginFailures(const std::string& address)
