@@ -569,6 +569,7 @@ void Application::setFullscreen(bool fullscreen)
     if (fullscreen_ == fullscreen) return;
     if (loop_ && loop_->window && !loop_->applyFullscreen(fullscreen)) return;
     fullscreen_ = fullscreen;
+    Director::getInstance().getEventDispatcher()->dispatchCustomEvent(kFullscreenChangedEvent);
 }
 
 bool Application::createWindow(const WindowSetup& setup)

@@ -10,6 +10,8 @@
 #include "engine/application.h"
 #include "engine/actions_interval.h"
 #include "engine/director.h"
+#include "engine/event_dispatcher.h"
+#include "engine/event_listener.h"
 #include "engine/layer_color.h"
 #include "engine/sprite.h"
 #include "menus/about_panel.h"
@@ -284,7 +286,7 @@ void UiVelkFist::openSettings(bool open)
     settingsButton_->setVisible(!open);
     closeButton_->setVisible(open);
     switchGroup_->setVisible(open);
-    // F11 may have switched since the corner was last open.
+    // The switch hears no change while the round map pauses this screen.
     if (open) showFullscreenSwitch(isFullscreen());
 }
 
@@ -301,6 +303,10 @@ void UiVelkFist::addFullscreenSwitch(engine::Vec2 position)
     fullscreenButton_ = fullscreen.get();
     windowedButton_ = windowed.get();
     showFullscreenSwitch(isFullscreen());
+    // F11 and Alt+Enter switch behind the corner's back, also while it is open.
+    auto follow = engine::EventListenerCustom::create(engine::Application::kFullscreenChangedEvent,
+                                                      [this](engine::EventCustom*) { showFullscreenSwitch(isFullscreen()); });
+    engine::Director::getInstance().getEventDispatcher()->addEventListenerWithSceneGraphPriority(follow, this);
 }
 
 void UiVelkFist::setFullscreen(bool fullscreen)

@@ -217,6 +217,11 @@ TEST_F(UiVelkFistTest, TheFullscreenSwitchAsksTheWindowAndShowsWhatItGot)
     tapOn(start->getSettingsButton());
     EXPECT_TRUE(windowed->isVisible());
     EXPECT_FALSE(fullscreen->isVisible());
+
+    // And while it is open, the switch follows at once.
+    app.setFullscreen(false);
+    EXPECT_TRUE(fullscreen->isVisible());
+    EXPECT_FALSE(windowed->isVisible());
 }
 
 TEST_F(UiVelkFistTest, WithoutAnApplicationTheFullscreenSwitchStaysOnWindowed)

@@ -104,7 +104,10 @@ public:
     bool createWindow(const WindowSetup& setup);
     bool createWindow(const std::string& title, int width, int height);
     // Desktop fullscreen (the display's own mode, no mode switch) or back to the window. F11 and
-    // Alt+Enter switch it too. Without a window (headless) only the wish is kept.
+    // Alt+Enter switch it too. Without a window (headless) only the wish is kept. Every change
+    // is told to the director's dispatcher as kFullscreenChangedEvent, so a switch on screen can
+    // follow a shortcut pressed while it is shown.
+    static constexpr const char* kFullscreenChangedEvent = "application_fullscreen_changed";
     void setFullscreen(bool fullscreen);
     bool isFullscreen() const { return fullscreen_; }
     RenderBackend* getRenderer() const;
