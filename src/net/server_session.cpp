@@ -202,7 +202,7 @@ void GameControler::onLoginAnswer(base::Message* message)
         reconnectBackoff_.reset();
         if (userRegister_.compare(name) != 0) {
             userRegister_ = name;
-            pushLog("Welcome '%s'", myChar_->getUsername().c_str());
+            pushLog("Welcome");
             postLogin(LOGIN_WELCOME);
             myChar_->synsData();
             loadGameFromServer();
