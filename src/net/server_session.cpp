@@ -67,7 +67,7 @@ void GameControler::connectGameWithID(const std::string& name)
             setDataUser(nullptr);
             postLogin(LOGIN_LOGGED_OUT);
         } else {
-            pushLog("ReConnect with name '%s'", myChar_->getUsername().c_str());
+            pushLog("ReConnect");
         }
     }
     connectSocket(false);
