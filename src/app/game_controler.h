@@ -11,7 +11,7 @@
 
 #include "app/notification_manager.h"
 #include "data/protected_value.h"
-#include "engine/node.h"
+#include "engine/scene/node.h"
 #include "net/http_request.h"
 #include "net/mina_socket_delegate.h"
 #include "net/reconnect_backoff.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/utilities.h"
-#include "engine/audio_engine.h"
+#include "engine/audio/audio_engine.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "app/game_random.h"
 #include "app/time_info.h"
 #include "data/decimal_text.h"
-#include "engine/node.h"
+#include "engine/scene/node.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "data/data.h"
 
 #include "data/file_store.h"
-#include "engine/file_utils.h"
+#include "engine/io/file_utils.h"
 #include "engine/log.h"
 
 // The file side of Data: where files come from and go to is the engine's business (asset

@@ -5,7 +5,7 @@
 #include <array>
 #include <functional>
 
-#include "engine/table_view.h"
+#include "engine/widgets/table_view.h"
 #include "menus/data_rank_player.h"
 
 namespace engine {

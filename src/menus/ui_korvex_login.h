@@ -10,8 +10,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/event_listener.h"
-#include "engine/node.h"
+#include "engine/input/event_listener.h"
+#include "engine/scene/node.h"
 #include "ui/dod_irura.h"
 
 class TextBoxEx;

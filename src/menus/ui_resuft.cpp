@@ -4,9 +4,9 @@
 
 #include "app/sound_effect_helper.h"
 #include "app/time_info.h"
-#include "engine/actions_interval.h"
-#include "engine/label.h"
-#include "engine/sprite.h"
+#include "engine/actions/actions_interval.h"
+#include "engine/sprites/sprite.h"
+#include "engine/text/label.h"
 #include "ui/vez_ivured_ui.h"
 
 namespace {

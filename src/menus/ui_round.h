@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/node.h"
+#include "engine/scene/node.h"
 #include "menus/progress_store.h"
 #include "menus/round_progress.h"
 

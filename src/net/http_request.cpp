@@ -4,9 +4,9 @@
 
 #include "app/game_controler.h"
 #include "app/utilities.h"
-#include "engine/director.h"
-#include "engine/http_client.h"
-#include "engine/scheduler.h"
+#include "engine/scene/director.h"
+#include "engine/net/http_client.h"
+#include "engine/scene/scheduler.h"
 #include "engine/log.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/node.h"
 #include "engine/ref.h"
+#include "engine/scene/node.h"
 
 namespace engine {
 class HttpClient;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "data/protected_value.h"
-#include "engine/node.h"
+#include "engine/scene/node.h"
 
 class MyChar : public engine::Node {
 public:

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/ref.h"
-#include "engine/sprite.h"
+#include "engine/sprites/sprite.h"
 
 class AnimationDrimo : public engine::Ref {
 public:

@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "app/utilities.h"
-#include "engine/actions_instant.h"
-#include "engine/actions_interval.h"
-#include "engine/audio_engine.h"
+#include "engine/actions/actions_instant.h"
+#include "engine/actions/actions_interval.h"
+#include "engine/audio/audio_engine.h"
 #include "platformer/drimo_sounds.h"
 
 namespace {

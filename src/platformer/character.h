@@ -4,8 +4,8 @@
 // objects act on the hero only through these fields.
 #include <functional>
 
-#include "engine/node.h"
-#include "engine/sprite.h"
+#include "engine/scene/node.h"
+#include "engine/sprites/sprite.h"
 #include "platformer/animation_drimo.h"
 
 class Character : public engine::Node {

@@ -4,9 +4,9 @@
 
 #include "app/game_controler.h"
 #include "app/utilities.h"
-#include "engine/actions_instant.h"
-#include "engine/actions_interval.h"
-#include "engine/scale9_sprite.h"
+#include "engine/actions/actions_instant.h"
+#include "engine/actions/actions_interval.h"
+#include "engine/sprites/scale9_sprite.h"
 #include "platformer/drimo_dialog.h"
 #include "platformer/drimo_main.h"
 #include "platformer/drimo_sounds.h"

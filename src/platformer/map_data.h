@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "data/data.h"
-#include "engine/node.h"
+#include "engine/scene/node.h"
 #include "platformer/list_tile_obj_in_map.h"
 #include "platformer/tide_obj_data.h"
 #include "platformer/tile_data.h"

@@ -4,8 +4,8 @@
 // cancels that pending hide. Without the platform's ads plug-in, showing and hiding do nothing.
 #include <string>
 
-#include "engine/ads_plugin.h"
-#include "engine/node.h"
+#include "engine/plugins/ads_plugin.h"
+#include "engine/scene/node.h"
 
 class AdsHelper : public engine::Node, public engine::AdsListener {
 public:

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/notification_manager.h"
-#include "engine/node.h"
+#include "engine/scene/node.h"
 
 class ObjHttpRequestResuft;
 

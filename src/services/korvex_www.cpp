@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "app/game_settings.h"
-#include "engine/http_client.h"
 #include "engine/log.h"
-#include "engine/main_thread_queue.h"
+#include "engine/net/http_client.h"
+#include "engine/platform/main_thread.h"
 
 namespace Korvex {
 

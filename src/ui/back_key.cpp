@@ -1,7 +1,7 @@
 #include "ui/back_key.h"
 
-#include "engine/director.h"
-#include "engine/event_dispatcher.h"
+#include "engine/input/event_dispatcher.h"
+#include "engine/scene/director.h"
 
 bool isBackKey(engine::KeyCode key)
 {

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/event_listener.h"
-#include "engine/node.h"
-#include "engine/texture.h"
+#include "engine/input/event_listener.h"
+#include "engine/render/texture.h"
+#include "engine/scene/node.h"
 
 namespace engine {
 class Label;

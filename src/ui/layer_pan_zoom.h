@@ -6,9 +6,9 @@
 // while the touch logic moves the (empty) real container.
 #include <vector>
 
-#include "engine/event_listener.h"
-#include "engine/node.h"
-#include "engine/touch.h"
+#include "engine/input/event_listener.h"
+#include "engine/input/touch.h"
+#include "engine/scene/node.h"
 #include "ui/touch_all_at_once.h"
 
 class LayerPanZoom : public engine::Node, public TouchAllAtOnceListener {

@@ -4,7 +4,7 @@
 #include "app/utilities.h"
 #include "data/data.h"
 #include "engine/log.h"
-#include "engine/texture_cache.h"
+#include "engine/render/texture_cache.h"
 #include "net/http_request.h"
 
 namespace {

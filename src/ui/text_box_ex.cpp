@@ -1,7 +1,7 @@
 #include "ui/text_box_ex.h"
 
 #include "app/game_controler.h"
-#include "engine/scale9_sprite.h"
+#include "engine/sprites/scale9_sprite.h"
 
 namespace {
 constexpr const char* kBackground = "ResourceCommon/input_name.png";

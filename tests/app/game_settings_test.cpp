@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "app/game_settings.h"
-#include "engine/file_utils.h"
+#include "engine/io/file_utils.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <set>
 #include <string>
 
-#include "engine/actions_interval.h"
-#include "engine/audio_silent_backend.h"
-#include "engine/director.h"
-#include "engine/node.h"
-#include "engine/scene.h"
+#include "engine/actions/actions_interval.h"
+#include "engine/audio/audio_silent_backend.h"
+#include "engine/scene/director.h"
+#include "engine/scene/node.h"
+#include "engine/scene/scene.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "app/game_random.h"
 #include "app/utilities.h"
-#include "engine/node.h"
+#include "engine/scene/node.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/action_animate.h"
-#include "engine/actions_instant.h"
-#include "engine/actions_interval.h"
-#include "engine/director.h"
-#include "engine/flippable.h"
-#include "engine/scene.h"
-#include "engine/sprite.h"
-#include "engine/texture.h"
+#include "engine/actions/action_animate.h"
+#include "engine/actions/actions_instant.h"
+#include "engine/actions/actions_interval.h"
+#include "engine/render/texture.h"
+#include "engine/scene/director.h"
+#include "engine/scene/scene.h"
+#include "engine/sprites/flippable.h"
+#include "engine/sprites/sprite.h"
 
 using namespace engine;
 

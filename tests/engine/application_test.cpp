@@ -9,17 +9,17 @@
 #include <optional>
 #include <tuple>
 
-#include "engine/application.h"
-#include "engine/audio_silent_backend.h"
-#include "engine/director.h"
-#include "engine/event_dispatcher.h"
-#include "engine/event_listener.h"
-#include "engine/file_utils.h"
-#include "engine/frame_stats.h"
-#include "engine/layer_color.h"
+#include "engine/audio/audio_silent_backend.h"
+#include "engine/input/event_dispatcher.h"
+#include "engine/input/event_listener.h"
+#include "engine/io/file_utils.h"
 #include "engine/log.h"
-#include "engine/scene.h"
-#include "engine/scheduler.h"
+#include "engine/platform/application.h"
+#include "engine/scene/director.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scheduler.h"
+#include "engine/sprites/layer_color.h"
+#include "platform/frame_stats.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/audio_engine.h"
-#include "engine/audio_silent_backend.h"
-#include "engine/file_utils.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/audio/audio_silent_backend.h"
+#include "engine/io/file_utils.h"
 #include "engine/log.h"
 
 namespace {

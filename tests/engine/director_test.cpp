@@ -4,14 +4,14 @@
 #include <thread>
 #include <vector>
 
-#include "engine/actions_instant.h"
-#include "engine/actions_interval.h"
-#include "engine/director.h"
-#include "engine/frame_clock.h"
-#include "engine/main_thread_queue.h"
-#include "engine/renderer.h"
-#include "engine/scene.h"
-#include "engine/scheduler.h"
+#include "engine/actions/actions_instant.h"
+#include "engine/actions/actions_interval.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/director.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scheduler.h"
+#include "platform/frame_clock.h"
+#include "platform/main_thread_queue.h"
 
 using namespace engine;
 

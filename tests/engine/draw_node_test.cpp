@@ -3,7 +3,7 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/draw_node.h"
+#include "engine/sprites/draw_node.h"
 #include "recording_renderer.h"
 
 namespace {

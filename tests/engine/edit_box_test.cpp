@@ -1,11 +1,11 @@
-#include "engine/edit_box.h"
+#include "engine/widgets/edit_box.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/director.h"
-#include "engine/event_dispatcher.h"
+#include "engine/input/event_dispatcher.h"
 #include "engine/log.h"
-#include "engine/scene.h"
+#include "engine/scene/director.h"
+#include "engine/scene/scene.h"
 
 using namespace engine;
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/director.h"
-#include "engine/event_dispatcher.h"
-#include "engine/scene.h"
+#include "engine/input/event_dispatcher.h"
+#include "engine/scene/director.h"
+#include "engine/scene/scene.h"
 
 using namespace engine;
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/director.h"
-#include "engine/facebook_device_login.h"
-#include "engine/facebook_plugin.h"
-#include "engine/http_client_fake.h"
-#include "engine/main_thread_queue.h"
-#include "engine/scheduler.h"
+#include "engine/plugins/facebook_device_login.h"
+#include "engine/plugins/facebook_plugin.h"
+#include "engine/scene/director.h"
+#include "engine/scene/scheduler.h"
+#include "engine/testing/http_client_fake.h"
+#include "platform/main_thread_queue.h"
 
 namespace {
 

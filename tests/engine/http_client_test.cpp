@@ -11,10 +11,10 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/http_client.h"
-#include "engine/http_client_fake.h"
 #include "engine/log.h"
-#include "engine/main_thread_queue.h"
+#include "engine/net/http_client.h"
+#include "engine/testing/http_client_fake.h"
+#include "platform/main_thread_queue.h"
 
 namespace {
 

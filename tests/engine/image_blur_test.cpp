@@ -1,4 +1,4 @@
-#include "engine/image_blur.h"
+#include "engine/render/image_blur.h"
 
 #include <gtest/gtest.h>
 

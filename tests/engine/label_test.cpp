@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/file_utils.h"
-#include "engine/label.h"
+#include "engine/io/file_utils.h"
 #include "engine/log.h"
-#include "engine/render_backend.h"
+#include "engine/render/render_backend.h"
+#include "engine/text/label.h"
 #include "recording_renderer.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/actions_interval.h"
-#include "engine/director.h"
-#include "engine/node.h"
-#include "engine/renderer.h"
-#include "engine/scene.h"
+#include "engine/actions/actions_interval.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/director.h"
+#include "engine/scene/node.h"
+#include "engine/scene/scene.h"
 
 using namespace engine;
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/director.h"
 #include "engine/log.h"
-#include "engine/particle_system.h"
-#include "engine/scene.h"
-#include "engine/texture_cache.h"
+#include "engine/particles/particle_system.h"
+#include "engine/render/texture_cache.h"
+#include "engine/scene/director.h"
+#include "engine/scene/scene.h"
 #include "recording_renderer.h"
 
 namespace {

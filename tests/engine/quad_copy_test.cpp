@@ -7,8 +7,8 @@
 #include <cmath>
 #include <string>
 
-#include "engine/render_backend.h"
-#include "engine/texture.h"
+#include "engine/render/render_backend.h"
+#include "engine/render/texture.h"
 #include "pixel_test_support.h"
 
 using namespace engine;

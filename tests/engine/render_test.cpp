@@ -2,12 +2,12 @@
 
 #include <filesystem>
 
-#include "engine/image.h"
-#include "engine/render_backend.h"
-#include "engine/render_texture.h"
-#include "engine/sprite.h"
-#include "engine/texture.h"
-#include "engine/texture_cache.h"
+#include "engine/render/image.h"
+#include "engine/render/render_backend.h"
+#include "engine/render/render_texture.h"
+#include "engine/render/texture.h"
+#include "engine/render/texture_cache.h"
+#include "engine/sprites/sprite.h"
 #include "pixel_test_support.h"
 
 using namespace engine;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/scale9_sprite.h"
-#include "engine/sprite_batch_node.h"
-#include "engine/texture_cache.h"
+#include "engine/render/texture_cache.h"
+#include "engine/sprites/scale9_sprite.h"
+#include "engine/sprites/sprite_batch_node.h"
 #include "pixel_test_support.h"
 
 using namespace engine;

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/director.h"
-#include "engine/node.h"
-#include "engine/scene.h"
-#include "engine/scheduler.h"
+#include "engine/scene/director.h"
+#include "engine/scene/node.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scheduler.h"
 
 using namespace engine;
 

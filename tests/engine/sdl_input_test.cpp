@@ -2,7 +2,7 @@
 
 #include <SDL_keyboard.h>
 
-#include "engine/sdl_input.h"
+#include "input/sdl_input.h"
 
 namespace {
 

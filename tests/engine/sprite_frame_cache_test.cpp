@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/sprite.h"
-#include "engine/sprite_frame_cache.h"
-#include "engine/texture_cache.h"
+#include "engine/render/texture_cache.h"
+#include "engine/sprites/sprite.h"
+#include "engine/sprites/sprite_frame_cache.h"
 #include "pixel_test_support.h"
 
 using namespace engine;

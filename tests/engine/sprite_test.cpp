@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "engine/actions_instant.h"
-#include "engine/image.h"
-#include "engine/sprite.h"
-#include "engine/sprite_batch_node.h"
-#include "engine/sprite_frame_cache.h"
-#include "engine/texture_cache.h"
+#include "engine/actions/actions_instant.h"
+#include "engine/render/image.h"
+#include "engine/render/texture_cache.h"
+#include "engine/sprites/sprite.h"
+#include "engine/sprites/sprite_batch_node.h"
+#include "engine/sprites/sprite_frame_cache.h"
 #include "pixel_test_support.h"
 
 using namespace engine;

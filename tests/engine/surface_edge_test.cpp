@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/sprite.h"
-#include "engine/texture.h"
+#include "engine/render/texture.h"
+#include "engine/sprites/sprite.h"
 #include "pixel_test_support.h"
 
 using namespace engine;

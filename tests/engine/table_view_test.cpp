@@ -1,13 +1,13 @@
-#include "engine/table_view.h"
+#include "engine/widgets/table_view.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <vector>
 
-#include "engine/director.h"
-#include "engine/event_dispatcher.h"
-#include "engine/scene.h"
+#include "engine/input/event_dispatcher.h"
+#include "engine/scene/director.h"
+#include "engine/scene/scene.h"
 
 using namespace engine;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/log.h"
-#include "engine/texture_container.h"
+#include "engine/render/texture_container.h"
 
 #include <openssl/evp.h>
 #include <zlib.h>

@@ -1,4 +1,4 @@
-#include "../../engine/src/upright_quad.h"
+#include "render/upright_quad.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/file_utils.h"
+#include "engine/io/file_utils.h"
+#include "engine/io/user_default.h"
 #include "engine/log.h"
-#include "engine/user_default.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/render_backend.h"
-#include "engine/texture.h"
+#include "engine/render/render_backend.h"
+#include "engine/render/texture.h"
 #include "pixel_test_support.h"
 
 using namespace engine;

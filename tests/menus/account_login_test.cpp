@@ -9,10 +9,10 @@
 #include <string>
 
 #include "account_test_support.h"
-#include "engine/facebook_plugin_fake.h"
-#include "engine/layer_color.h"
-#include "engine/label.h"
-#include "engine/user_default.h"
+#include "engine/testing/facebook_plugin_fake.h"
+#include "engine/sprites/layer_color.h"
+#include "engine/text/label.h"
+#include "engine/io/user_default.h"
 #include "menus/account_progress_store.h"
 #include "menus/ui_round.h"
 #include "menus/ui_velk_fist.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/sound_effect_helper.h"
-#include "engine/actions_interval.h"
-#include "engine/label.h"
+#include "engine/actions/actions_interval.h"
+#include "engine/text/label.h"
 #include "menus/round_node.h"
 #include "menus/ui_resuft.h"
 #include "menus/ui_round.h"

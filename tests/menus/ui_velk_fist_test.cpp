@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/sound_effect_helper.h"
-#include "engine/label.h"
+#include "engine/text/label.h"
 #include "menus/ui_round.h"
 #include "menus/ui_velk_fist.h"
 #include "menus_test_support.h"

@@ -13,7 +13,7 @@
 #include "app/game_settings.h"
 #include "app/notification_manager.h"
 #include "app/utilities.h"
-#include "engine/render_backend.h"
+#include "engine/render/render_backend.h"
 #include "data/dictionary.h"
 #include "loopback_server.h"
 #include "net/boxed_int.h"

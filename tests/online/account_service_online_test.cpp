@@ -6,7 +6,7 @@
 #include "main_thread_pump.h"
 #include "app/game_settings.h"
 #include "data/dictionary.h"
-#include "engine/http_client.h"
+#include "engine/net/http_client.h"
 #include "menus/account_progress_store.h"
 #include "services/korvex_sdk.h"
 

@@ -8,7 +8,7 @@
 #include "../support/server_process.h"
 #include "main_thread_pump.h"
 #include "app/game_settings.h"
-#include "engine/http_client.h"
+#include "engine/net/http_client.h"
 #include "services/korvex_sdk.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include "ui/vez_ivured_ui.h"
 #include "app/game_controler.h"
 #include "app/resource_map_editor.h"
-#include "engine/event_dispatcher.h"
-#include "engine/label.h"
-#include "engine/director.h"
+#include "engine/input/event_dispatcher.h"
+#include "engine/text/label.h"
+#include "engine/scene/director.h"
 
 namespace {
 

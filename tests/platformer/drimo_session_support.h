@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "../data/test_support.h"
-#include "engine/director.h"
-#include "engine/scene.h"
+#include "engine/scene/director.h"
+#include "engine/scene/scene.h"
 #include "platformer/drimo_dialog.h"
 #include "platformer/drimo_main.h"
 

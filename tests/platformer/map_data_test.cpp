@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "map_test_support.h"
-#include "engine/file_utils.h"
+#include "engine/io/file_utils.h"
 #include "platformer/map_data.h"
 #include "../support/log_lines.h"
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/director.h"
-#include "engine/file_utils.h"
+#include "engine/io/file_utils.h"
 #include "engine/log.h"
-#include "engine/scene.h"
+#include "engine/scene/director.h"
+#include "engine/scene/scene.h"
 #include "platformer/headless_runner.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "app/game_controler.h"
 #include "app/resource_map_editor.h"
 #include "drimo_session_support.h"
-#include "engine/ads_plugin_fake.h"
-#include "engine/plugin_manager.h"
+#include "engine/plugins/plugin_manager.h"
+#include "engine/testing/ads_plugin_fake.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/game_settings.h"
-#include "engine/ads_plugin_fake.h"
+#include "engine/testing/ads_plugin_fake.h"
 #include "../ui/ui_test_support.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/main_thread_queue.h"
 #include "korvex_test_support.h"
+#include "platform/main_thread_queue.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/sprite.h"
+#include "engine/sprites/sprite.h"
 #include "hazard_test_support.h"
 #include "platformer/objects/area_slip_drimo.h"
 #include "platformer/objects/area_slow_drimo.h"

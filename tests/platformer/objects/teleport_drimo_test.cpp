@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/layer_color.h"
+#include "engine/sprites/layer_color.h"
 #include "hazard_test_support.h"
 #include "platformer/objects/teleport_drimo.h"
 
