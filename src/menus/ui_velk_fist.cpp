@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
-#include <SDL.h>
-
 #include "app/game_controler.h"
 #include "app/sound_effect_helper.h"
 #include "engine/actions/actions_instant.h"
 #include "engine/actions/actions_interval.h"
+#include "engine/platform/system.h"
 #include "engine/scene/director.h"
 #include "engine/sprites/layer_color.h"
 #include "engine/sprites/sprite.h"
@@ -296,12 +295,8 @@ void UiVelkFist::confirmQuit()
             ->setText("Leave Norrik now?", 0.45f, 28)
             ->createBt("NO", BT_LEFT, BT_COLOR_GREEN, [](DodIrura* d) { d->removeFromParent(); }, 0)
             ->createBt("YES", BT_RIGHT, BT_COLOR_GREEN,
-                       [](DodIrura*) {
-                           // The same way out as closing the window, so the game saves and stops as then.
-                           SDL_Event quit{};
-                           quit.type = SDL_QUIT;
-                           SDL_PushEvent(&quit);
-                       },
+                       // The same way out as closing the window, so the game saves and stops as then.
+                       [](DodIrura*) { engine::requestQuit(); },
                        0);
         controler->getUINode()->addChild(dialog);
     });

@@ -1,7 +1,5 @@
 #include "platformer/headless_runner.h"
 
-#include <SDL.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -13,6 +11,7 @@
 #include "engine/io/file_utils.h"
 #include "engine/log.h"
 #include "engine/platform/application.h"
+#include "engine/platform/system.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
 #include "platformer/drimo_dialog.h"
@@ -264,9 +263,7 @@ public:
         // The frame limit is the application's own; other ends stop it early.
         driver->onEnd = [](HeadlessDriver::End end) {
             if (end == HeadlessDriver::End::FRAME_LIMIT) return;
-            SDL_Event quit{};
-            quit.type = SDL_QUIT;
-            SDL_PushEvent(&quit);
+            engine::requestQuit();
         };
         if (!driver->initWith(controler->getUINode(), options_, script_, out_)) return false;
         scene->addChild(driver);

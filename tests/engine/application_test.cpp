@@ -15,6 +15,7 @@
 #include "engine/io/file_utils.h"
 #include "engine/log.h"
 #include "engine/platform/application.h"
+#include "engine/platform/system.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scheduler.h"
@@ -332,6 +333,27 @@ TEST_F(ApplicationRunTest, AHeadlessRunThatQuitsEarlyStillSavesWhereItStopped)
     auto picture = readPng(options.screenshotPath);
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->r, 255);
+}
+
+// The game's own way out (its quit dialog, the level runner) must stop the run as closing the
+// window does: at the end of the step that asked, not some frames later.
+TEST_F(ApplicationRunTest, AQuitRequestEndsTheRunAfterTheStepThatAskedForIt)
+{
+    ProbeApp app;
+    int steps = 0;
+    app.onLaunch = [&](ProbeApp&) {
+        engine::Director::getInstance().getScheduler()->schedule(
+            [&steps](float) {
+                if (++steps == 3) engine::requestQuit();
+            },
+            &app, 0, false, "quit");
+    };
+    engine::AppOptions options;
+    options.headless = true;
+    options.frameLimit = 100;
+    const auto framesBefore = engine::Director::getInstance().getTotalFrames();
+    EXPECT_EQ(app.run(options), 0);
+    EXPECT_EQ(engine::Director::getInstance().getTotalFrames() - framesBefore, 3u);
 }
 
 TEST_F(ApplicationRunTest, AFailedLaunchEndsTheRunWithAnError)

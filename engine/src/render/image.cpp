@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "engine/io/file_utils.h"
@@ -21,6 +22,23 @@ bool isTextureContainer(const uint8_t* data, size_t size)
 }
 
 } // namespace
+
+bool isEncodedAs(const uint8_t* data, size_t size, PictureEncoding encoding)
+{
+    if (encoding == PictureEncoding::TEXTURE_CONTAINER) return isTextureContainer(data, size);
+    SDL_RWops* rw = SDL_RWFromConstMem(data, int(std::min<size_t>(size, INT_MAX)));
+    if (!rw) return false;
+    int matches = 0;
+    switch (encoding) {
+    case PictureEncoding::PNG: matches = IMG_isPNG(rw); break;
+    case PictureEncoding::JPEG: matches = IMG_isJPG(rw); break;
+    case PictureEncoding::TIFF: matches = IMG_isTIF(rw); break;
+    case PictureEncoding::WEBP: matches = IMG_isWEBP(rw); break;
+    case PictureEncoding::TEXTURE_CONTAINER: break;
+    }
+    SDL_RWclose(rw);
+    return matches != 0;
+}
 
 void unpremultiplyAlpha(RgbaImage& image)
 {

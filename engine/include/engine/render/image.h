@@ -38,4 +38,9 @@ private:
 // Returns colour × alpha back to straight colour, in place.
 void unpremultiplyAlpha(RgbaImage& image);
 
+enum class PictureEncoding { PNG, JPEG, TIFF, WEBP, TEXTURE_CONTAINER };
+// Whether the bytes begin as a picture in that encoding does; nothing is decoded, so a caller can
+// refuse bytes that are not what their source promised before trying to read them.
+bool isEncodedAs(const uint8_t* data, size_t size, PictureEncoding encoding);
+
 } // namespace engine
