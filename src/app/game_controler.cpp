@@ -110,6 +110,7 @@ void GameControler::increaseLoading()
 void GameControler::decreaseLoading()
 {
     --countLoading_;
+    // Kept word for word: the log is read for this line when the busy indicator sticks.
     engine::log("decreaseLoading_countLoading = %d", countLoading_);
     needLayoutLoading();
 }

@@ -37,6 +37,7 @@ public:
     int32_t value = 0;
 };
 
+// Spelling kept: every screen and level object reaches the controller as GameControler.
 class GameControler : public engine::Node, public base::MinaSocketDelegate, public NotificationListener {
 public:
     static engine::RefPtr<GameControler> create();
@@ -68,6 +69,7 @@ public:
 
     // --- play time ------------------------------------------------------------------------
     void update(float dt) override;
+    // Spelling kept: the play-time bookkeeping is known by this name.
     void calculatorTime();
     void processTime();
     void willBeSaveData() { willSave_ = true; }

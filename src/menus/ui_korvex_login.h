@@ -65,6 +65,7 @@ public:
     // Refuses a panel that is already built.
     bool initWith();
     void showUi();
+    // Spelling kept, as of saveAcount: the account login remembers the player by these.
     void loadAcount();
     void saveAcount();
     void requestLogin(const std::string& name, const std::string& password);

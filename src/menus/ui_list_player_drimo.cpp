@@ -157,6 +157,7 @@ void UiListPlayerDrimo::getListGlobal()
     list_->reloadData();
     GameControler* controler = GameControler::sharedGameControler();
     const std::string playerId = controler->getMyChar()->getId();
+    // The game server's paths are kept as it serves them.
     std::string url = serverUrl("/varn/get_rankingplayerdrimo.php");
     std::string query;
     if (!playerId.empty()) query = "player_id=" + urlEscape(playerId);
@@ -208,6 +209,7 @@ void UiListPlayerDrimo::onFriendsAnswer(int, const std::string& jsonText)
     GameControler* controler = GameControler::sharedGameControler();
     // The ids go into a form body: each is escaped so that none can add a field.
     const std::string body = "array_fb=" + urlEscape(controler->getMyChar()->getFb_Id()) + "," + urlEscape(ids);
+    // The game server's paths are kept as it serves them.
     controler->httpRequest(this, [this](ObjHttpRequestResuft* r) { onHttpResponseWhenRefresh_Friend(r); },
                            serverUrl("/varn/get_rankingplayerdrimo_by_arrayfb.php"), "", body, true, false);
 }

@@ -56,6 +56,7 @@ private:
     FileRequestTracker tracker_;
 };
 
+// Spelling kept ("result"): every caller of a data request receives this type.
 class ObjDataRequestResuft : public engine::Ref {
 public:
     std::string from;

@@ -15,6 +15,7 @@ public:
     // The same within first..last; without loop the index stops at last.
     void updateAni2(float step, int first, int last, bool loop);
     void setAni(int index);
+    // Spelling kept: the hero and the level objects read their frame through it.
     float getIndext() const { return index_; }
     size_t size() const { return sprites_.size(); }
 

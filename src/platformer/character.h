@@ -19,6 +19,7 @@ public:
     // Sets the box and builds the poses; the session uses 26 x 53 points.
     bool initWith(const engine::Size& box);
     // Chooses this frame's pose from the held directions.
+    // Spelling kept: the level session calls it so every frame.
     void disPlayAnimation(bool left, bool right);
     void playSoundRun();
     void pauseSoundRun();
@@ -35,6 +36,7 @@ public:
     void jump(float speed);
     void stand();
     // The head hit a ceiling.
+    // Spelling kept: the blocks, platforms and thorns that stop the hero from below call it so.
     void colitionOnTop();
     void death();
     // 1 faces right, anything else left.

@@ -35,6 +35,7 @@ public:
     static constexpr int kModeRounds = 3;
     static constexpr int kModeOnline = 4;
     static constexpr int kCoinsPerLife = 10;
+    // Kept: a restart reopens a downloaded level from this file.
     static constexpr const char* kCacheMapName = "cache_file_map";
     static constexpr float kMapScale = 1.2f;
 

@@ -37,6 +37,7 @@ public:
     void quickSaveData() const { saveData(kQuickSaveName); }
 
     // True when the map holds a "start" object.
+    // Spelling kept: the level session checks a loaded map through it.
     bool checkCanRuning();
 
     // The collision view: -1 outside the grid and for coins (6) and id 8.

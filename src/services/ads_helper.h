@@ -9,6 +9,7 @@
 
 class AdsHelper : public engine::Node, public engine::AdsListener {
 public:
+    // Kept: the platform layer installs the advertising plug-in under this name.
     static constexpr const char* kPluginName = "AdsAdmob";
     static constexpr float kAutoHideSeconds = 14.0f;
     // Banner position in the plug-in's numbering: 1 is the top of the screen.

@@ -82,6 +82,7 @@ void FBLogin::onNameAnswer(int code, const std::string& jsonText)
 
 std::string FBLogin::userByFacebookUrl(const std::string& facebookId)
 {
+    // The game server's paths are kept as it serves them.
     return GameSettings::shared().get(setting::kGameServerBaseUrl) + "/varn/get_user_by_fb.php?fb_id=" +
            urlEscape(facebookId);
 }

@@ -36,6 +36,7 @@ public:
     ~DodIrura() override;
 
     bool initWith();
+    // Spelling kept (it sets the title): every dialog of the game is built with it.
     DodIrura* setTile(const std::string& title);
     DodIrura* setText(const std::string& text, float yFactor, float fontSize);
     DodIrura* createLineRed() { return this; }

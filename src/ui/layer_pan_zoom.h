@@ -29,6 +29,7 @@ public:
                         float maxScale);
     void layoutContainer();
     // Zooms about a point given in the container's own coordinates, which stays put on screen.
+    // Spelling kept: the layer's pinch handling and the round map zoom through it.
     void procesWhenZoom(const engine::Vec2& point, float scale);
     void setSpeedMove(float factor) { moveSpeed_ = factor; }
     void setSmoothMove(float fraction);

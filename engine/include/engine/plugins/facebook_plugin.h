@@ -14,6 +14,7 @@
 
 namespace engine {
 
+// Kept: the platform layer installs the Facebook plug-in under this name.
 inline constexpr const char* kFacebookPluginName = "Facebook";
 
 class FacebookPlugin : public Plugin {
