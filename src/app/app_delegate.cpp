@@ -74,7 +74,7 @@ void AppDelegate::applicationDidEnterBackground()
     active_ = false;
     engine::log("applicationDidEnterBackground");
     engine::Director::getInstance().stopAnimation();
-    engine::AudioEngine::getInstance()->pauseBackgroundMusic();
+    engine::AudioEngine::getInstance().pauseBackgroundMusic();
     if (NotificationManager::isHasInit())
         NotificationManager::shareNotificationManager()->postNotification(NOTIFY_ENTER_BACKGROUND);
 }

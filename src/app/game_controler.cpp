@@ -58,9 +58,9 @@ bool GameControler::init()
     const engine::Size visible = engine::Director::getInstance().getVisibleSize();
     setContentSize(visible);
 
-    engine::HttpClient* http = engine::HttpClient::getInstance();
-    http->setTimeoutForConnect(120);
-    http->setTimeoutForRead(60);
+    engine::HttpClient& http = engine::HttpClient::getInstance();
+    http.setTimeoutForConnect(120);
+    http.setTimeoutForRead(60);
 
     uiNode_ = makeLayer();
     hubNode_ = makeLayer();

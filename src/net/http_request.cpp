@@ -179,7 +179,7 @@ void HttpRequestManager::sendThroughEngine(const std::string& url, const std::st
     request->setResponseCallback([this, alive](engine::HttpClient* client, engine::HttpResponse* response) {
         if (auto flag = alive.lock(); flag && *flag) onHttpRequestProcess(client, response);
     });
-    engine::HttpClient::getInstance()->send(request.get());
+    engine::HttpClient::getInstance().send(request.get());
 }
 
 void HttpRequestManager::onHttpRequestProcess(engine::HttpClient*, engine::HttpResponse* response)

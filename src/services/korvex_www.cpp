@@ -124,7 +124,7 @@ void WWW::request(const std::string& url, const WWWForm& form, Callback callback
     request->setResponseCallback([self](engine::HttpClient*, engine::HttpResponse* response) {
         self->onResponse(response);
     });
-    engine::HttpClient::getInstance()->send(request.get());
+    engine::HttpClient::getInstance().send(request.get());
 }
 
 void WWW::onResponse(engine::HttpResponse* response)

@@ -35,8 +35,6 @@ protected:
     void SetUp() override
     {
         engine::setLogQuiet(true);
-        engine::Director::getInstance().reset();
-        engine::Director::getInstance().setFrameSize(960, 640);
     }
     void TearDown() override
     {
@@ -103,7 +101,6 @@ protected:
     {
         AppDelegateTest::SetUp();
         auto& files = engine::FileUtils::getInstance();
-        savedSearchPaths_ = files.getSearchPaths();
         std::string folder = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(folder.begin(), folder.end(), '/', '_');
         shadow_ = fs::path(files.getWritablePath()) / "broken-atlas" / folder;
@@ -113,7 +110,6 @@ protected:
     }
     void TearDown() override
     {
-        engine::FileUtils::getInstance().setSearchPaths(savedSearchPaths_);
         GameSettings::shared().reload();
         forgetAtlas();
         fs::remove_all(shadow_);
@@ -122,7 +118,6 @@ protected:
     static void forgetAtlas() { engine::TextureCache::getInstance().removeTextureForKey(kAtlasPage); }
 
     static constexpr const char* kAtlasPage = "spriteframecache/rozuv_1.pvr.ccz";
-    std::vector<std::string> savedSearchPaths_;
     fs::path shadow_;
 };
 

@@ -25,11 +25,7 @@ protected:
         SoundEffectHelper::destroyForTests();
         helper = SoundEffectHelper::shareSoundEffectHelper();
     }
-    void TearDown() override
-    {
-        SoundEffectHelper::destroyForTests();
-        engine::AudioEngine::install(nullptr);
-    }
+    void TearDown() override { SoundEffectHelper::destroyForTests(); }
     std::vector<std::string> pathsOf(const std::string& op) const
     {
         std::vector<std::string> paths;

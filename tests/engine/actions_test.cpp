@@ -22,12 +22,9 @@ class ActionsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Director::getInstance().reset();
         scene_ = Scene::create();
         Director::getInstance().runWithScene(scene_);
     }
-    void TearDown() override { Director::getInstance().reset(); }
-
     // A running node; the scene holds it.
     Node* addNode()
     {

@@ -190,7 +190,6 @@ class ApplicationRunTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        engine::Director::getInstance().reset();
         dir_ = fs::path(engine::FileUtils::getInstance().getWritablePath()) / "application_test" /
                ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir_);
@@ -198,7 +197,6 @@ protected:
     }
     void TearDown() override
     {
-        engine::Director::getInstance().reset();
         engine::setLogSink(nullptr);
         fs::remove_all(dir_);
     }
@@ -233,8 +231,8 @@ TEST_F(ApplicationRunTest, HeadlessRunsExactlyTheStepLimitAndSavesTheLastFrame)
     ProbeApp app;
     bool silent = false, hadView = false, headless = false;
     app.onLaunch = [&](ProbeApp& a) {
-        silent = engine::AudioEngine::getInstance() == recorder;
-        engine::AudioEngine::getInstance()->playEffect("sound/effect/appear.mp3");
+        silent = &engine::AudioEngine::getInstance() == recorder;
+        engine::AudioEngine::getInstance().playEffect("sound/effect/appear.mp3");
         hadView = a.hasView();
         headless = a.isHeadless();
         EXPECT_TRUE(a.createWindow("My Game", 960, 640)) << "a headless run keeps its surface";

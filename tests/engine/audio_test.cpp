@@ -20,20 +20,19 @@ namespace fs = std::filesystem;
 TEST(AudioEngineInstall, FallsBackToSilenceAndTakesOverInstalledBackends)
 {
     engine::AudioEngine::install(nullptr);
-    auto* fallback = engine::AudioEngine::getInstance();
+    auto* fallback = &engine::AudioEngine::getInstance();
     ASSERT_NE(fallback, nullptr);
     EXPECT_NE(dynamic_cast<engine::SilentAudioEngine*>(fallback), nullptr);
 
     auto owned = std::make_unique<engine::SilentAudioEngine>();
     auto* recorder = owned.get();
     engine::AudioEngine::install(std::move(owned));
-    EXPECT_EQ(engine::AudioEngine::getInstance(), recorder);
-    engine::AudioEngine::getInstance()->playEffect("sound/effect/drip.mp3");
+    EXPECT_EQ(&engine::AudioEngine::getInstance(), recorder);
+    engine::AudioEngine::getInstance().playEffect("sound/effect/drip.mp3");
     ASSERT_EQ(recorder->calls.size(), 1u);
     EXPECT_EQ(recorder->calls[0].op, "playEffect");
     EXPECT_EQ(recorder->calls[0].pitch, 1.0f); // the defaults of the interface
     EXPECT_EQ(recorder->calls[0].gain, 1.0f);
-    engine::AudioEngine::install(nullptr);
 }
 
 TEST(SilentAudioEngine, RecordsArgumentsAndHandsOutDistinctIds)
@@ -125,7 +124,6 @@ protected:
     void SetUp() override
     {
         auto& files = engine::FileUtils::getInstance();
-        savedPaths_ = files.getSearchPaths();
         assets_ = fs::path(files.getWritablePath()) / "audio_test" /
                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::create_directories(assets_ / "sound/effect");
@@ -143,11 +141,9 @@ protected:
     {
         audio_.reset();
         engine::setLogSink(nullptr);
-        engine::FileUtils::getInstance().setSearchPaths(savedPaths_);
         fs::remove_all(assets_);
     }
 
-    std::vector<std::string> savedPaths_;
     fs::path assets_;
     std::vector<std::string> logLines_;
     std::unique_ptr<engine::AudioEngine> audio_;

@@ -67,12 +67,8 @@ RefPtr<LoggingScene> loggingScene(std::vector<std::string>& log, const std::stri
 
 class DirectorTest : public ::testing::Test {
 protected:
-    void SetUp() override { Director::getInstance().reset(); }
-    void TearDown() override
-    {
-        Director::getInstance().setFrameSize(960, 640);
-        Director::getInstance().reset();
-    }
+    // The logging scenes write into this fixture's log, so they leave while it is still here.
+    void TearDown() override { director.reset(); }
     Director& director = Director::getInstance();
     // Outlives TearDown, where the scene still running leaves and logs it.
     std::vector<std::string> log;

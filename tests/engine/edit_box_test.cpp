@@ -24,16 +24,13 @@ protected:
     void SetUp() override
     {
         setLogQuiet(true);
-        auto& director = Director::getInstance();
-        director.reset();
         scene = Scene::create();
-        director.runWithScene(scene);
+        Director::getInstance().runWithScene(scene);
         box = make({300, 200});
     }
     void TearDown() override
     {
         box.reset();
-        Director::getInstance().reset();
         scene.reset();
     }
     RefPtr<EditBox> make(Vec2 centre)

@@ -15,12 +15,9 @@ class EventDispatcherTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Director::getInstance().reset();
         scene_ = Scene::create();
         Director::getInstance().runWithScene(scene_);
     }
-    void TearDown() override { Director::getInstance().reset(); }
-
     EventDispatcher& dispatcher() { return *Director::getInstance().getEventDispatcher(); }
 
     Node* addNode(Node* parent, const std::string& name, int z = 0)

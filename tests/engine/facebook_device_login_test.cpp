@@ -43,11 +43,7 @@ protected:
         engine::HttpClient::install(std::move(fake));
         login = std::make_shared<engine::FacebookDeviceLogin>(appSettings(), scheduler);
     }
-    void TearDown() override
-    {
-        login.reset();
-        engine::HttpClient::install(nullptr);
-    }
+    void TearDown() override { login.reset(); }
 
     void start()
     {
@@ -216,11 +212,7 @@ protected:
         view.showEnd = [this](engine::DeviceLoginEnd e) { shownEnds.push_back(e); };
         plugin = std::make_unique<engine::FacebookPluginDesktop>(appSettings(), view);
     }
-    void TearDown() override
-    {
-        plugin.reset();
-        engine::HttpClient::install(nullptr);
-    }
+    void TearDown() override { plugin.reset(); }
 
     void step(float seconds)
     {

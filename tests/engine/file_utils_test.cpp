@@ -19,13 +19,12 @@ void writeFile(const fs::path& path, const std::string& content)
     std::ofstream(path, std::ios::binary) << content;
 }
 
-// Two asset folders in a scratch directory; the singleton's search paths are put back afterwards.
+// Two asset folders in a scratch directory, and search paths that name only them.
 class FileUtilsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         auto& files = engine::FileUtils::getInstance();
-        savedPaths_ = files.getSearchPaths();
         root_ = fs::path(files.getWritablePath()) / "file_utils_test" /
                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(root_);
@@ -37,12 +36,10 @@ protected:
     }
     void TearDown() override
     {
-        engine::FileUtils::getInstance().setSearchPaths(savedPaths_);
         engine::setLogSink(nullptr);
         fs::remove_all(root_);
     }
 
-    std::vector<std::string> savedPaths_;
     fs::path root_, first_, second_;
 };
 

@@ -376,12 +376,12 @@ TEST(HttpClientFake, RecordsRequestsAndAnswersThemOnDemand)
     auto owned = std::make_unique<engine::HttpClientFake>();
     auto* fake = owned.get();
     engine::HttpClient::install(std::move(owned));
-    ASSERT_EQ(engine::HttpClient::getInstance(), fake);
+    ASSERT_EQ(&engine::HttpClient::getInstance(), fake);
 
     Answer ok, notFound, failed;
-    sendNew(*engine::HttpClient::getInstance(), makeRequest("http://game/varn/a.php", ok));
-    sendNew(*engine::HttpClient::getInstance(), makeRequest("http://game/varn/b.php", notFound));
-    sendNew(*engine::HttpClient::getInstance(),
+    sendNew(engine::HttpClient::getInstance(), makeRequest("http://game/varn/a.php", ok));
+    sendNew(engine::HttpClient::getInstance(), makeRequest("http://game/varn/b.php", notFound));
+    sendNew(engine::HttpClient::getInstance(),
             makeRequest("http://game/varn/c.php", failed, engine::HttpRequest::Type::POST, "x=1"));
     ASSERT_EQ(fake->sentRequests().size(), 3u);
     EXPECT_EQ(fake->sentRequests()[2]->getUrl(), "http://game/varn/c.php");
@@ -407,7 +407,6 @@ TEST(HttpClientFake, RecordsRequestsAndAnswersThemOnDemand)
     EXPECT_FALSE(fake->respondFail(7, "no such request"));
     engine::setLogQuiet(false);
     EXPECT_EQ(ok.body, "result=1&t=5");
-    engine::HttpClient::install(nullptr);
 }
 
 } // namespace

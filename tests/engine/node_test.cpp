@@ -64,9 +64,6 @@ std::vector<std::string> childNames(const Node& node)
 
 class NodeTest : public ::testing::Test {
 protected:
-    void SetUp() override { Director::getInstance().reset(); }
-    void TearDown() override { Director::getInstance().reset(); }
-
     // A scene that is running, so its subtree counts as on screen.
     Scene* runScene()
     {

@@ -37,7 +37,6 @@ class ParticleSystemTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        engine::Director::getInstance().reset();
         engine::RgbaImage square;
         square.width = square.height = 4;
         square.rgba.assign(4 * 4 * 4, 255);
@@ -45,8 +44,6 @@ protected:
         scene_ = engine::Scene::create();
         engine::Director::getInstance().runWithScene(scene_);
     }
-    void TearDown() override { engine::Director::getInstance().reset(); }
-
     // Particles that stay where they are born, one per step, for a long time.
     static ParticleDescription still()
     {

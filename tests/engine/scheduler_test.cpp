@@ -165,11 +165,7 @@ TEST(Scheduler, UnscheduleAllForTargetLeavesOtherTargetsAlone)
     EXPECT_FALSE(scheduler.isScheduledUpdate(&targets[0]));
 }
 
-class NodeScheduleTest : public ::testing::Test {
-protected:
-    void SetUp() override { Director::getInstance().reset(); }
-    void TearDown() override { Director::getInstance().reset(); }
-};
+class NodeScheduleTest : public ::testing::Test {};
 
 TEST_F(NodeScheduleTest, NodeSchedulesWaitUntilTheNodeIsRunning)
 {

@@ -54,17 +54,7 @@ const FrameCase kFrames[] = {
 
 class SpriteFrameCacheTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        TextureCache::getInstance().removeAllTextures();
-        SpriteFrameCache::getInstance().removeSpriteFrames();
-        atlas_ = Texture2D::create(solidImage(64, 64, {255, 255, 255, 255}));
-    }
-    void TearDown() override
-    {
-        TextureCache::getInstance().removeAllTextures();
-        SpriteFrameCache::getInstance().removeSpriteFrames();
-    }
+    void SetUp() override { atlas_ = Texture2D::create(solidImage(64, 64, {255, 255, 255, 255})); }
     RefPtr<Texture2D> atlas_;
 };
 

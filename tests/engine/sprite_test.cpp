@@ -29,13 +29,6 @@ RgbaImage quarters()
 
 class SpriteTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        TextureCache::getInstance().removeAllTextures();
-        SpriteFrameCache::getInstance().removeSpriteFrames();
-    }
-    void TearDown() override { SetUp(); }
-
     // The quarters of a sprite drawn centred on an 8 × 8 surface, each read in its middle.
     static std::array<Color4B, 4> drawnQuarters(Sprite& sprite)
     {

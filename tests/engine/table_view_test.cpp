@@ -46,7 +46,6 @@ class TableViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Director::getInstance().reset();
         scene_ = Scene::create();
         Director::getInstance().runWithScene(scene_);
         table_ = TableView::create(&rows_, Size(200, 300));
@@ -59,7 +58,6 @@ protected:
     void TearDown() override
     {
         table_.reset();
-        Director::getInstance().reset();
     }
     std::set<ptrdiff_t> onShow() const
     {

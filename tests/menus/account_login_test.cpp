@@ -394,7 +394,6 @@ protected:
         for (DodIrura_Register_Korvex* dialog = registerDialog(); dialog; dialog = registerDialog())
             dialog->removeFromParent();
         AccountLoginTest::TearDown();
-        engine::PluginManager::getInstance().installPlugin(engine::kFacebookPluginName, nullptr);
         facebook = nullptr;
     }
     // The "Register via Facebook" dialog in the running scene, if any.

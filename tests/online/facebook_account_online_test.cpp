@@ -49,7 +49,7 @@ protected:
             arrived = true;
             body.assign(response->getResponseData()->begin(), response->getResponseData()->end());
         });
-        engine::HttpClient::getInstance()->send(request.get());
+        engine::HttpClient::getInstance().send(request.get());
         EXPECT_TRUE(pumpUntil([&] { return arrived; }));
         rapidjson::Document answer;
         answer.Parse(body.c_str());

@@ -66,8 +66,8 @@ protected:
     void SetUp() override
     {
         SessionTest::SetUp();
-        static const bool atlasLoaded = ResourceMapEditor::loadDrimoSpriteFrameCache();
-        ASSERT_TRUE(atlasLoaded);
+        // Every test starts on a fresh engine, so each loads the atlas it draws from.
+        ASSERT_TRUE(ResourceMapEditor::loadDrimoSpriteFrameCache());
         engine::Director::getInstance().setDesignResolutionSize(960, 640);
         engine::Director::getInstance().setFrameSize(960, 640);
         controler = GameControler::create();
@@ -136,7 +136,7 @@ protected:
             answer.body.assign(response->getResponseData()->begin(), response->getResponseData()->end());
             answered = true;
         });
-        engine::HttpClient::getInstance()->send(request.get());
+        engine::HttpClient::getInstance().send(request.get());
         EXPECT_TRUE(pump([&] { return answered; })) << url;
         return answer;
     }

@@ -327,8 +327,8 @@ TEST_F(SessionTest, WithoutALastScreenThereIsNoBackButtonAndRestartSitsAtTheEdge
 TEST_F(SessionTest, RestartHintTextReadsLevelBesideTheButton)
 {
     // The button and the pictures take their sizes from the atlas.
-    static const bool atlasLoaded = ResourceMapEditor::loadDrimoSpriteFrameCache();
-    ASSERT_TRUE(atlasLoaded);
+    // Every test starts on a fresh engine, so each loads the atlas it draws from.
+    ASSERT_TRUE(ResourceMapEditor::loadDrimoSpriteFrameCache());
     save("flat", kFlat);
     DrimoMain* s = open("flat");
     VezIvuredUI* restart = s->getRestartButton();
@@ -464,8 +464,8 @@ TEST_F(SessionTest, NewRecordBannerNamesTheRoundOrTheTutorial)
 TEST_F(SessionTest, NewRecordBannerTextIsClearOfThePictureAndTheBell)
 {
     // The button and the pictures take their sizes from the atlas.
-    static const bool atlasLoaded = ResourceMapEditor::loadDrimoSpriteFrameCache();
-    ASSERT_TRUE(atlasLoaded);
+    // Every test starts on a fresh engine, so each loads the atlas it draws from.
+    ASSERT_TRUE(ResourceMapEditor::loadDrimoSpriteFrameCache());
     auto controler = GameControler::create();
     root_->addChild(controler);
     GameControler::setGameControler(controler.get());

@@ -263,19 +263,13 @@ protected:
     void SetUp() override
     {
         auto& files = engine::FileUtils::getInstance();
-        savedPaths_ = files.getSearchPaths();
         std::string folder = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(folder.begin(), folder.end(), '/', '_');
         shadow_ = std::filesystem::path(files.getWritablePath()) / "broken-catalogue" / folder;
         std::filesystem::create_directories(shadow_ / "mapeditor");
         files.addSearchPath(shadow_.string(), true);
     }
-    void TearDown() override
-    {
-        engine::FileUtils::getInstance().setSearchPaths(savedPaths_);
-        std::filesystem::remove_all(shadow_);
-    }
-    std::vector<std::string> savedPaths_;
+    void TearDown() override { std::filesystem::remove_all(shadow_); }
     std::filesystem::path shadow_;
 };
 

@@ -40,7 +40,6 @@ protected:
         GameSettings::shared().overrideForTests(setting::kFacebookGraphBaseUrl, kGraph);
         GameSettings::shared().overrideForTests(setting::kFacebookAppId, "4242");
         GameSettings::shared().overrideForTests(setting::kFacebookClientToken, "client-secret");
-        engine::PluginManager::getInstance().installPlugin(engine::kFacebookPluginName, nullptr);
         installDesktopFacebook();
     }
     void TearDown() override

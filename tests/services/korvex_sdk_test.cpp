@@ -273,7 +273,7 @@ TEST_F(KorvexSdkTest, AFailedExchangeGivesItsReasonAndKeepsTheSession)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         engine::HttpClient::install(std::make_unique<engine::HttpClientFake>());
-        http = static_cast<engine::HttpClientFake*>(engine::HttpClient::getInstance());
+        http = static_cast<engine::HttpClientFake*>(&engine::HttpClient::getInstance());
         Korvex::KorvexSdk::destroyForTests();
         Seen seen;
         setAllHandlers(sdk(), seen);
@@ -362,7 +362,7 @@ TEST_F(KorvexSdkTest, ARegistrationAfterAnUnknownFacebookIdentityConnectsItAndRe
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         engine::HttpClient::install(std::make_unique<engine::HttpClientFake>());
-        http = static_cast<engine::HttpClientFake*>(engine::HttpClient::getInstance());
+        http = static_cast<engine::HttpClientFake*>(&engine::HttpClient::getInstance());
         Korvex::KorvexSdk::destroyForTests();
         Seen facebook, account;
         sdk()->onLogin = recordInto(facebook);

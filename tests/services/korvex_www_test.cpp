@@ -46,7 +46,7 @@ TEST_F(KorvexWwwTest, AFailedExchangeSaysWhyWithTheStatusAndTheHeader)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         engine::HttpClient::install(std::make_unique<engine::HttpClientFake>());
-        http = static_cast<engine::HttpClientFake*>(engine::HttpClient::getInstance());
+        http = static_cast<engine::HttpClientFake*>(&engine::HttpClient::getInstance());
         calls = 0;
         start();
         c.fail(http);
@@ -82,7 +82,7 @@ TEST_F(KorvexWwwTest, AnExchangeThatTheClientDropsUnansweredCallsNothing)
 {
     start();
     engine::HttpClient::install(std::make_unique<engine::HttpClientFake>());
-    http = static_cast<engine::HttpClientFake*>(engine::HttpClient::getInstance());
+    http = static_cast<engine::HttpClientFake*>(&engine::HttpClient::getInstance());
     EXPECT_EQ(calls, 0);
 }
 

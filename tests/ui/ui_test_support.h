@@ -37,7 +37,6 @@ protected:
         engine::Director::getInstance().reset();
         scene.reset();
         SoundEffectHelper::destroyForTests();
-        engine::AudioEngine::install(nullptr);
         engine::setLogSink(nullptr);
     }
 

@@ -1,23 +1,17 @@
 #include "engine/audio/audio_engine.h"
 
 #include "engine/audio/audio_silent_backend.h"
+#include "platform/runtime.h"
 
 namespace engine {
-namespace {
-std::unique_ptr<AudioEngine>& installed()
+AudioEngine& AudioEngine::getInstance()
 {
-    static std::unique_ptr<AudioEngine> backend;
-    return backend;
-}
-} // namespace
-
-AudioEngine* AudioEngine::getInstance()
-{
+    auto& audio = Runtime::current().audio;
     // Code that plays sounds before the application picked an output (tools, tests) stays quiet.
-    if (!installed()) installed() = std::make_unique<SilentAudioEngine>();
-    return installed().get();
+    if (!audio) audio = std::make_unique<SilentAudioEngine>();
+    return *audio;
 }
 
-void AudioEngine::install(std::unique_ptr<AudioEngine> backend) { installed() = std::move(backend); }
+void AudioEngine::install(std::unique_ptr<AudioEngine> backend) { Runtime::current().audio = std::move(backend); }
 
 } // namespace engine

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "engine/log.h"
+#include "platform/runtime.h"
 
 namespace engine {
 namespace {
@@ -84,8 +85,9 @@ std::optional<std::vector<uint8_t>> readCappedFile(const std::string& path, File
 
 FileUtils& FileUtils::getInstance()
 {
-    static FileUtils instance;
-    return instance;
+    auto& files = Runtime::current().files;
+    if (!files) files.reset(new FileUtils());
+    return *files;
 }
 
 FileUtils::FileUtils()

@@ -12,6 +12,7 @@
 
 #include "engine/io/file_utils.h"
 #include "engine/log.h"
+#include "platform/runtime.h"
 
 namespace engine {
 namespace {
@@ -51,8 +52,9 @@ std::string directoryOf(const std::string& path)
 
 UserDefault& UserDefault::getInstance()
 {
-    static UserDefault instance(FileUtils::getInstance().getWritablePath() + "UserDefault.json");
-    return instance;
+    auto& store = Runtime::current().userDefault;
+    if (!store) store = std::make_unique<UserDefault>(FileUtils::getInstance().getWritablePath() + "UserDefault.json");
+    return *store;
 }
 
 UserDefault::UserDefault(std::string filePath) : filePath_(std::move(filePath)) { load(); }

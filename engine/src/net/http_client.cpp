@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "platform/runtime.h"
+
 namespace engine {
 namespace {
 
@@ -9,24 +11,20 @@ namespace {
 std::atomic<int> connectTimeout{30};
 std::atomic<int> readTimeout{60};
 
-std::unique_ptr<HttpClient>& installed()
-{
-    static std::unique_ptr<HttpClient> client;
-    return client;
-}
-
 } // namespace
 
-HttpClient* HttpClient::getInstance()
+HttpClient& HttpClient::getInstance()
 {
-    if (!installed()) installed() = createCurlHttpClient();
-    return installed().get();
+    auto& http = Runtime::current().http;
+    if (!http) http = createCurlHttpClient();
+    return *http;
 }
 
 void HttpClient::install(std::unique_ptr<HttpClient> client)
 {
-    installed().reset();
-    installed() = std::move(client);
+    auto& http = Runtime::current().http;
+    http.reset();
+    http = std::move(client);
 }
 
 void HttpClient::setTimeoutForConnect(int seconds) { connectTimeout = seconds; }

@@ -134,7 +134,7 @@ struct Application::Loop {
             Director::getInstance().setFrameSize(static_cast<float>(options.windowWidth),
                                                  static_cast<float>(options.windowHeight));
             // A recorder installed by a test stays; real output goes.
-            if (!dynamic_cast<SilentAudioEngine*>(AudioEngine::getInstance()))
+            if (!dynamic_cast<SilentAudioEngine*>(&AudioEngine::getInstance()))
                 AudioEngine::install(std::make_unique<SilentAudioEngine>());
             return true;
         }

@@ -112,7 +112,7 @@ void FacebookDeviceLogin::post(const std::string& path, const std::string& form,
         std::shared_ptr<FacebookDeviceLogin> self = weak.lock();
         if (self && self->running_) (self.get()->*answer)(response);
     });
-    HttpClient::getInstance()->send(request.get());
+    HttpClient::getInstance().send(request.get());
 }
 
 void FacebookDeviceLogin::onCodeAnswer(HttpResponse* response)

@@ -123,7 +123,7 @@ void FacebookPluginDesktop::fetchOwnId()
         if (view_.showEnd) view_.showEnd(DeviceLoginEnd::CONFIRMED);
         endLogin(RESULT_OK, "logged in");
     });
-    HttpClient::getInstance()->send(request.get());
+    HttpClient::getInstance().send(request.get());
 }
 
 void FacebookPluginDesktop::endLogin(int code, const std::string& message)
@@ -174,7 +174,7 @@ void FacebookPluginDesktop::api(const std::string& path, const std::string& meth
         const std::vector<char>& body = *response->getResponseData();
         callback(response->isSucceed() ? RESULT_OK : RESULT_FAILED, std::string(body.begin(), body.end()));
     });
-    HttpClient::getInstance()->send(request.get());
+    HttpClient::getInstance().send(request.get());
 }
 
 } // namespace engine

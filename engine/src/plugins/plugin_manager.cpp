@@ -1,11 +1,14 @@
 #include "engine/plugins/plugin_manager.h"
 
+#include "platform/runtime.h"
+
 namespace engine {
 
 PluginManager& PluginManager::getInstance()
 {
-    static PluginManager instance;
-    return instance;
+    auto& plugins = Runtime::current().plugins;
+    if (!plugins) plugins.reset(new PluginManager());
+    return *plugins;
 }
 
 Plugin* PluginManager::loadPlugin(const std::string& name) const

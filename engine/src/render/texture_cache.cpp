@@ -2,13 +2,15 @@
 
 #include "engine/io/file_utils.h"
 #include "engine/render/image.h"
+#include "platform/runtime.h"
 
 namespace engine {
 
 TextureCache& TextureCache::getInstance()
 {
-    static TextureCache instance;
-    return instance;
+    auto& textures = Runtime::current().textures;
+    if (!textures) textures.reset(new TextureCache());
+    return *textures;
 }
 
 std::string TextureCache::keyFor(const std::string& nameOrPath) const

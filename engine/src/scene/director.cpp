@@ -6,13 +6,15 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scheduler.h"
 #include "platform/main_thread_queue.h"
+#include "platform/runtime.h"
 
 namespace engine {
 
 Director& Director::getInstance()
 {
-    static Director* instance = new Director();
-    return *instance;
+    auto& director = Runtime::current().director;
+    if (!director) director.reset(new Director());
+    return *director;
 }
 
 Director::Director()
@@ -21,9 +23,11 @@ Director::Director()
     scheduleActionManager();
 }
 
+Director::~Director() = default;
+
 void Director::scheduleActionManager()
 {
-    ActionManager* actions = actionManager_;
+    ActionManager* actions = actionManager_.get();
     scheduler_->scheduleUpdate(actions, Scheduler::PRIORITY_SYSTEM, false, [actions](float dt) { actions->update(dt); });
 }
 

@@ -10,6 +10,7 @@
 #include "engine/io/file_utils.h"
 #include "engine/log.h"
 #include "engine/render/texture_cache.h"
+#include "platform/runtime.h"
 
 namespace engine {
 
@@ -106,8 +107,9 @@ std::optional<ParsedFrame> parseFrame(const XMLElement* dict)
 
 SpriteFrameCache& SpriteFrameCache::getInstance()
 {
-    static SpriteFrameCache instance;
-    return instance;
+    auto& frames = Runtime::current().spriteFrames;
+    if (!frames) frames.reset(new SpriteFrameCache());
+    return *frames;
 }
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistName, const std::string& textureName,

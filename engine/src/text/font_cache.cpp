@@ -2,13 +2,15 @@
 
 #include "engine/io/file_utils.h"
 #include "engine/log.h"
+#include "platform/runtime.h"
 
 namespace engine {
 
 FontCache& FontCache::getInstance()
 {
-    static FontCache instance;
-    return instance;
+    auto& fonts = Runtime::current().fonts;
+    if (!fonts) fonts.reset(new FontCache());
+    return *fonts;
 }
 
 FontCache::~FontCache()

@@ -41,8 +41,8 @@ protected:
     {
         SessionTest::SetUp();
         engine::setLogSink([this](const std::string& line) { logLines.push_back(line); });
-        static const bool atlasLoaded = ResourceMapEditor::loadDrimoSpriteFrameCache();
-        ASSERT_TRUE(atlasLoaded);
+        // Every test starts on a fresh engine, so each loads the atlas it draws from.
+        ASSERT_TRUE(ResourceMapEditor::loadDrimoSpriteFrameCache());
         controler = GameControler::create();
         scene_->addChild(controler);
         GameControler::setGameControler(controler.get());

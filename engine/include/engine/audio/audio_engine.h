@@ -12,7 +12,7 @@ namespace engine {
 class AudioEngine {
 public:
     // The installed backend; a silent one until the application installs another.
-    static AudioEngine* getInstance();
+    static AudioEngine& getInstance();
     // Replaces the backend (the previous one is destroyed); nullptr goes back to a silent one.
     static void install(std::unique_ptr<AudioEngine> backend);
 

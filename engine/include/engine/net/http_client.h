@@ -84,7 +84,7 @@ private:
 class HttpClient {
 public:
     // The installed client; the libcurl one until another is installed.
-    static HttpClient* getInstance();
+    static HttpClient& getInstance();
     // Replaces the client; the previous one is shut down first. nullptr goes back to libcurl.
     static void install(std::unique_ptr<HttpClient> client);
 

@@ -5,6 +5,7 @@
 // Screen geometry uses a fixed-height policy: the whole design height always fits the screen and
 // the visible width follows the screen's aspect ratio.
 #include <cstdint>
+#include <memory>
 
 #include "engine/ref.h"
 #include "engine/scene/geometry.h"
@@ -21,9 +22,10 @@ class Director {
 public:
     static constexpr float STEP_SECONDS = 1.0f / 60.0f;
 
-    // Created on first use and never destroyed, so nodes outliving everything else can still
-    // unregister themselves.
+    // Made on first use and kept with the engine's other process-wide objects until the process
+    // ends, so nodes outliving everything else can still unregister themselves.
     static Director& getInstance();
+    ~Director();
     Director(const Director&) = delete;
     Director& operator=(const Director&) = delete;
 
@@ -57,9 +59,9 @@ public:
     // Draws the running scene.
     void drawScene(Renderer& renderer);
 
-    Scheduler* getScheduler() const { return scheduler_; }
-    ActionManager* getActionManager() const { return actionManager_; }
-    EventDispatcher* getEventDispatcher() const { return eventDispatcher_; }
+    Scheduler* getScheduler() const { return scheduler_.get(); }
+    ActionManager* getActionManager() const { return actionManager_.get(); }
+    EventDispatcher* getEventDispatcher() const { return eventDispatcher_.get(); }
     uint64_t getTotalFrames() const { return totalFrames_; }
 
     // Back to a blank state for tests: no scene, no schedules, actions or listeners, animation
@@ -68,13 +70,12 @@ public:
 
 private:
     Director();
-    ~Director() = default;
     void scheduleActionManager();
     void switchToNextScene();
 
-    Scheduler* scheduler_;
-    ActionManager* actionManager_;
-    EventDispatcher* eventDispatcher_;
+    std::unique_ptr<Scheduler> scheduler_;
+    std::unique_ptr<ActionManager> actionManager_;
+    std::unique_ptr<EventDispatcher> eventDispatcher_;
     RefPtr<Scene> runningScene_;
     RefPtr<Scene> nextScene_;
     Size designSize_{960, 640};
