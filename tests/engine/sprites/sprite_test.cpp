@@ -6,7 +6,7 @@
 #include "engine/sprites/sprite.h"
 #include "engine/sprites/sprite_batch_node.h"
 #include "engine/sprites/sprite_frame_cache.h"
-#include "pixel_test_support.h"
+#include "../pixel_test_support.h"
 
 using namespace engine;
 using namespace pixel_support;

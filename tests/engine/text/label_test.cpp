@@ -7,7 +7,7 @@
 #include "engine/log.h"
 #include "engine/render/render_backend.h"
 #include "engine/text/label.h"
-#include "recording_renderer.h"
+#include "../recording_renderer.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "engine/render/texture_cache.h"
 #include "engine/sprites/scale9_sprite.h"
 #include "engine/sprites/sprite_batch_node.h"
-#include "pixel_test_support.h"
+#include "../pixel_test_support.h"
 
 using namespace engine;
 using namespace pixel_support;

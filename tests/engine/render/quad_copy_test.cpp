@@ -9,7 +9,7 @@
 
 #include "engine/render/render_backend.h"
 #include "engine/render/texture.h"
-#include "pixel_test_support.h"
+#include "../pixel_test_support.h"
 
 using namespace engine;
 using namespace pixel_support;

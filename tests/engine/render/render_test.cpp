@@ -8,7 +8,7 @@
 #include "engine/render/texture.h"
 #include "engine/render/texture_cache.h"
 #include "engine/sprites/sprite.h"
-#include "pixel_test_support.h"
+#include "../pixel_test_support.h"
 
 using namespace engine;
 using namespace pixel_support;

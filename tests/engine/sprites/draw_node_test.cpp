@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "engine/sprites/draw_node.h"
-#include "recording_renderer.h"
+#include "../recording_renderer.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "engine/render/texture_cache.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
-#include "recording_renderer.h"
+#include "../recording_renderer.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/sprites/layer_color.h"
-#include "pixel_test_support.h"
+#include "../pixel_test_support.h"
 
 using namespace engine;
 using namespace pixel_support;

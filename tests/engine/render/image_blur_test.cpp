@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pixel_test_support.h"
+#include "../pixel_test_support.h"
 
 using namespace engine;
 using namespace pixel_support;
