@@ -6,13 +6,17 @@
 #include "app/resource_map_editor.h"
 #include "app/sound_effect_helper.h"
 #include "engine/audio/audio_engine.h"
+#include "engine/input/key_map.h"
+#include "engine/io/user_default.h"
 #include "engine/log.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
 #include "menus/ui_velk_fist.h"
+#include "platformer/drimo_main.h"
 #include "services/facebook_device_dialog.h"
 #include "services/korvex_sdk.h"
 #include "services/secret_service_store.h"
+#include "ui/key_bindings.h"
 
 namespace {
 constexpr float kDesignWidth = 960;
@@ -27,13 +31,19 @@ void AppDelegate::initGLContextAttrs() { setGLContextAttrs({8, 8, 8, 8, 24, 8});
 
 bool AppDelegate::applicationDidFinishLaunching()
 {
-    if (!hasView()) createWindow("Norrik", static_cast<int>(kDesignWidth), static_cast<int>(kDesignHeight));
-
     auto& director = engine::Director::getInstance();
     director.setDesignResolutionSize(kDesignWidth, kDesignHeight);
+    // Every screen lays itself out once, for the area the window opens with; the window opens as
+    // the player left it.
+    if (!hasView())
+        createWindow(engine::WindowSetup{"Norrik", static_cast<int>(kDesignWidth), static_cast<int>(kDesignHeight),
+                                         true, &engine::UserDefault::getInstance()});
+
     director.setAnimationInterval(1.0f / 60);
 
     NativeAdapter::sharedNativeAdapter();
+    // Decoded while the atlas loads and the menus show, so that the first round opens at once.
+    DrimoMain::prefetchBackgrounds();
     // Without the atlas every screen is blank and without buttons: better to stop and say why.
     std::string atlasError;
     if (!ResourceMapEditor::loadDrimoSpriteFrameCache(&atlasError)) {
@@ -41,6 +51,7 @@ bool AppDelegate::applicationDidFinishLaunching()
         return false;
     }
     SoundEffectHelper::shareSoundEffectHelper();
+    KeyBindings::load(engine::UserDefault::getInstance()).applyTo(engine::KeyMap::shared());
     installDesktopFacebook();
     CredentialStore::install(std::make_unique<SecretServiceCredentialStore>());
     // A development address in the settings points the account login at that service.

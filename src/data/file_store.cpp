@@ -61,28 +61,40 @@ std::optional<std::string> writablePathFor(const std::string& name, const char* 
 
 std::string temporaryPathFor(const std::string& path) { return path + ".saving"; }
 
-bool writeAndSync(const std::string& path, const unsigned char* bytes, size_t count, std::string* reason)
+namespace {
+
+bool writeWhole(const std::string& path, const unsigned char* bytes, size_t count, Durability durability,
+                std::string* reason)
 {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return failedStep("open", reason);
     // The first step that fails is the one worth telling; the later ones fail because of it.
     bool written = std::fwrite(bytes, 1, count, file) == count || failedStep("write", reason);
     written = (std::fflush(file) == 0 || failedStep("write", reason)) && written;
-    written = (::fsync(::fileno(file)) == 0 || failedStep("sync", reason)) && written;
+    if (durability == Durability::Synced)
+        written = (::fsync(::fileno(file)) == 0 || failedStep("sync", reason)) && written;
     written = (std::fclose(file) == 0 || failedStep("close", reason)) && written;
     return written;
 }
 
-bool replaceAtomically(const std::string& path, const unsigned char* bytes, size_t count, std::string* reason)
+} // namespace
+
+bool writeAndSync(const std::string& path, const unsigned char* bytes, size_t count, std::string* reason)
+{
+    return writeWhole(path, bytes, count, Durability::Synced, reason);
+}
+
+bool replaceAtomically(const std::string& path, const unsigned char* bytes, size_t count, std::string* reason,
+                       Durability durability)
 {
     std::string temporary = temporaryPathFor(path);
-    bool replaced = writeAndSync(temporary, bytes, count, reason);
+    bool replaced = writeWhole(temporary, bytes, count, durability, reason);
     if (replaced && std::rename(temporary.c_str(), path.c_str()) != 0) replaced = failedStep("rename", reason);
     if (!replaced) {
         std::remove(temporary.c_str());
         return false;
     }
-    syncDirectory(directoryOf(path));
+    if (durability == Durability::Synced) syncDirectory(directoryOf(path));
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/sprites/sprite.h"
 #include "services/credential_store.h"
 #include "services/korvex_sdk.h"
+#include "ui/back_key.h"
 #include "ui/node_visibility.h"
 #include "ui/text_box_ex.h"
 #include "ui/vez_ivured_ui.h"
@@ -106,7 +107,18 @@ bool UiLogin_Korvex::initWith()
     logo->setPosition(10, getContentSize().height - 10);
     logo->setScale(0.6f);
     addChild(logo);
+    // Back closes the panel as a tap outside does; the faces' own answers would send a form.
+    listenForBackBeforeChildren(this, [this] { close(); });
     return true;
+}
+
+void UiLogin_Korvex::close()
+{
+    runAction(engine::CallFunc::create([this] {
+        if (facebookRegister_) facebookRegister_->removeFromParent();
+        facebookRegister_.reset();
+        removeFromParent();
+    }));
 }
 
 void UiLogin_Korvex::showUi()
@@ -276,6 +288,8 @@ void UiLogin_Korvex::showFacebookRegister()
     facebookRegister_->createTextBox();
     facebookRegister_->createBt("REGISTER", BT_CENTER, BT_COLOR_BLUE, [this](DodIrura*) { requestFacebookRegister(); },
                                 0);
+    // Its only button registers; back gives up the whole login, the dialog going with the panel.
+    listenForBackBeforeChildren(facebookRegister_.get(), [this] { close(); });
 }
 
 void UiLogin_Korvex::requestFacebookRegister()
@@ -332,8 +346,7 @@ void UiLogin_Korvex::createTouchOutToRemove()
         return true;
     };
     listener_->onTouchEnded = [this](engine::Touch*, engine::Event*) {
-        if (!beganOutside_) return;
-        runAction(engine::CallFunc::create([this] { removeFromParent(); }));
+        if (beganOutside_) close();
     };
     engine::Director::getInstance().getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_, this);
 }

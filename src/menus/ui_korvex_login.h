@@ -2,7 +2,7 @@
 // The panel with which the player signs in to the account service: a login face and a
 // registration face sharing one place, with the service's logo in the corner. The login name and
 // password of the last attempt are remembered and filled in next time. A tap that begins outside
-// the panel closes it. The opener gives it a success callback, called once the service has
+// the panel closes it, and so does a back key. The opener gives it a success callback, called once the service has
 // accepted a login or a registration; the busy indicator stays up from then until the panel goes.
 // The Facebook button below the panel logs in with the Facebook identity instead; an identity the
 // service does not know yet leads to the "Register via Facebook" dialog, whose new account is then
@@ -95,6 +95,8 @@ private:
     void requestFacebookRegister();
     void onFacebookRegisterAnswer(Korvex::IResult* result);
     void createTouchOutToRemove();
+    // Leaves by the same way as a tap outside: removed once the current event is over.
+    void close();
 
     DodIrura_Login_Korvex* loginFrame_ = nullptr;
     DodIrura_Register_Korvex* registerFrame_ = nullptr;

@@ -6,11 +6,15 @@
 #include "app/sound_effect_helper.h"
 #include "engine/actions/actions_instant.h"
 #include "engine/actions/actions_interval.h"
+#include "engine/input/event_dispatcher.h"
+#include "engine/input/event_listener.h"
+#include "engine/platform/application.h"
 #include "engine/platform/system.h"
 #include "engine/scene/director.h"
 #include "engine/sprites/layer_color.h"
 #include "engine/sprites/sprite.h"
 #include "menus/about_panel.h"
+#include "menus/controls_panel.h"
 #include "menus/ui_korvex_login.h"
 #include "menus/ui_round.h"
 #include "services/korvex_sdk.h"
@@ -26,6 +30,12 @@ constexpr float kGoPivotX = 66;
 constexpr float kGoPivotY = 74;
 constexpr float kCornerMargin = 20;
 constexpr const char* kAccountLogo = "ResourceCommon/korvex_logo_2.png";
+
+bool isFullscreen()
+{
+    const engine::Application* app = engine::Application::getInstance();
+    return app && app->isFullscreen();
+}
 
 engine::RefPtr<VezIvuredUI> twoFrameButton(const char* normal, const char* pressed)
 {
@@ -220,6 +230,12 @@ void UiVelkFist::createBtSetting()
     musicOff_ = musicOff.get();
     showEffectsSwitch(sound->isEnableEffect());
     showMusicSwitch(sound->isEnableBack());
+    addFullscreenSwitch({musicOff->getPositionX() - musicOff->getContentSize().width - kCornerMargin, corner.y});
+    auto controls = twoFrameButton("bt_6.png", "bt_6b.png");
+    controls->setPosition(fullscreenButton_->getPositionX() - controls->getContentSize().width - kCornerMargin, corner.y);
+    controls->callbackClick = [this](VezIvured*) { showControls(); };
+    switchGroup_->addChild(controls);
+    controlsButton_ = controls.get();
 
     auto info = twoFrameButton("bt_i.png", "bt_ib.png");
     const engine::Size infoSize = info->getContentSize();
@@ -269,6 +285,40 @@ void UiVelkFist::openSettings(bool open)
     settingsButton_->setVisible(!open);
     closeButton_->setVisible(open);
     switchGroup_->setVisible(open);
+    // The switch hears no change while the round map pauses this screen.
+    if (open) showFullscreenSwitch(isFullscreen());
+}
+
+void UiVelkFist::addFullscreenSwitch(engine::Vec2 position)
+{
+    auto fullscreen = twoFrameButton("bt_5.png", "bt_5b.png");
+    fullscreen->setPosition(position);
+    fullscreen->callbackClick = [this](VezIvured*) { setFullscreen(true); };
+    auto windowed = twoFrameButton("bt_5c.png", "bt_5b.png");
+    windowed->setPosition(position);
+    windowed->callbackClick = [this](VezIvured*) { setFullscreen(false); };
+    switchGroup_->addChild(fullscreen);
+    switchGroup_->addChild(windowed);
+    fullscreenButton_ = fullscreen.get();
+    windowedButton_ = windowed.get();
+    showFullscreenSwitch(isFullscreen());
+    // F11 and Alt+Enter switch behind the corner's back, also while it is open.
+    auto follow = engine::EventListenerCustom::create(engine::Application::kFullscreenChangedEvent,
+                                                      [this](engine::EventCustom*) { showFullscreenSwitch(isFullscreen()); });
+    engine::Director::getInstance().getEventDispatcher()->addEventListenerWithSceneGraphPriority(follow, this);
+}
+
+void UiVelkFist::setFullscreen(bool fullscreen)
+{
+    if (engine::Application* app = engine::Application::getInstance()) app->setFullscreen(fullscreen);
+    // The switch shows what the window did, which is not always what was asked.
+    showFullscreenSwitch(isFullscreen());
+}
+
+void UiVelkFist::showFullscreenSwitch(bool fullscreen)
+{
+    fullscreenButton_->setVisible(!fullscreen);
+    windowedButton_->setVisible(fullscreen);
 }
 
 void UiVelkFist::showMusicSwitch(bool on)
@@ -305,4 +355,9 @@ void UiVelkFist::confirmQuit()
 void UiVelkFist::showCredits()
 {
     CaptureScreen::create([](engine::Texture2D* screen) { showAboutPanel(screen); });
+}
+
+void UiVelkFist::showControls()
+{
+    CaptureScreen::create([](engine::Texture2D* screen) { ControlsPanel::show(screen); });
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The first screen: an animated title with sound cues, the big "GO !!!" button that opens the
 // round map, and, after a moment, the settings corner with the music and effect switches, the
-// credits and the account login. It stays on the UI layer for the whole run; the round map hides
+// credits, fullscreen, the controls panel and the account login. It stays on the UI layer for the whole run; the round map hides
 // and pauses it while shown.
 #include "engine/scene/node.h"
 
@@ -25,6 +25,8 @@ public:
     UiRound* goOffline();
     void createBtSetting();
     void showCredits();
+    // The panel where the player picks the keys.
+    void showControls();
     // Escape on this screen: a question first, then the same way out as closing the window.
     void confirmQuit();
     // Ends any account session and opens the account login over this screen; a login there
@@ -39,6 +41,10 @@ public:
     VezIvuredUI* getMusicOffButton() const { return musicOff_; }
     VezIvuredUI* getEffectsOnButton() const { return effectsOn_; }
     VezIvuredUI* getEffectsOffButton() const { return effectsOff_; }
+    // Shown in a window: goes fullscreen. Shown while fullscreen: goes back into the window.
+    VezIvuredUI* getFullscreenButton() const { return fullscreenButton_; }
+    VezIvuredUI* getWindowedButton() const { return windowedButton_; }
+    VezIvuredUI* getControlsButton() const { return controlsButton_; }
     VezIvuredUI* getInfoButton() const { return infoButton_; }
     VezIvuredUI* getAccountButton() const { return accountButton_; }
 
@@ -50,6 +56,9 @@ private:
     void openSettings(bool open);
     void showMusicSwitch(bool on);
     void showEffectsSwitch(bool on);
+    void addFullscreenSwitch(engine::Vec2 position);
+    void setFullscreen(bool fullscreen);
+    void showFullscreenSwitch(bool fullscreen);
 
     VezIvuredUI* goButton_ = nullptr;
     VezIvuredUI* settingsButton_ = nullptr;
@@ -59,6 +68,9 @@ private:
     VezIvuredUI* musicOff_ = nullptr;
     VezIvuredUI* effectsOn_ = nullptr;
     VezIvuredUI* effectsOff_ = nullptr;
+    VezIvuredUI* fullscreenButton_ = nullptr;
+    VezIvuredUI* windowedButton_ = nullptr;
+    VezIvuredUI* controlsButton_ = nullptr;
     VezIvuredUI* infoButton_ = nullptr;
     VezIvuredUI* accountButton_ = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "app/utilities.h"
 #include "engine/actions/actions_instant.h"
 #include "engine/actions/actions_interval.h"
+#include "engine/render/texture_cache.h"
 #include "engine/sprites/scale9_sprite.h"
 #include "platformer/drimo_dialog.h"
 #include "platformer/drimo_main.h"
@@ -15,6 +16,10 @@
 namespace {
 
 constexpr const char* kFont = "fonts/myriadprobold.ttf";
+constexpr const char* kStillBack = "common_back/rozuv_back_01.png";
+constexpr const char* kNearBack = "common_back/rozuv_loop_03.png";
+// The far scrolling picture takes turns between these two (see buildBackgrounds).
+constexpr const char* kFarBacks[] = {"common_back/rozuv_loop_01.png", "common_back/rozuv_loop_02.png"};
 
 engine::RefPtr<engine::Sprite> frame(const char* name) { return engine::Sprite::createWithSpriteFrameName(name); }
 
@@ -46,6 +51,11 @@ bool isLowerPart(const engine::Vec2& p, float height) { return p.y <= 0.8f * hei
 
 } // namespace
 
+void DrimoMain::prefetchBackgrounds()
+{
+    engine::TextureCache::getInstance().prefetch({kStillBack, kFarBacks[0], kFarBacks[1], kNearBack});
+}
+
 void DrimoMain::buildBackgrounds()
 {
     int before = COUNT_BACK_GROUND;
@@ -53,7 +63,7 @@ void DrimoMain::buildBackgrounds()
     int loopPicture = (before / 2) % 2 + 1;
     const engine::Size area = getContentSize();
 
-    auto still = engine::Sprite::create("common_back/rozuv_back_01.png");
+    auto still = engine::Sprite::create(kStillBack);
     still->setBlendFunc(engine::BlendFunc::DISABLE);
     still->setAnchorPoint(engine::Vec2(1, 1));
     still->setPosition(area.width, area.height);
@@ -72,7 +82,7 @@ void DrimoMain::buildBackgrounds()
     auto near = engine::makeRef<ScrollingBackDrimo>();
     near->setScaleBack(2);
     near->setParallax(0.7f);
-    near->initWith("common_back/rozuv_loop_03.png", area.width);
+    near->initWith(kNearBack, area.width);
     addChild(near, -4);
     nearBack_ = near.get();
 }

@@ -5,6 +5,7 @@
 
 #include "app/game_controler.h"
 #include "app/utilities.h"
+#include "data/file_store.h"
 #include "data/token.h"
 #include "engine/actions/actions_instant.h"
 #include "engine/actions/actions_interval.h"
@@ -77,7 +78,12 @@ void DrimoMain::saveCacheCopy(const base::Data& data)
     const auto saved = base::getFileData(kCacheMapName, "rb", false, engine::FileKind::Level);
     const unsigned char* bytes = copy->getRaw();
     if (saved && saved->size() == size_t(copy->getLenght()) && std::equal(saved->begin(), saved->end(), bytes)) return;
-    copy->saveFile(kCacheMapName, false, 0);
+    const auto path = base::file_store::writablePathFor(kCacheMapName, "saveCacheCopy");
+    std::string why;
+    // The level it copies is still where it came from, so the copy does not wait for the disk.
+    if (path && !base::file_store::replaceAtomically(*path, bytes, size_t(copy->getLenght()), &why,
+                                                     base::file_store::Durability::Rebuildable))
+        engine::log("DrimoMain: the level copy %s was not written: %s", kCacheMapName, why.c_str());
 }
 
 bool DrimoMain::loadData(base::Data* data, const std::string& mapName)

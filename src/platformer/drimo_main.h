@@ -66,6 +66,9 @@ public:
     void visibleAllBt();
     void setEmptyTile(int x, int y);
     static void SHOW_NEWSCORE(int round, float delay);
+    // Starts decoding the background pictures every session shows, away from the game thread,
+    // so that the first level opened does not stop to decode them. Called at start-up.
+    static void prefetchBackgrounds();
 
     // --- per frame ------------------------------------------------------------------------
     void update(float dt) override;

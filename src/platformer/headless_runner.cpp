@@ -246,9 +246,12 @@ public:
 
     bool applicationDidFinishLaunching() override
     {
-        if (!hasView()) createWindow("Norrik", 960, 640);
         auto& director = engine::Director::getInstance();
         director.setDesignResolutionSize(960, 640);
+        // The session lays itself out once, for the area the window opens with.
+        if (!hasView()) createWindow(engine::WindowSetup{"Norrik", 960, 640, true, nullptr});
+        // Decoded while the atlas loads: the level opens right after it.
+        DrimoMain::prefetchBackgrounds();
         std::string atlasError;
         if (!ResourceMapEditor::loadDrimoSpriteFrameCache(&atlasError)) {
             showFatalError("Norrik cannot start", atlasError);

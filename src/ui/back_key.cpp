@@ -1,5 +1,7 @@
 #include "ui/back_key.h"
 
+#include <climits>
+
 #include "engine/input/event_dispatcher.h"
 #include "engine/scene/director.h"
 
@@ -20,4 +22,11 @@ engine::RefPtr<engine::EventListenerKeyboard> listenForBack(engine::Node* node, 
     };
     engine::Director::getInstance().getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
     return listener;
+}
+
+void listenForBackBeforeChildren(engine::Node* parent, std::function<void()> onBack)
+{
+    auto first = engine::Node::create();
+    parent->addChild(first, INT_MAX);
+    listenForBack(first.get(), std::move(onBack));
 }

@@ -12,3 +12,7 @@ bool isBackKey(engine::KeyCode key);
 
 // Calls onBack when a back key is let go while node is running, and stops the key there.
 engine::RefPtr<engine::EventListenerKeyboard> listenForBack(engine::Node* node, std::function<void()> onBack);
+
+// As listenForBack, for a parent whose own children answer the back key (dialog frames inside a
+// panel): a plain child drawn over all of them hears the key first.
+void listenForBackBeforeChildren(engine::Node* parent, std::function<void()> onBack);

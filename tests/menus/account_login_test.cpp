@@ -300,6 +300,50 @@ TEST_F(AccountLoginTest, ATapThatBeginsOutsideThePanelClosesItWhereverItEnds)
     }
 }
 
+// Escape, the pad's B (heard as the back key) and the phone's back key.
+class AccountLoginBackTest : public AccountLoginTest, public ::testing::WithParamInterface<engine::KeyCode> {
+protected:
+    void pressBack()
+    {
+        input().handleKeyPressed(GetParam());
+        input().handleKeyReleased(GetParam());
+        steps(2);
+    }
+};
+
+TEST_P(AccountLoginBackTest, ClosesThePanelOnEitherFaceWithoutSendingAForm)
+{
+    for (bool registerFace : {false, true}) {
+        SCOPED_TRACE(registerFace ? "register face" : "login face");
+        openPanel();
+        typeLogin("Holly", "Mistletoe");
+        panel->showRegisterFace(registerFace);
+        pressBack();
+        EXPECT_FALSE(panelIsUp());
+        EXPECT_EQ(sentCount(), 0u) << "back is no LOGIN or REGISTER";
+        EXPECT_EQ(controler->getCountLoading(), 0);
+        uiLayer()->removeAllChildren();
+    }
+}
+
+TEST_P(AccountLoginBackTest, WhileALoginIsUnderWayLetsTheBusyIndicatorGo)
+{
+    openPanel();
+    typeLogin("Holly", "Mistletoe");
+    tapOn(loginButton());
+    ASSERT_EQ(controler->getCountLoading(), 1);
+    pressBack();
+    EXPECT_FALSE(panelIsUp());
+    panel.reset();
+    EXPECT_EQ(controler->getCountLoading(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, AccountLoginBackTest,
+                         ::testing::Values(engine::KeyCode::KEY_ESCAPE, engine::KeyCode::KEY_BACK),
+                         [](const ::testing::TestParamInfo<engine::KeyCode>& info) {
+                             return std::string(info.param == engine::KeyCode::KEY_ESCAPE ? "Escape" : "Back");
+                         });
+
 TEST_F(AccountLoginTest, TheStartScreenLogsInAndTheRoundMapKeepsTheAccountsProgress)
 {
     auto start = UiVelkFist::create();
@@ -469,6 +513,24 @@ TEST_F(AccountFacebookTest, AServiceRefusalLeavesThePanelUsableForAnotherTry)
     loginWithFacebook();
     EXPECT_EQ(sentCount(), 2u) << "the second attempt reaches the service";
     EXPECT_EQ(controler->getCountLoading(), 1);
+}
+
+TEST_F(AccountFacebookTest, BackOnTheRegisterViaFacebookDialogGivesUpTheWholeLogin)
+{
+    openPanel();
+    loginWithFacebook();
+    answer(0, R"({"success":false,"message":"No account","error_code":"NON_EXISTING_OAUTH"})");
+    DodIrura_Register_Korvex* dialog = registerDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->getNameBox()->setText("Ivy");
+    dialog->getPasswordBox()->setText("Holly-Berry");
+    input().handleKeyPressed(engine::KeyCode::KEY_ESCAPE);
+    input().handleKeyReleased(engine::KeyCode::KEY_ESCAPE);
+    steps(2);
+    EXPECT_EQ(sentCount(), 1u) << "its only button, REGISTER, is not pressed";
+    EXPECT_EQ(registerDialog(), nullptr);
+    EXPECT_FALSE(panelIsUp());
+    EXPECT_EQ(successes, 0);
 }
 
 TEST_F(AccountFacebookTest, AnUnknownIdentityRegistersThroughItsOwnDialogAndIsTiedToTheNewAccount)

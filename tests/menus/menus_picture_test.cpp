@@ -73,6 +73,25 @@ TEST_F(MenusPictureTest, StartScreen)
     EXPECT_GT(start->getGoButton()->getPositionY(), 60) << "in place above the bottom edge";
 }
 
+TEST_F(MenusPictureTest, SettingsCornerOpen)
+{
+    auto start = UiVelkFist::create();
+    uiLayer()->addChild(start);
+    steps(5 * 60);
+    const engine::Size size = start->getSettingsButton()->getContentSize();
+    tap(start->getSettingsButton()->convertToWorldSpace(engine::Vec2(size.width * 0.5f, size.height * 0.5f)));
+    steps(1);
+    ASSERT_TRUE(start->getSwitchGroup()->isVisible());
+    drawFrame();
+    savePicture("settings_corner.png");
+    for (engine::Node* button : {start->getControlsButton(), start->getFullscreenButton(), start->getMusicOnButton(),
+                                 start->getEffectsOnButton()})
+        expectDrawnInItsBox(button, 0.3f);
+    const float goRight = start->getGoButton()->convertToWorldSpace(
+        engine::Vec2(start->getGoButton()->getContentSize().width, 0)).x;
+    EXPECT_LT(goRight, start->getControlsButton()->getBoundingBox().getMinX()) << "the corner keeps clear of GO";
+}
+
 TEST_F(MenusPictureTest, CreditsPanel)
 {
     auto start = UiVelkFist::create();

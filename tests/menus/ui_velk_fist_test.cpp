@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/sound_effect_helper.h"
+#include "engine/platform/application.h"
 #include "engine/text/label.h"
 #include "menus/ui_round.h"
 #include "menus/ui_velk_fist.h"
@@ -182,6 +183,53 @@ TEST_F(UiVelkFistTest, TheSwitchesTurnMusicAndEffectsOffAndOnAgain)
     }
     EXPECT_LT(start->getMusicOnButton()->getPositionX(), start->getEffectsOnButton()->getPositionX());
     EXPECT_LT(start->getEffectsOnButton()->getPositionX(), start->getCloseButton()->getPositionX());
+}
+
+// An application that never runs: it only holds the fullscreen wish, as a headless run does.
+class IdleApplication : public engine::Application {
+public:
+    bool applicationDidFinishLaunching() override { return true; }
+};
+
+TEST_F(UiVelkFistTest, TheFullscreenSwitchAsksTheWindowAndShowsWhatItGot)
+{
+    IdleApplication app;
+    openSettingsCorner();
+    VezIvuredUI* fullscreen = start->getFullscreenButton();
+    VezIvuredUI* windowed = start->getWindowedButton();
+    EXPECT_TRUE(fullscreen->isVisible());
+    EXPECT_FALSE(windowed->isVisible());
+    EXPECT_EQ(fullscreen->getPosition(), windowed->getPosition());
+    EXPECT_LT(fullscreen->getPositionX(), start->getMusicOnButton()->getPositionX()) << "left of the music switch";
+
+    tapOn(fullscreen);
+    EXPECT_TRUE(app.isFullscreen());
+    EXPECT_FALSE(fullscreen->isVisible());
+    EXPECT_TRUE(windowed->isVisible());
+
+    tapOn(windowed);
+    EXPECT_FALSE(app.isFullscreen());
+    EXPECT_TRUE(fullscreen->isVisible());
+
+    // F11 switches behind the corner's back; opening it again shows the window as it is.
+    tapOn(start->getCloseButton());
+    app.setFullscreen(true);
+    tapOn(start->getSettingsButton());
+    EXPECT_TRUE(windowed->isVisible());
+    EXPECT_FALSE(fullscreen->isVisible());
+
+    // And while it is open, the switch follows at once.
+    app.setFullscreen(false);
+    EXPECT_TRUE(fullscreen->isVisible());
+    EXPECT_FALSE(windowed->isVisible());
+}
+
+TEST_F(UiVelkFistTest, WithoutAnApplicationTheFullscreenSwitchStaysOnWindowed)
+{
+    openSettingsCorner();
+    tapOn(start->getFullscreenButton());
+    EXPECT_TRUE(start->getFullscreenButton()->isVisible());
+    EXPECT_FALSE(start->getWindowedButton()->isVisible());
 }
 
 TEST_F(UiVelkFistTest, MusicSwitchedOffKeepsTheRoundMapSilent)

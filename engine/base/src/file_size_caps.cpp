@@ -21,6 +21,7 @@ uint64_t maxFileBytes(FileKind kind)
     case FileKind::UserDefaults: return 4 * kMiB;
     case FileKind::Save: return 16 * kMiB;
     case FileKind::Script: return 16 * kMiB;
+    case FileKind::ControllerMappings: return 8 * kMiB;
     }
     return 0;
 }
@@ -38,6 +39,7 @@ const char* fileKindName(FileKind kind)
     case FileKind::UserDefaults: return "user defaults";
     case FileKind::Save: return "save";
     case FileKind::Script: return "input script";
+    case FileKind::ControllerMappings: return "controller mappings";
     }
     return "file";
 }

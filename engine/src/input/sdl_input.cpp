@@ -1,5 +1,7 @@
 #include "input/sdl_input.h"
 
+#include "engine/platform/letterbox.h"
+
 namespace engine {
 namespace {
 
@@ -84,14 +86,19 @@ int stickDirection(int axisValue, int previousDirection)
 
 Vec2 windowPointToDesign(float x, float y, const Size& windowSize, const Size& visibleDesignSize)
 {
-    if (windowSize.width <= 0 || windowSize.height <= 0) return {};
-    return {x * visibleDesignSize.width / windowSize.width,
-            (windowSize.height - y) * visibleDesignSize.height / windowSize.height};
+    return fitLetterbox(windowSize, visibleDesignSize).toDesign(x, y);
 }
 
-Vec2 fingerPointToDesign(float x, float y, const Size& visibleDesignSize)
+Vec2 fingerPointToDesign(float x, float y, const Size& windowSize, const Size& visibleDesignSize)
 {
-    return {x * visibleDesignSize.width, (1.0f - y) * visibleDesignSize.height};
+    return windowPointToDesign(x * windowSize.width, y * windowSize.height, windowSize, visibleDesignSize);
+}
+
+bool isFullscreenShortcut(const SDL_Keysym& key)
+{
+    if (key.sym == SDLK_F11) return true;
+    const bool alt = (key.mod & KMOD_ALT) && !(key.mod & (KMOD_CTRL | KMOD_SHIFT | KMOD_GUI));
+    return alt && (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER);
 }
 
 bool HeldKeys::press(KeyCode key)

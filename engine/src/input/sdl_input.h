@@ -3,6 +3,7 @@
 // can be checked on its own: keys and controller buttons become KeyCodes, window and finger
 // positions become design points (y up).
 #include <SDL_gamecontroller.h>
+#include <SDL_keyboard.h>
 #include <SDL_keycode.h>
 
 #include <map>
@@ -22,10 +23,14 @@ KeyCode keyCodeFromControllerButton(SDL_GameControllerButton button);
 // back than it had to go to enter it, so a stick resting near the threshold does not chatter.
 int stickDirection(int axisValue, int previousDirection);
 
-// A point of a window of windowSize (SDL window coordinates, y down) on the visible design area.
+// A point of a window of windowSize (SDL window coordinates, y down) on the visible design area,
+// which the window shows letterboxed when its shape differs.
 Vec2 windowPointToDesign(float x, float y, const Size& windowSize, const Size& visibleDesignSize);
 // A finger position normalised to the window (0..1, y down) on the visible design area.
-Vec2 fingerPointToDesign(float x, float y, const Size& visibleDesignSize);
+Vec2 fingerPointToDesign(float x, float y, const Size& windowSize, const Size& visibleDesignSize);
+
+// F11, or Alt with either Enter: the desktop's usual ways to switch fullscreen.
+bool isFullscreenShortcut(const SDL_Keysym& key);
 
 // Several devices can hold the same key (keyboard left and d-pad left): the game hears a press
 // when the first holder goes down and a release when the last one lets go.

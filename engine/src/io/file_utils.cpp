@@ -39,7 +39,25 @@ std::string defaultWritablePath()
     return "./";
 }
 
+bool isFolder(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
+}
+
 } // namespace
+
+std::vector<std::string> assetFoldersBeside(const std::string& executableDir)
+{
+    // A build tree keeps its assets next to the executable; an installed game keeps them in
+    // the data folder, reached from bin/ by the path the install rules were configured with,
+    // so a copy installed under any prefix finds its own assets and not another's.
+    const std::filesystem::path dir(executableDir);
+    std::vector<std::string> folders;
+    for (const auto& candidate : {dir / "assets", dir / NORRIK_INSTALLED_ASSET_DIR})
+        if (isFolder(candidate)) folders.push_back(candidate.lexically_normal().string());
+    return folders;
+}
 
 std::optional<std::vector<uint8_t>> readCappedFile(const std::string& path, FileKind kind)
 {
@@ -95,8 +113,10 @@ FileUtils::FileUtils()
     // The environment override comes first so that tests and tools can shadow the packaged
     // assets without touching the folder next to the executable.
     if (const char* dir = std::getenv("NORRIK_ASSET_DIR"); dir && *dir) addSearchPath(dir);
+    // SDL reads the executable's own path (through symbolic links), never the working
+    // directory, so the game starts the same from a desktop menu as from its build folder.
     if (char* base = SDL_GetBasePath()) {
-        addSearchPath(std::string(base) + "assets");
+        for (const auto& folder : assetFoldersBeside(base)) addSearchPath(folder);
         SDL_free(base);
     }
 }

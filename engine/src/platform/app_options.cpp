@@ -44,6 +44,7 @@ std::optional<AppOptions> parseAppOptions(const std::vector<std::string>& argume
             ++i;
         } else if (argument == "--size" && hasValue &&
                    parseSize(arguments[i + 1], options.windowWidth, options.windowHeight)) {
+            options.sizeGiven = true;
             ++i;
         } else {
             log("bad argument \"%s\"; use --headless, --frames N, --screenshot PATH, --screenshot-every N, "

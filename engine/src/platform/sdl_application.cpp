@@ -8,10 +8,16 @@
 
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/audio_silent_backend.h"
+#include "engine/input/controller_mappings.h"
 #include "engine/input/event_dispatcher.h"
+#include "engine/input/key_map.h"
+#include "engine/io/file_utils.h"
+#include "engine/io/user_default.h"
 #include "engine/log.h"
 #include "engine/net/http_client.h"
 #include "engine/platform/application.h"
+#include "engine/platform/letterbox.h"
+#include "engine/platform/window_settings.h"
 #include "engine/render/render_backend.h"
 #include "engine/scene/director.h"
 #include "input/sdl_input.h"
@@ -96,6 +102,8 @@ struct Application::Loop {
     AppOptions options;
     bool sdlStarted = false;
     SDL_Window* window = nullptr;
+    WindowSetup setup;
+    WindowSettings remembered;
     std::unique_ptr<RenderBackend> renderer;
     bool quit = false;
     bool inBackground = false;
@@ -149,26 +157,90 @@ struct Application::Loop {
             return false;
         }
         if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) log("Application: no game controllers: %s", SDL_GetError());
+        else loadControllerMappings(FileUtils::getInstance().getWritablePath() + kControllerMappingsFile);
         auto audio = createMixerAudioEngine();
         AudioEngine::install(audio ? std::move(audio) : std::make_unique<SilentAudioEngine>());
         return true;
     }
 
-    void updateFrameSize()
+    Size windowPixels() const
     {
         int width = 0, height = 0;
         SDL_GetWindowSizeInPixels(window, &width, &height);
-        if (width > 0 && height > 0)
-            Director::getInstance().setFrameSize(static_cast<float>(width), static_cast<float>(height));
+        return {static_cast<float>(width), static_cast<float>(height)};
     }
 
-    Vec2 windowPoint(int x, int y) const
+    Size windowSize() const
     {
         int width = 0, height = 0;
         SDL_GetWindowSize(window, &width, &height);
-        return windowPointToDesign(static_cast<float>(x), static_cast<float>(y),
-                                   Size(static_cast<float>(width), static_cast<float>(height)),
-                                   Director::getInstance().getVisibleSize());
+        return {static_cast<float>(width), static_cast<float>(height)};
+    }
+
+    // The visible area as the window opens; kept afterwards when the screens ask for it.
+    void startFrameSize()
+    {
+        const Size pixels = windowPixels();
+        if (pixels.width <= 0 || pixels.height <= 0) return;
+        Director& director = Director::getInstance();
+        if (setup.keepsVisibleArea) {
+            const Size area = visibleAreaForWindow(pixels, director.getDesignResolutionSize());
+            director.setFrameSize(area.width, area.height);
+        } else {
+            director.setFrameSize(pixels.width, pixels.height);
+        }
+        renderer->setViewport(fitLetterbox(pixels, director.getVisibleSize()).viewport);
+    }
+
+    void updateFrameSize()
+    {
+        const Size pixels = windowPixels();
+        if (pixels.width <= 0 || pixels.height <= 0) return;
+        Director& director = Director::getInstance();
+        if (!setup.keepsVisibleArea) director.setFrameSize(pixels.width, pixels.height);
+        renderer->setViewport(fitLetterbox(pixels, director.getVisibleSize()).viewport);
+        rememberWindowedSize();
+    }
+
+    // Only a plain window's size is the player's choice; fullscreen and maximised are the desktop's.
+    void rememberWindowedSize()
+    {
+        if (!setup.memory || (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED))) return;
+        int width = 0, height = 0;
+        SDL_GetWindowSize(window, &width, &height);
+        if (!isUsableWindowSize(width, height)) return;
+        remembered.width = width;
+        remembered.height = height;
+        remembered.save(*setup.memory);
+    }
+
+    bool applyFullscreen(bool fullscreen)
+    {
+        if (SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+            log("Application: cannot %s fullscreen: %s", fullscreen ? "go" : "leave", SDL_GetError());
+            return false;
+        }
+        // Not every video driver gives the window its old size back by itself.
+        if (!fullscreen && isUsableWindowSize(remembered.width, remembered.height))
+            SDL_SetWindowSize(window, remembered.width, remembered.height);
+        updateFrameSize();
+        if (!setup.memory) return true;
+        remembered.fullscreen = fullscreen;
+        remembered.save(*setup.memory);
+        setup.memory->flush();
+        return true;
+    }
+
+    Vec2 windowPoint(float x, float y) const
+    {
+        return windowPointToDesign(x, y, windowSize(), Director::getInstance().getVisibleSize());
+    }
+
+    // A headless run has no window: its fingers cover the whole picture.
+    Vec2 fingerPoint(const SDL_TouchFingerEvent& finger) const
+    {
+        const Size visible = Director::getInstance().getVisibleSize();
+        return fingerPointToDesign(finger.x, finger.y, window ? windowSize() : visible, visible);
     }
 
     // The mouse is touch 0; fingers take the smallest free id above it.
@@ -331,7 +403,7 @@ struct Application::Loop {
             dispatcher().handleTouchesEnd({{0, mousePoint}});
             break;
         case SDL_FINGERDOWN: {
-            Vec2 point = fingerPointToDesign(event.tfinger.x, event.tfinger.y, Director::getInstance().getVisibleSize());
+            Vec2 point = fingerPoint(event.tfinger);
             int id = touchIdFor(event.tfinger.fingerId);
             fingers[event.tfinger.fingerId].second = point;
             dispatcher().handleTouchesBegin({{id, point}});
@@ -341,7 +413,7 @@ struct Application::Loop {
         case SDL_FINGERUP: {
             auto it = fingers.find(event.tfinger.fingerId);
             if (it == fingers.end()) break;
-            Vec2 point = fingerPointToDesign(event.tfinger.x, event.tfinger.y, Director::getInstance().getVisibleSize());
+            Vec2 point = fingerPoint(event.tfinger);
             it->second.second = point;
             EventDispatcher::TouchPoints touch{{it->second.first, point}};
             if (event.type == SDL_FINGERMOTION) {
@@ -354,10 +426,16 @@ struct Application::Loop {
         }
         case SDL_KEYDOWN:
             // Auto-repeat would read as the player tapping the key again.
-            if (!event.key.repeat) pressKey(keyCodeFromSdlKey(event.key.keysym.sym));
+            if (event.key.repeat) break;
+            if (KeyMap::shared().offerPress(event.key.keysym.sym)) break;
+            if (window && isFullscreenShortcut(event.key.keysym)) {
+                app.setFullscreen(!app.isFullscreen());
+                break;
+            }
+            pressKey(KeyMap::shared().translate(event.key.keysym.sym));
             break;
         case SDL_KEYUP:
-            releaseKey(keyCodeFromSdlKey(event.key.keysym.sym));
+            releaseKey(KeyMap::shared().translate(event.key.keysym.sym));
             break;
         case SDL_TEXTINPUT:
             dispatcher().handleTextInput(event.text.text);
@@ -440,6 +518,7 @@ struct Application::Loop {
                 SDL_Delay(static_cast<Uint32>(std::max(left, kShortestSleepMs)));
             }
         }
+        if (setup.memory) setup.memory->flush();
         if (options.screenshotPath.empty() || captured) return true;
         // The run ended before its last frame (the game quit): a headless run draws where it
         // stopped, since it skips the frames nobody looks at; a window's picture is gone.
@@ -482,6 +561,19 @@ void Application::showFatalError(const std::string& title, const std::string& te
 
 bool Application::createWindow(const std::string& title, int width, int height)
 {
+    return createWindow(WindowSetup{title, width, height});
+}
+
+void Application::setFullscreen(bool fullscreen)
+{
+    if (fullscreen_ == fullscreen) return;
+    if (loop_ && loop_->window && !loop_->applyFullscreen(fullscreen)) return;
+    fullscreen_ = fullscreen;
+    Director::getInstance().getEventDispatcher()->dispatchCustomEvent(kFullscreenChangedEvent);
+}
+
+bool Application::createWindow(const WindowSetup& setup)
+{
     if (!loop_) {
         log("Application: createWindow before run()");
         return false;
@@ -493,12 +585,20 @@ bool Application::createWindow(const std::string& title, int width, int height)
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, contextAttrs.alphaBits);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, contextAttrs.depthBits);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, contextAttrs.stencilBits);
-    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    const AppOptions& options = loop_->options;
+    WindowSettings wanted{false, setup.width, setup.height};
+    if (options.sizeGiven) wanted = {false, options.windowWidth, options.windowHeight};
+    else if (setup.memory) wanted = WindowSettings::load(*setup.memory, setup.width, setup.height);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    // Made at the windowed size even when fullscreen, so that leaving fullscreen goes back to it.
+    if (wanted.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Window* window = SDL_CreateWindow(setup.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          wanted.width, wanted.height, flags);
     if (!window) {
-        log("Application: cannot open a %dx%d window: %s", width, height, SDL_GetError());
+        log("Application: cannot open a %dx%d window: %s", wanted.width, wanted.height, SDL_GetError());
         return false;
     }
+    SDL_SetWindowMinimumSize(window, kSmallestWindowWidth, kSmallestWindowHeight);
     auto renderer = createWindowRenderer(window);
     if (!renderer) {
         SDL_DestroyWindow(window);
@@ -508,8 +608,11 @@ bool Application::createWindow(const std::string& title, int width, int height)
     SDL_PumpEvents();
     SDL_FlushEvent(SDL_WINDOWEVENT);
     loop_->window = window;
+    loop_->setup = setup;
+    loop_->remembered = wanted;
     loop_->renderer = std::move(renderer);
-    loop_->updateFrameSize();
+    fullscreen_ = wanted.fullscreen;
+    loop_->startFrameSize();
     return true;
 }
 

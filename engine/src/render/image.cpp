@@ -26,6 +26,7 @@ bool isTextureContainer(const uint8_t* data, size_t size)
 bool isEncodedAs(const uint8_t* data, size_t size, PictureEncoding encoding)
 {
     if (encoding == PictureEncoding::TEXTURE_CONTAINER) return isTextureContainer(data, size);
+    std::lock_guard lock(sdlImageMutex());
     SDL_RWops* rw = SDL_RWFromConstMem(data, int(std::min<size_t>(size, INT_MAX)));
     if (!rw) return false;
     int matches = 0;
@@ -49,6 +50,46 @@ void unpremultiplyAlpha(RgbaImage& image)
             image.rgba[i + c] = a == 0 ? 0 : uint8_t(std::min(255u, (image.rgba[i + c] * 255u + a / 2) / a));
     }
     image.premultiplied = false;
+}
+
+std::mutex& sdlImageMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::optional<RgbaImage> decodeCommonPicture(const uint8_t* data, size_t size, bool* hasAlpha, std::string* error)
+{
+    if (!data || size == 0 || isTextureContainer(data, size)) {
+        if (error) *error = "not a PNG or JPEG picture";
+        return std::nullopt;
+    }
+    std::lock_guard lock(sdlImageMutex());
+    SDL_Surface* loaded = IMG_Load_RW(SDL_RWFromConstMem(data, int(std::min<size_t>(size, INT32_MAX))), 1);
+    if (!loaded) {
+        if (error) *error = std::string("cannot be decoded: ") + IMG_GetError();
+        return std::nullopt;
+    }
+    if (hasAlpha)
+        *hasAlpha = loaded->format->Amask != 0 || SDL_ISPIXELFORMAT_ALPHA(loaded->format->format) ||
+                    SDL_HasColorKey(loaded);
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba) {
+        if (error) *error = std::string("cannot be converted to RGBA: ") + SDL_GetError();
+        return std::nullopt;
+    }
+    RgbaImage image;
+    image.width = rgba->w;
+    image.height = rgba->h;
+    image.rgba.resize(size_t(rgba->w) * size_t(rgba->h) * 4);
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < rgba->h; ++y)
+        std::memcpy(image.rgba.data() + size_t(y) * size_t(rgba->w) * 4,
+                    static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch), size_t(rgba->w) * 4);
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    return image;
 }
 
 bool Image::initWithImageFile(const std::string& nameOrPath, std::string* error)
@@ -81,32 +122,14 @@ bool Image::initWithImageData(const uint8_t* data, size_t size, const std::strin
         return true;
     }
 
-    SDL_Surface* loaded = IMG_Load_RW(SDL_RWFromConstMem(data, int(std::min<size_t>(size, INT32_MAX))), 1);
-    if (!loaded) {
-        log("Image: cannot decode \"%s\": %s", label.c_str(), IMG_GetError());
-        if (error) *error = std::string("cannot be decoded: ") + IMG_GetError();
+    std::string why;
+    auto decoded = decodeCommonPicture(data, size, &hasAlpha_, &why);
+    if (!decoded) {
+        log("Image: \"%s\" %s", label.c_str(), why.c_str());
+        if (error) *error = why;
         return false;
     }
-    hasAlpha_ = loaded->format->Amask != 0 || SDL_ISPIXELFORMAT_ALPHA(loaded->format->format) ||
-                SDL_HasColorKey(loaded);
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgba) {
-        log("Image: cannot convert \"%s\" to RGBA: %s", label.c_str(), SDL_GetError());
-        if (error) *error = std::string("cannot be converted: ") + SDL_GetError();
-        return false;
-    }
-    RgbaImage image;
-    image.width = rgba->w;
-    image.height = rgba->h;
-    image.rgba.resize(size_t(rgba->w) * size_t(rgba->h) * 4);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(image.rgba.data() + size_t(y) * size_t(rgba->w) * 4,
-                    static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch), size_t(rgba->w) * 4);
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
-    pixels_ = std::move(image);
+    pixels_ = std::move(*decoded);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace engine {
@@ -23,9 +24,12 @@ void mapAxis(int first, int last, float edge0, float edge1, float texel0, float 
     // A frame of an atlas never shows its neighbours, even where rounding would reach them.
     const int lowest = int(std::clamp(std::floor(std::min(texel0, texel1)), 0.0f, float(size - 1)));
     const int highest = int(std::clamp(std::ceil(std::max(texel0, texel1)) - 1, float(lowest), float(size - 1)));
+    // Held within [lowest, highest], which are whole and not negative, the coordinate's floor is
+    // its truncation: the same texel as floor-then-clamp, in a loop the compiler vectorises.
+    const float low = float(lowest), high = float(highest);
     for (int p = first; p < last; ++p) {
         const float t = texel0 + (float(p) + 0.5f - edge0) * scale;
-        out[size_t(p - first)] = int(std::clamp(std::floor(t), float(lowest), float(highest)));
+        out[size_t(p - first)] = int(std::clamp(t, low, high));
     }
 }
 
@@ -93,12 +97,55 @@ inline uint16_t div255Short(uint16_t x)
     return uint16_t((plusOne + (plusOne >> 8)) >> 8);
 }
 
-// Texels of the row, as blendReadyPixels laid them out (colour × alpha), then tinted: colour
-// by tint × tint alpha, alpha by tint alpha.
-void gatherRow(uint32_t* out, const uint32_t* row, const int* columns, int count, SDL_Color tint)
+// How the texel columns of a blit run: one after another (a picture at its own width), each
+// twice (at twice its width), or anyhow (any other stretch, or mirrored).
+enum class ColumnPattern { CONTIGUOUS, DOUBLED, OTHER };
+
+ColumnPattern patternOf(const std::vector<int>& columns)
 {
-    for (int i = 0; i < count; ++i) out[i] = row[columns[i]];
+    if (std::adjacent_find(columns.begin(), columns.end(), [](int a, int b) { return b != a + 1; }) == columns.end())
+        return ColumnPattern::CONTIGUOUS;
+    const int halfway = columns.size() > 1 && columns[1] != columns[0] ? 1 : 0;
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i] != columns[0] + (int(i) + halfway) / 2)
+            return ColumnPattern::OTHER;
+    return ColumnPattern::DOUBLED;
+}
+
+// Texels of the row, as blendReadyPixels laid them out (colour × alpha), then tinted: colour
+// by tint × tint alpha, alpha by tint alpha. Contiguous columns (a picture at its own width)
+// are one copy, the whole of a still background drawn without blending.
+void gatherRow(uint32_t* out, const uint32_t* row, const int* columns, int count, ColumnPattern pattern,
+               SDL_Color tint)
+{
+    if (pattern == ColumnPattern::CONTIGUOUS) {
+        std::memcpy(out, row + columns[0], size_t(count) * 4);
+    } else if (pattern == ColumnPattern::DOUBLED) {
+        // Each texel twice over, as the scrolling backgrounds are drawn; a cut may have left
+        // only the second half of the first pair.
+        const bool startsHalfway = count > 1 && columns[1] != columns[0];
+        const uint32_t* texel = row + columns[0];
+        int i = 0;
+        if (startsHalfway) out[i++] = *texel++;
+        const int pairs = (count - i) / 2;
+        for (int k = 0; k < pairs; ++k) out[i + 2 * k] = out[i + 2 * k + 1] = texel[k];
+        if ((count - i) % 2) out[count - 1] = texel[pairs];
+    } else {
+        for (int i = 0; i < count; ++i) out[i] = row[columns[i]];
+    }
     if (tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255) return;
+    if (tint.r == 255 && tint.g == 255 && tint.b == 255) {
+        // Only faded, as the scrolling backgrounds are: every channel takes the same factor,
+        // two channels to a word.
+        const uint32_t alpha = tint.a;
+        for (int i = 0; i < count; ++i) {
+            const uint32_t texel = out[i];
+            const uint32_t rb = div255Lanes((texel & 0x00ff00ffu) * alpha);
+            const uint32_t ga = div255Lanes(((texel >> 8) & 0x00ff00ffu) * alpha);
+            out[i] = rb | (ga << 8);
+        }
+        return;
+    }
     const uint16_t factors[4] = {uint16_t(mul255(tint.b, tint.a)), uint16_t(mul255(tint.g, tint.a)),
                                  uint16_t(mul255(tint.r, tint.a)), tint.a};
     auto* bytes = reinterpret_cast<uint8_t*>(out);
@@ -146,14 +193,15 @@ void blitRows(const BlitTarget& target, const BlitSource& source, const SDL_Colo
 
 } // namespace
 
-void blendReadyPixels(const uint8_t* rgba, int width, int height, std::vector<uint32_t>& out)
+void blendReadyPixels(const uint8_t* rgba, int width, int height, std::vector<uint32_t>& out, TexelRounding rounding)
 {
     out.resize(size_t(width) * size_t(height));
+    const uint32_t half = rounding == TexelRounding::NEAREST ? 127 : 0;
     for (size_t i = 0; i < out.size(); ++i) {
         const uint8_t* p = rgba + i * 4;
         const uint32_t a = p[3];
         uint32_t r = p[0], g = p[1], b = p[2];
-        if (a < 255) r = mul255(r, a), g = mul255(g, a), b = mul255(b, a);
+        if (a < 255) r = (r * a + half) / 255, g = (g * a + half) / 255, b = (b * a + half) / 255;
         out[i] = b | (g << 8) | (r << 16) | (a << 24);
     }
 }
@@ -177,21 +225,36 @@ void blitQuad(const BlitTarget& target, const SDL_Rect& clip, const BlitSource& 
         texels.resize(columns.size());
         const int count = int(columns.size());
         const SDL_Color& tint = quad.color;
+        const bool untinted = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
+        const ColumnPattern pattern = patternOf(columns);
         // An untinted picture at its own size, not mirrored, is blended straight from its rows.
-        const bool straightRows =
-            tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255 && mode != BlitMode::NONE &&
-            std::adjacent_find(columns.begin(), columns.end(), [](int a, int b) { return b != a + 1; }) ==
-                columns.end();
+        const bool straightRows = untinted && pattern == ColumnPattern::CONTIGUOUS && mode != BlitMode::NONE;
+        uint32_t* previousOut = nullptr;
         for (size_t y = 0; y < rows.size(); ++y) {
             auto* out = reinterpret_cast<uint32_t*>(target.pixels + size_t(top + int(y)) * size_t(target.pitch)) + left;
+            // A short row far from the last one misses the cache, and the blend then waits for
+            // the pixels under it: asking for the next row now overlaps that wait with this row.
+            if (y + 1 < rows.size()) {
+                const auto* next = reinterpret_cast<const uint8_t*>(out) + target.pitch;
+                for (int offset = 0; offset < count * 4; offset += 64) __builtin_prefetch(next + offset, 1);
+            }
             const uint32_t* row = source.blendReady + size_t(rows[y]) * size_t(source.width);
             const uint32_t* texelsOfRow = row + columns.front();
+            // A stretched picture shows each of its rows on several pixel rows in turn: the
+            // gathered, tinted row is the same for all of them.
+            const bool sameAsLast = y > 0 && rows[y] == rows[y - 1];
+            if (mode == BlitMode::NONE) {
+                if (sameAsLast) std::memcpy(out, previousOut, size_t(count) * 4);
+                else gatherRow(out, row, columns.data(), count, pattern, tint);
+                previousOut = out;
+                continue;
+            }
             if (!straightRows) {
-                gatherRow(mode == BlitMode::NONE ? out : texels.data(), row, columns.data(), count, tint);
+                if (!sameAsLast) gatherRow(texels.data(), row, columns.data(), count, pattern, tint);
                 texelsOfRow = texels.data();
             }
             if (mode == BlitMode::BLEND) blendWords(out, texelsOfRow, count);
-            else if (mode == BlitMode::ADD) addWords(out, texelsOfRow, count);
+            else addWords(out, texelsOfRow, count);
         }
         return;
     }

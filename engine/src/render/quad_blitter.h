@@ -34,9 +34,14 @@ struct BlitSource {
     const uint32_t* blendReady = nullptr;
 };
 
-// Texels as the normal blend takes them: B, G, R, A words with colour × alpha, rounded the way
-// SDL's blend rounds.
-void blendReadyPixels(const uint8_t* rgba, int width, int height, std::vector<uint32_t>& out);
+// How colour × alpha is rounded: down, the way SDL's blend rounds, or to the nearest, the way
+// the premultiplied copy a plain copy shows was made.
+enum class TexelRounding { DOWN, NEAREST };
+
+// Texels as the blitter takes them: B, G, R, A words with colour × alpha. The normal and the
+// additive blend want them rounded DOWN, the plain copy NEAREST.
+void blendReadyPixels(const uint8_t* rgba, int width, int height, std::vector<uint32_t>& out,
+                      TexelRounding rounding = TexelRounding::DOWN);
 
 enum class BlitMode { NONE, BLEND, ADD, MOD, MUL };
 

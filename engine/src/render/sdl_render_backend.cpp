@@ -84,10 +84,14 @@ public:
     SDL_Texture* straight = nullptr;
     SDL_Texture* premultiplied = nullptr;
     uint32_t premultipliedVersion = 0;
-    // The texels ready for our own blitter's blends, made when a version of the pixels is drawn
-    // a second time: a picture drawn once (a captured screen being reduced) is not worth it.
-    std::vector<uint32_t> blendReady;
-    uint32_t blendReadyVersion = 0;
+    // The texels ready for our own blitter, made when a version of the pixels is drawn a second
+    // time: a picture drawn once (a captured screen being reduced) is not worth it. Blends and
+    // plain copies round colour × alpha differently, as SDL does, so each has its own.
+    struct Prepared {
+        std::vector<uint32_t> texels;
+        uint32_t version = 0;
+    };
+    Prepared blendReady, copyReady;
     uint32_t drawnVersion = 0;
     int drawsOfVersion = 0;
 
@@ -128,6 +132,15 @@ public:
         lastDrawnTexture_ = nullptr;
         updatePixelSize();
         clipStack_.clear();
+        if (isLetterboxed()) {
+            // The bars: everything outside the viewport, which the frame never draws on.
+            SDL_RenderSetViewport(renderer_.get(), nullptr);
+            SDL_RenderSetClipRect(renderer_.get(), nullptr);
+            SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+            SDL_RenderClear(renderer_.get());
+            sdlQueued_ = true;
+        }
+        SDL_RenderSetViewport(renderer_.get(), isLetterboxed() ? &viewport_ : nullptr);
         applyClip();
         if (clearsOnBegin_) clear(clearColor_);
     }
@@ -243,8 +256,27 @@ public:
         // builds over a transparent background), so the clear colour is stored the same way.
         SDL_SetRenderDrawColor(renderer_.get(), premultiplyChannel(color.r, color.a),
                                premultiplyChannel(color.g, color.a), premultiplyChannel(color.b, color.a), color.a);
-        SDL_RenderClear(renderer_.get());
+        if (isLetterboxed()) {
+            // SDL clears the whole target whatever the viewport; a fill stays inside it.
+            SDL_RenderSetClipRect(renderer_.get(), nullptr);
+            SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_NONE);
+            SDL_RenderFillRect(renderer_.get(), nullptr);
+            applyClip();
+        } else {
+            SDL_RenderClear(renderer_.get());
+        }
         sdlQueued_ = true;
+    }
+
+    void setViewport(const Rect& pixels) override
+    {
+        flush();
+        requestedViewport_ = {int(pixels.origin.x), int(pixels.origin.y), int(pixels.size.width),
+                              int(pixels.size.height)};
+        updatePixelSize();
+        // At once, so that reading the picture back means the new viewport too.
+        SDL_RenderSetViewport(renderer_.get(), isLetterboxed() ? &viewport_ : nullptr);
+        applyClip();
     }
 
     RgbaImage readPixels() override
@@ -273,7 +305,11 @@ public:
         if (image.rgba.empty()) return false;
         SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(image.rgba.data(), image.width, image.height, 32,
                                                                   image.width * 4, SDL_PIXELFORMAT_RGBA32);
-        const bool saved = surface && IMG_SavePNG(surface, path.c_str()) == 0;
+        bool saved = false;
+        if (surface) {
+            std::lock_guard lock(sdlImageMutex());
+            saved = IMG_SavePNG(surface, path.c_str()) == 0;
+        }
         if (!saved) log("Renderer: saving \"%s\" failed: %s", path.c_str(), SDL_GetError());
         if (surface) SDL_FreeSurface(surface);
         return saved;
@@ -294,7 +330,16 @@ private:
         } else if (SDL_GetRendererOutputSize(renderer_.get(), &w, &h) != 0) {
             return;
         }
-        if (w > 0 && h > 0) pixelSize_ = Size(float(w), float(h));
+        if (w <= 0 || h <= 0) return;
+        surfaceSize_ = {0, 0, w, h};
+        // A window shrinking ahead of its next viewport must not leave the viewport hanging out.
+        if (!SDL_IntersectRect(&requestedViewport_, &surfaceSize_, &viewport_)) viewport_ = {};
+        pixelSize_ = isLetterboxed() ? Size(float(viewport_.w), float(viewport_.h)) : Size(float(w), float(h));
+    }
+
+    bool isLetterboxed() const
+    {
+        return viewport_.w > 0 && viewport_.h > 0 && !SDL_RectEquals(&viewport_, &surfaceSize_);
     }
 
     void applyClip()
@@ -361,7 +406,11 @@ private:
         if (!target || !target->pixels || SDL_MUSTLOCK(target) ||
             (target->format->format != SDL_PIXELFORMAT_ARGB8888 && target->format->format != SDL_PIXELFORMAT_RGB888))
             return {};
-        return {static_cast<uint8_t*>(target->pixels), target->pitch, target->w, target->h};
+        if (!isLetterboxed())
+            return {static_cast<uint8_t*>(target->pixels), target->pitch, target->w, target->h};
+        if (target->w < viewport_.x + viewport_.w || target->h < viewport_.y + viewport_.h) return {};
+        uint8_t* corner = static_cast<uint8_t*>(target->pixels) + viewport_.y * target->pitch + viewport_.x * 4;
+        return {corner, target->pitch, viewport_.w, viewport_.h};
     }
 
     void blitDirectly(const BlitTarget& target, const UprightQuad& quad)
@@ -383,13 +432,15 @@ private:
                 const uint32_t version = texture.getVersion();
                 if (copy->drawnVersion != version) copy->drawnVersion = version, copy->drawsOfVersion = 0;
                 ++copy->drawsOfVersion;
-                const bool ready = !copy->blendReady.empty() && copy->blendReadyVersion == version;
+                const bool copying = batchMode_ == SDL_BLENDMODE_NONE;
+                SdlTextureCopy::Prepared& prepared = copying ? copy->copyReady : copy->blendReady;
+                const bool ready = !prepared.texels.empty() && prepared.version == version;
                 if (!ready && copy->drawsOfVersion >= 2) {
-                    blendReadyPixels(pixels.rgba.data(), pixels.width, pixels.height, copy->blendReady);
-                    copy->blendReadyVersion = version;
+                    const TexelRounding rounding = copying ? TexelRounding::NEAREST : TexelRounding::DOWN;
+                    blendReadyPixels(pixels.rgba.data(), pixels.width, pixels.height, prepared.texels, rounding);
+                    prepared.version = version;
                 }
-                if (copy->blendReadyVersion == version && !copy->blendReady.empty())
-                    source.blendReady = copy->blendReady.data();
+                if (prepared.version == version && !prepared.texels.empty()) source.blendReady = prepared.texels.data();
             }
         }
         const QuadMapping mapping{quad.x0, quad.x1, quad.y0, quad.y1, quad.u0, quad.u1, quad.v0, quad.v1, quad.color};
@@ -517,6 +568,10 @@ private:
 
     Size pixelSize_{1, 1};
     Size designSize_{1, 1};
+    // Empty for the whole surface; the one in use is the asked one cut to the surface.
+    SDL_Rect requestedViewport_{};
+    SDL_Rect viewport_{};
+    SDL_Rect surfaceSize_{};
     Color4B clearColor_{0, 0, 0, 255};
     bool clearsOnBegin_ = true;
     std::vector<SDL_Rect> clipStack_;

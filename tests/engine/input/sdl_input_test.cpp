@@ -2,6 +2,7 @@
 
 #include <SDL_keyboard.h>
 
+#include "../../support/case_name.h"
 #include "input/sdl_input.h"
 
 namespace {
@@ -84,7 +85,7 @@ TEST(SdlInput, WindowAndFingerPointsBecomeDesignPointsWithYUp)
         auto p = engine::windowPointToDesign(c.x, c.y, window, visible);
         EXPECT_FLOAT_EQ(p.x, c.expected.x);
         EXPECT_FLOAT_EQ(p.y, c.expected.y);
-        auto f = engine::fingerPointToDesign(c.x / window.width, c.y / window.height, visible);
+        auto f = engine::fingerPointToDesign(c.x / window.width, c.y / window.height, window, visible);
         EXPECT_FLOAT_EQ(f.x, c.expected.x);
         EXPECT_FLOAT_EQ(f.y, c.expected.y);
     }
@@ -108,5 +109,39 @@ TEST(SdlInput, HeldKeysReportTheFirstPressAndTheLastRelease)
     EXPECT_FALSE(held.press(KeyCode::KEY_NONE));
     EXPECT_FALSE(held.release(KeyCode::KEY_NONE));
 }
+
+} // namespace
+
+namespace {
+
+struct ShortcutCase {
+    const char* name;
+    SDL_Keycode key;
+    Uint16 modifiers;
+    bool switches;
+};
+
+const ShortcutCase kShortcutCases[] = {
+    {"F11", SDLK_F11, KMOD_NONE, true},
+    {"F11 with shift", SDLK_F11, KMOD_LSHIFT, true},
+    {"left alt and enter", SDLK_RETURN, KMOD_LALT, true},
+    {"right alt and keypad enter", SDLK_KP_ENTER, KMOD_RALT, true},
+    {"enter alone confirms a text box", SDLK_RETURN, KMOD_NONE, false},
+    {"ctrl alt enter belongs to the desktop", SDLK_RETURN, KMOD_LALT | KMOD_LCTRL, false},
+    {"alt and space opens the window menu", SDLK_SPACE, KMOD_LALT, false},
+    {"F12", SDLK_F12, KMOD_NONE, false},
+};
+
+class FullscreenShortcut : public ::testing::TestWithParam<ShortcutCase> {};
+
+TEST_P(FullscreenShortcut, IsF11OrAltWithEnter)
+{
+    SDL_Keysym key{};
+    key.sym = GetParam().key;
+    key.mod = GetParam().modifiers;
+    EXPECT_EQ(engine::isFullscreenShortcut(key), GetParam().switches);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, FullscreenShortcut, ::testing::ValuesIn(kShortcutCases), CaseNamedByWords());
 
 } // namespace

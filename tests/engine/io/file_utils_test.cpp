@@ -152,7 +152,7 @@ TEST_F(FileUtilsTest, EachKindRefusesAFileOneByteOverItsCap)
         engine::FileKind::Settings,   engine::FileKind::DeviceId,       engine::FileKind::Level,
         engine::FileKind::Catalogue,  engine::FileKind::AtlasPage,      engine::FileKind::AtlasIndex,
         engine::FileKind::ParticleEffect, engine::FileKind::UserDefaults, engine::FileKind::Save,
-        engine::FileKind::Script,
+        engine::FileKind::Script,     engine::FileKind::ControllerMappings,
     };
     auto& files = engine::FileUtils::getInstance();
     for (auto kind : kinds) {
@@ -185,4 +185,35 @@ TEST_F(FileUtilsTest, AFileOverTwoGibibytesIsRefusedWithoutReadingIt)
     // Its size does not fit an int: sized as one it turns negative and asks for ~2^64 bytes.
     makeSparseFile(first_ / "huge.bin", (uint64_t(1) << 31) + 16);
     EXPECT_FALSE(engine::FileUtils::getInstance().getDataFromFile("huge.bin", engine::FileKind::Level));
+}
+
+// An executable in <root>/bin finds the build tree's assets beside it first and the installed
+// data folder (reached from bin/ as the install rules lay it out) after them; folders that are
+// not there are left out, so a lookup never wanders through a prefix that holds no game.
+TEST_F(FileUtilsTest, AssetFoldersAreFoundFromTheExecutablesOwnFolder)
+{
+    const fs::path bin = root_ / "bin";
+    const fs::path beside = bin / "assets";
+    const fs::path installed = (bin / NORRIK_INSTALLED_ASSET_DIR).lexically_normal();
+    struct Case {
+        const char* name;
+        std::vector<fs::path> present;
+        std::vector<fs::path> expected;
+    } cases[] = {
+        {"a build tree", {beside}, {beside}},
+        {"an installed game", {installed}, {installed}},
+        {"both, the build tree first", {installed, beside}, {beside, installed}},
+        {"neither", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root_);
+        fs::create_directories(bin);
+        for (const auto& folder : c.present) fs::create_directories(folder);
+        std::vector<std::string> expected;
+        for (const auto& folder : c.expected) expected.push_back(folder.string());
+        // SDL hands the folder over with a trailing slash; a caller may leave it off.
+        EXPECT_EQ(engine::assetFoldersBeside(bin.string() + "/"), expected);
+        EXPECT_EQ(engine::assetFoldersBeside(bin.string()), expected);
+    }
 }

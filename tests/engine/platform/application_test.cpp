@@ -12,10 +12,13 @@
 #include "engine/audio/audio_silent_backend.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/input/event_listener.h"
+#include "engine/input/key_map.h"
 #include "engine/io/file_utils.h"
+#include "engine/io/user_default.h"
 #include "engine/log.h"
 #include "engine/platform/application.h"
 #include "engine/platform/system.h"
+#include "engine/platform/window_settings.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scheduler.h"
@@ -425,6 +428,32 @@ TEST_F(ApplicationRunTest, KeysTextFingersAndLifeCycleReachTheGame)
     EXPECT_EQ(app.hooks, (std::vector<std::string>{"gl", "launch", "background", "foreground"}));
 }
 
+TEST_F(ApplicationRunTest, KeysGoThroughTheKeyMapAndACapturedKeyReachesNobody)
+{
+    engine::KeyMap& map = engine::KeyMap::shared();
+    map.bind(engine::KeyCode::KEY_SPACE, {SDLK_j});
+    std::vector<SDL_Keycode> captured;
+    ProbeApp app;
+    Heard heard;
+    app.onLaunch = [&](ProbeApp&) {
+        listenTo(heard);
+        map.captureNextKey([&](SDL_Keycode key) { captured.push_back(key); });
+        pushEvent(keyEvent(SDL_KEYDOWN, SDLK_q));
+        pushEvent(keyEvent(SDL_KEYUP, SDLK_q));
+        pushEvent(keyEvent(SDL_KEYDOWN, SDLK_j));
+        pushEvent(keyEvent(SDL_KEYUP, SDLK_j));
+        pushEvent(keyEvent(SDL_KEYDOWN, SDLK_SPACE));
+        pushEvent(keyEvent(SDL_KEYUP, SDLK_SPACE));
+    };
+    engine::AppOptions options;
+    options.headless = true;
+    options.frameLimit = 2;
+    EXPECT_EQ(app.run(options), 0);
+    map.clearBindings();
+    EXPECT_EQ(captured, std::vector<SDL_Keycode>{SDLK_q});
+    EXPECT_EQ(heard.keys, (std::vector<std::string>{"down 56", "up 56"})) << "J jumps; Space no longer does";
+}
+
 TEST_F(ApplicationRunTest, AWindowTakesTheMouseAsTouchZeroAndFollowsFocus)
 {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
@@ -516,6 +545,136 @@ TEST_F(ApplicationRunTest, AResizedWindowWidensTheVisibleAreaAndRescalesTheMouse
     EXPECT_FLOAT_EQ(engine::Director::getInstance().getVisibleSize().width, 1280);
     EXPECT_FLOAT_EQ(engine::Director::getInstance().getVisibleSize().height, 640);
     EXPECT_EQ(heard.touches, (std::vector<std::string>{"began 0 1280,640"}));
+}
+
+SDL_Event windowEvent(SDL_Window* window, Uint8 kind, int data1 = 0, int data2 = 0)
+{
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = SDL_GetWindowID(window);
+    event.window.event = kind;
+    event.window.data1 = data1;
+    event.window.data2 = data2;
+    return event;
+}
+
+SDL_Event mouseDown(SDL_Window* window, int x, int y)
+{
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.windowID = SDL_GetWindowID(window);
+    down.button.x = x;
+    down.button.y = y;
+    return down;
+}
+
+TEST_F(ApplicationRunTest, AGameThatKeepsItsAreaLetterboxesAResizedWindowAndMapsTheMouseThroughTheBars)
+{
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (!driver || std::string(driver) != "dummy") GTEST_SKIP() << "needs SDL's dummy video driver";
+    engine::UserDefault store((dir_ / "UserDefault.json").string());
+    ProbeApp app;
+    Heard heard;
+    app.onLaunch = [&](ProbeApp& a) {
+        ASSERT_TRUE(a.createWindow(engine::WindowSetup{"My Game", 960, 640, true, &store}));
+        listenTo(heard);
+        SDL_SetWindowSize(a.getWindow(), 1440, 720);
+        pushEvent(windowEvent(a.getWindow(), SDL_WINDOWEVENT_SIZE_CHANGED, 1440, 720));
+        // 960 x 640 shown 1080 x 720, with bars of 180 on either side.
+        pushEvent(mouseDown(a.getWindow(), 1260, 0));
+        SDL_Event up = mouseDown(a.getWindow(), 180, 720);
+        up.type = SDL_MOUSEBUTTONUP;
+        pushEvent(up);
+    };
+    engine::AppOptions options;
+    options.frameLimit = 2;
+    EXPECT_EQ(app.run(options), 0);
+
+    EXPECT_FLOAT_EQ(engine::Director::getInstance().getVisibleSize().width, 960) << "the screens' area stays";
+    EXPECT_FLOAT_EQ(engine::Director::getInstance().getVisibleSize().height, 640);
+    EXPECT_EQ(heard.touches, (std::vector<std::string>{"began 0 960,640", "ended 0 0,0"}));
+    engine::UserDefault reread(store.getFilePath());
+    EXPECT_EQ(reread.getIntegerForKey(engine::WindowSettings::kWidthKey), 1440) << "the windowed size is kept at exit";
+    EXPECT_EQ(reread.getIntegerForKey(engine::WindowSettings::kHeightKey), 720);
+}
+
+TEST_F(ApplicationRunTest, F11AndAltEnterSwitchFullscreenAndTheNextStartOpensAsLeft)
+{
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (!driver || std::string(driver) != "dummy") GTEST_SKIP() << "needs SDL's dummy video driver";
+    const std::string storePath = (dir_ / "UserDefault.json").string();
+    {
+        engine::UserDefault store(storePath);
+        engine::WindowSettings{false, 1200, 700}.save(store);
+        ASSERT_TRUE(store.flush());
+    }
+    struct Run {
+        int width = 0, height = 0;
+        float visibleWidth = 0;
+        bool fullscreenAtStart = false;
+    };
+    auto start = [&](std::vector<SDL_Event> keys, bool& fullscreenAtEnd) {
+        engine::UserDefault store(storePath);
+        ProbeApp app;
+        Heard heard;
+        Run run;
+        app.onLaunch = [&](ProbeApp& a) {
+            ASSERT_TRUE(a.createWindow(engine::WindowSetup{"My Game", 960, 640, true, &store}));
+            SDL_GetWindowSize(a.getWindow(), &run.width, &run.height);
+            run.visibleWidth = engine::Director::getInstance().getVisibleSize().width;
+            run.fullscreenAtStart = a.isFullscreen();
+            listenTo(heard);
+            for (const SDL_Event& key : keys) pushEvent(key);
+        };
+        engine::AppOptions options;
+        options.frameLimit = 2;
+        EXPECT_EQ(app.run(options), 0);
+        fullscreenAtEnd = app.isFullscreen();
+        EXPECT_TRUE(heard.keys.empty()) << "the shortcut is the window's, not the game's";
+        return run;
+    };
+    SDL_Event altEnter = keyEvent(SDL_KEYDOWN, SDLK_RETURN);
+    altEnter.key.keysym.mod = KMOD_LALT;
+    bool fullscreen = false;
+    Run first = start({keyEvent(SDL_KEYDOWN, SDLK_F11), keyEvent(SDL_KEYUP, SDLK_F11)}, fullscreen);
+    EXPECT_EQ(first.width, 1200) << "the remembered size";
+    EXPECT_EQ(first.height, 700);
+    EXPECT_NEAR(first.visibleWidth, 640.0f * 1200 / 700, 0.01f);
+    EXPECT_FALSE(first.fullscreenAtStart);
+    EXPECT_TRUE(fullscreen);
+
+    Run second = start({altEnter, keyEvent(SDL_KEYUP, SDLK_RETURN)}, fullscreen);
+    EXPECT_TRUE(second.fullscreenAtStart) << "left fullscreen, starts fullscreen";
+    EXPECT_FALSE(fullscreen) << "Alt+Enter goes back into the window";
+
+    Run third = start({}, fullscreen);
+    EXPECT_FALSE(third.fullscreenAtStart);
+    EXPECT_EQ(third.width, 1200) << "the windowed size outlives a fullscreen run";
+    EXPECT_EQ(third.height, 700);
+}
+
+TEST_F(ApplicationRunTest, ASizeOnTheCommandLineWinsOverTheRememberedOne)
+{
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (!driver || std::string(driver) != "dummy") GTEST_SKIP() << "needs SDL's dummy video driver";
+    engine::UserDefault store((dir_ / "UserDefault.json").string());
+    engine::WindowSettings{true, 1200, 700}.save(store);
+    ProbeApp app;
+    int width = 0, height = 0;
+    bool fullscreen = true;
+    app.onLaunch = [&](ProbeApp& a) {
+        ASSERT_TRUE(a.createWindow(engine::WindowSetup{"My Game", 960, 640, true, &store}));
+        SDL_GetWindowSize(a.getWindow(), &width, &height);
+        fullscreen = a.isFullscreen();
+    };
+    auto options = engine::parseAppOptions({"--size", "800x600", "--frames", "1"});
+    ASSERT_TRUE(options);
+    EXPECT_EQ(app.run(*options), 0);
+    EXPECT_EQ(width, 800);
+    EXPECT_EQ(height, 600);
+    EXPECT_FALSE(fullscreen);
+    EXPECT_FLOAT_EQ(engine::Director::getInstance().getVisibleSize().width, 960) << "never narrower than the design";
 }
 
 TEST_F(ApplicationRunTest, AGameControllerDrivesTheSameKeysAsTheKeyboard)

@@ -116,4 +116,76 @@ INSTANTIATE_TEST_SUITE_P(
                       CopyCase{"DisabledTinted", BlendFunc::DISABLE, {128, 255, 64, 255}, kStretched}),
     [](const ::testing::TestParamInfo<CopyCase>& info) { return info.param.name; });
 
+
+// A picture drawn again is blended from texels prepared on its first draw, along other code
+// (whole rows copied, a stretched row gathered once for all the pixel rows it covers, a fade
+// applied two channels at a time). The second frame must show what the first showed: the same
+// pixels where nothing tints them, and within a rounding step where a tint or fade does.
+struct RepeatCase {
+    std::string name;
+    BlendFunc blend;
+    Color4B tint;
+    Rect area;
+    bool mirrored;
+};
+
+class RepeatedDrawTest : public ::testing::TestWithParam<RepeatCase> {};
+
+TEST_P(RepeatedDrawTest, ASecondFrameShowsTheSamePixelsAsTheFirst)
+{
+    const RepeatCase& c = GetParam();
+    auto texture = Texture2D::create(ramps());
+    auto renderer = createOffscreenRenderer(48, 24);
+    renderer->setClearColor(kBackground);
+    const float u0 = c.mirrored ? 1.0f : 0.0f, u1 = 1 - u0;
+    const Vertex v[4] = {corner(c.area.getMinX(), c.area.getMinY(), u0, 1, c.tint),
+                         corner(c.area.getMaxX(), c.area.getMinY(), u1, 1, c.tint),
+                         corner(c.area.getMaxX(), c.area.getMaxY(), u1, 0, c.tint),
+                         corner(c.area.getMinX(), c.area.getMaxY(), u0, 0, c.tint)};
+    static constexpr uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    RgbaImage frames[3];
+    for (RgbaImage& frame : frames) {
+        renderer->beginFrame();
+        renderer->drawTriangles(texture.get(), v, 4, indices, 6, c.blend);
+        renderer->endFrame();
+        frame = renderer->readPixels();
+    }
+    const bool tinted = c.tint.r != 255 || c.tint.g != 255 || c.tint.b != 255 || c.tint.a != 255;
+    const int tolerance = tinted ? 2 : 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 48; ++x) {
+            const Premultiplied first = premultiplied(pixelAt(frames[0], x, y));
+            for (int f = 1; f < 3; ++f) {
+                const Premultiplied again = premultiplied(pixelAt(frames[f], x, y));
+                const float off = std::max({std::abs(again.r - first.r), std::abs(again.g - first.g),
+                                            std::abs(again.b - first.b), std::abs(again.a - first.a)});
+                ASSERT_LE(off, float(tolerance) + 0.01f) << "frame " << f << " at " << x << ", " << y;
+            }
+        }
+    EXPECT_NE(frames[0].rgba, solidImage(48, 24, kBackground).rgba) << "the quad was drawn";
+}
+
+const Rect kDoubled(3, 1, 32, 8);
+const Rect kStretchedUnevenly(1, 3, 40, 11);
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, RepeatedDrawTest,
+    ::testing::Values(RepeatCase{"Normal", BlendFunc::ALPHA_NON_PREMULTIPLIED, {255, 255, 255, 255}, kOneToOne, false},
+                      RepeatCase{"NormalDoubled", BlendFunc::ALPHA_NON_PREMULTIPLIED, {255, 255, 255, 255}, kDoubled, false},
+                      RepeatCase{"NormalMirroredUneven", BlendFunc::ALPHA_NON_PREMULTIPLIED, {255, 255, 255, 255},
+                                 kStretchedUnevenly, true},
+                      RepeatCase{"NormalDoubledCutAtTheEdge", BlendFunc::ALPHA_NON_PREMULTIPLIED, {255, 255, 255, 255},
+                                 Rect(-1, 1, 32, 8), false},
+                      RepeatCase{"NormalDoubledCutAtTheRightEdge", BlendFunc::ALPHA_NON_PREMULTIPLIED, {255, 255, 255, 255},
+                                 Rect(21, 1, 32, 8), false},
+                      RepeatCase{"NormalFadedDoubled", BlendFunc::ALPHA_NON_PREMULTIPLIED, {255, 255, 255, 150}, kDoubled, false},
+                      RepeatCase{"PremultipliedFaded", BlendFunc::ALPHA_PREMULTIPLIED, {255, 255, 255, 150}, kStretchedUnevenly, false},
+                      RepeatCase{"NormalTinted", BlendFunc::ALPHA_NON_PREMULTIPLIED, {250, 90, 160, 140}, kStretchedUnevenly, false},
+                      RepeatCase{"AdditiveFadedDoubled", BlendFunc::ADDITIVE, {255, 255, 255, 120}, kDoubled, false},
+                      RepeatCase{"Additive", BlendFunc::ADDITIVE, {255, 255, 255, 255}, kOneToOne, true},
+                      RepeatCase{"Disabled", BlendFunc::DISABLE, {255, 255, 255, 255}, kOneToOne, false},
+                      RepeatCase{"DisabledDoubled", BlendFunc::DISABLE, {255, 255, 255, 255}, kDoubled, false},
+                      RepeatCase{"DisabledTintedUneven", BlendFunc::DISABLE, {128, 255, 64, 255}, kStretchedUnevenly, true}),
+    [](const ::testing::TestParamInfo<RepeatCase>& info) { return info.param.name; });
+
 } // namespace

@@ -99,6 +99,40 @@ TEST(RenderBackend, ScalesDesignUnitsToPixelsWithYUp)
     EXPECT_TRUE(near(pixelAt(image, 60, 60), {0, 0, 0, 255})) << "lower right stays clear";
 }
 
+TEST(RenderBackend, ALetterboxedFrameDrawsInsideItsViewportBetweenBlackBars)
+{
+    auto renderer = createOffscreenRenderer(140, 64);
+    renderer->setClearColor({0, 0, 255, 255});
+    renderer->setViewport(Rect(22, 0, 96, 64));
+    renderer->setDesignSize(Size(480, 320));
+    renderer->beginFrame();
+    EXPECT_EQ(renderer->getPixelSize(), Size(96, 64)) << "text is painted for the viewport's density";
+    // An upright quad (our own blitter), a lone triangle (SDL's rasteriser) and a clip.
+    drawQuad(*renderer, nullptr, Rect(0, 0, 240, 160), {255, 0, 0, 255});
+    const Vertex triangle[3] = {{{480, 320}, {0, 255, 0, 255}, {}}, {{400, 320}, {0, 255, 0, 255}, {}},
+                                {{480, 240}, {0, 255, 0, 255}, {}}};
+    static constexpr uint16_t indices[3] = {0, 1, 2};
+    renderer->drawTriangles(nullptr, triangle, 3, indices, 3, BlendFunc::ALPHA_NON_PREMULTIPLIED);
+    renderer->pushClipRect(Rect(240, 0, 240, 40));
+    drawQuad(*renderer, nullptr, Rect(0, 0, 480, 320), {255, 255, 0, 255});
+    renderer->popClipRect();
+    const RgbaImage inside = renderer->readPixels();
+    renderer->endFrame();
+    ASSERT_EQ(inside.width, 96) << "a capture of the screen is the picture, not the bars";
+    ASSERT_EQ(inside.height, 64);
+    EXPECT_TRUE(near(pixelAt(inside, 10, 60), {255, 0, 0, 255})) << "lower left quarter";
+    EXPECT_TRUE(near(pixelAt(inside, 94, 1), {0, 255, 0, 255})) << "the triangle in the top right corner";
+    EXPECT_TRUE(near(pixelAt(inside, 70, 60), {255, 255, 0, 255})) << "inside the clip";
+    EXPECT_TRUE(near(pixelAt(inside, 70, 50), {0, 0, 255, 255})) << "above the clip: the clear colour";
+
+    renderer->setViewport(Rect());
+    const RgbaImage whole = renderer->readPixels();
+    ASSERT_EQ(whole.width, 140);
+    for (int x : {0, 21, 118, 139}) EXPECT_TRUE(near(pixelAt(whole, x, 32), {0, 0, 0, 255})) << "bar at " << x;
+    EXPECT_TRUE(near(pixelAt(whole, 22 + 10, 60), {255, 0, 0, 255})) << "the picture sits between the bars";
+    EXPECT_TRUE(near(pixelAt(whole, 22 + 70, 50), {0, 0, 255, 255}));
+}
+
 TEST(RenderBackend, NestedClipRectsIntersectAndPopBack)
 {
     auto renderer = createOffscreenRenderer(20, 20);

@@ -18,6 +18,7 @@ enum class FileKind {
     UserDefaults,     // the user-default store
     Save,             // a save file: progress, the player's data, the local leaderboards
     Script,           // a headless runner's input script
+    ControllerMappings, // gamecontrollerdb.txt: a line of SDL mapping text per pad model
 };
 
 uint64_t maxFileBytes(FileKind kind);

@@ -1,6 +1,7 @@
 #pragma once
 // Asset lookup and the writable directory. Asset names are relative ("fonts/x.ttf"); they are
-// searched in the search paths in order. The writable directory is SDL's per-user folder unless
+// searched in the search paths in order: NORRIK_ASSET_DIR when set, then the folders that belong
+// to the executable (assetFoldersBeside). The writable directory is SDL's per-user folder unless
 // NORRIK_WRITABLE_DIR names another (tests always set it).
 #include <cstdint>
 #include <optional>
@@ -36,6 +37,10 @@ private:
     std::vector<std::string> searchPaths_;
     std::string writablePath_;
 };
+
+// The asset folders of an executable living in executableDir, in the order they are searched:
+// "assets" beside it (a build tree), then the installed data folder. Only those that exist.
+std::vector<std::string> assetFoldersBeside(const std::string& executableDir);
 
 // Reads a whole file by its full path, refused (and logged) when larger than its kind's cap.
 std::optional<std::vector<uint8_t>> readCappedFile(const std::string& path, FileKind kind);

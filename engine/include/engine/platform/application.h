@@ -13,6 +13,20 @@ struct SDL_Window;
 namespace engine {
 
 class RenderBackend;
+class UserDefault;
+
+// How the game's window opens and what it keeps between runs.
+struct WindowSetup {
+    std::string title;
+    // The windowed size when nothing usable is remembered.
+    int width = 960;
+    int height = 640;
+    // Screens laid out once for the visible area keep it when the window changes shape: the
+    // picture is letterboxed instead. Otherwise the visible area follows the window's shape.
+    bool keepsVisibleArea = false;
+    // Where the fullscreen choice and the windowed size are remembered; nowhere when null.
+    UserDefault* memory = nullptr;
+};
 
 struct AppOptions {
     // No window, no audio device: an off-screen surface of the window size and silent audio,
@@ -30,6 +44,8 @@ struct AppOptions {
     // Size of the off-screen surface, and of the window when the game asks for none.
     int windowWidth = 960;
     int windowHeight = 640;
+    // The size came from the command line: the window opens at it, whatever was remembered.
+    bool sizeGiven = false;
     // Title of the window when the game asks for none.
     std::string title = "norrik";
 };
@@ -85,7 +101,15 @@ public:
     bool hasView() const;
     // Opens the resizable window and its renderer and tells the director its size. Does nothing
     // in a headless run or when a window exists. False (and one log line) on failure.
+    bool createWindow(const WindowSetup& setup);
     bool createWindow(const std::string& title, int width, int height);
+    // Desktop fullscreen (the display's own mode, no mode switch) or back to the window. F11 and
+    // Alt+Enter switch it too. Without a window (headless) only the wish is kept. Every change
+    // is told to the director's dispatcher as kFullscreenChangedEvent, so a switch on screen can
+    // follow a shortcut pressed while it is shown.
+    static constexpr const char* kFullscreenChangedEvent = "application_fullscreen_changed";
+    void setFullscreen(bool fullscreen);
+    bool isFullscreen() const { return fullscreen_; }
     RenderBackend* getRenderer() const;
     // The window, null in a headless run or before createWindow.
     SDL_Window* getWindow() const;
@@ -98,6 +122,7 @@ private:
     struct Loop;
     bool launch();
     std::unique_ptr<Loop> loop_;
+    bool fullscreen_ = false;
 };
 
 } // namespace engine

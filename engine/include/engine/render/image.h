@@ -3,6 +3,8 @@
 // container (deciphered with the process key). Pixels are always 8-bit RGBA in straight alpha,
 // top row first, whatever the file held.
 #include <cstdint>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "engine/ref.h"
@@ -42,5 +44,15 @@ enum class PictureEncoding { PNG, JPEG, TIFF, WEBP, TEXTURE_CONTAINER };
 // Whether the bytes begin as a picture in that encoding does; nothing is decoded, so a caller can
 // refuse bytes that are not what their source promised before trying to read them.
 bool isEncodedAs(const uint8_t* data, size_t size, PictureEncoding encoding);
+
+// PNG or JPEG bytes (never the texture container, whose key is process state) decoded without
+// a log line, so that it may run on any thread; nothing when they do not decode, error then
+// receiving why. hasAlpha, when given, receives whether the source carried alpha.
+std::optional<RgbaImage> decodeCommonPicture(const uint8_t* data, size_t size, bool* hasAlpha = nullptr,
+                                             std::string* error = nullptr);
+
+// SDL_image keeps process-wide state, so a picture decoded on another thread and one decoded or
+// saved here must not call it at once: every call into SDL_image holds this lock.
+std::mutex& sdlImageMutex();
 
 } // namespace engine

@@ -22,6 +22,10 @@ public:
     virtual RgbaImage readPixels() = 0;
     // Writes readPixels() as a PNG file; false (and one log line) on failure.
     virtual bool savePng(const std::string& path) = 0;
+    // Draws into this part of the surface only (pixels, origin top-left), the rest staying black:
+    // a window of another shape than the picture shows it letterboxed. The pixel size, the
+    // clips and readPixels then all mean the viewport. An empty rectangle is the whole surface.
+    virtual void setViewport(const Rect& pixels) = 0;
 };
 
 // An accelerated renderer where the system has one, else SDL's software renderer. Null on failure.

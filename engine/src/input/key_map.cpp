@@ -1,0 +1,40 @@
+#include "engine/input/key_map.h"
+
+#include <algorithm>
+
+#include "input/sdl_input.h"
+
+namespace engine {
+
+KeyMap& KeyMap::shared()
+{
+    static KeyMap map;
+    return map;
+}
+
+KeyCode KeyMap::translate(SDL_Keycode key) const
+{
+    for (const auto& [code, keys] : bound_)
+        if (std::find(keys.begin(), keys.end(), key) != keys.end()) return code;
+    const KeyCode fixed = keyCodeFromSdlKey(key);
+    // A key code the player rebound no longer answers to its old keys.
+    return bound_.count(fixed) ? KeyCode::KEY_NONE : fixed;
+}
+
+void KeyMap::bind(KeyCode code, std::vector<SDL_Keycode> keys)
+{
+    if (keys.empty()) bound_.erase(code);
+    else bound_[code] = std::move(keys);
+}
+
+bool KeyMap::offerPress(SDL_Keycode key)
+{
+    if (!capture_) return false;
+    // Cleared first: the listener may well ask for the next key again.
+    auto listener = std::move(capture_);
+    capture_ = nullptr;
+    listener(key);
+    return true;
+}
+
+} // namespace engine

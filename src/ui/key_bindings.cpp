@@ -1,0 +1,153 @@
+#include "ui/key_bindings.h"
+
+#include <SDL_keyboard.h>
+
+#include <algorithm>
+#include <charconv>
+
+#include "engine/input/key_map.h"
+#include "engine/io/user_default.h"
+
+namespace {
+
+size_t indexOf(PlayerAction action) { return static_cast<size_t>(action); }
+
+// One user-default entry per action: its key codes, comma-separated. SDL's key numbers stay the
+// same across versions and keyboard layouts, where a key's printed name does not.
+std::string storeKey(PlayerAction action)
+{
+    switch (action) {
+    case PlayerAction::RUN_LEFT: return "keys_run_left";
+    case PlayerAction::RUN_RIGHT: return "keys_run_right";
+    case PlayerAction::JUMP: return "keys_jump";
+    case PlayerAction::BACK: return "keys_back";
+    }
+    return {};
+}
+
+bool parseKeys(const std::string& text, std::vector<SDL_Keycode>& keys)
+{
+    keys.clear();
+    const char* at = text.data();
+    const char* end = at + text.size();
+    while (at < end) {
+        SDL_Keycode key = 0;
+        auto [stop, error] = std::from_chars(at, end, key);
+        if (error != std::errc() || !KeyBindings::isAssignable(key)) return false;
+        keys.push_back(key);
+        if (stop == end) break;
+        if (*stop != ',' || stop + 1 == end) return false;
+        at = stop + 1;
+    }
+    return !keys.empty();
+}
+
+} // namespace
+
+const char* playerActionName(PlayerAction action)
+{
+    switch (action) {
+    case PlayerAction::RUN_LEFT: return "Run left";
+    case PlayerAction::RUN_RIGHT: return "Run right";
+    case PlayerAction::JUMP: return "Jump";
+    case PlayerAction::BACK: return "Back";
+    }
+    return "";
+}
+
+engine::KeyCode playerActionKeyCode(PlayerAction action)
+{
+    switch (action) {
+    case PlayerAction::RUN_LEFT: return engine::KeyCode::KEY_LEFT_ARROW;
+    case PlayerAction::RUN_RIGHT: return engine::KeyCode::KEY_RIGHT_ARROW;
+    case PlayerAction::JUMP: return engine::KeyCode::KEY_SPACE;
+    case PlayerAction::BACK: return engine::KeyCode::KEY_ESCAPE;
+    }
+    return engine::KeyCode::KEY_NONE;
+}
+
+KeyBindings KeyBindings::defaults()
+{
+    KeyBindings bindings;
+    bindings.keys_[indexOf(PlayerAction::RUN_LEFT)] = {SDLK_LEFT, SDLK_a};
+    bindings.keys_[indexOf(PlayerAction::RUN_RIGHT)] = {SDLK_RIGHT, SDLK_d};
+    bindings.keys_[indexOf(PlayerAction::JUMP)] = {SDLK_SPACE, SDLK_UP, SDLK_w};
+    bindings.keys_[indexOf(PlayerAction::BACK)] = {SDLK_ESCAPE};
+    return bindings;
+}
+
+KeyBindings KeyBindings::load(const engine::UserDefault& store)
+{
+    KeyBindings loaded;
+    std::vector<SDL_Keycode> seen;
+    for (PlayerAction action : kPlayerActions) {
+        std::vector<SDL_Keycode>& keys = loaded.keys_[indexOf(action)];
+        if (!parseKeys(store.getStringForKey(storeKey(action)), keys)) return defaults();
+        for (SDL_Keycode key : keys) {
+            if (std::find(seen.begin(), seen.end(), key) != seen.end()) return defaults();
+            seen.push_back(key);
+        }
+    }
+    return loaded;
+}
+
+void KeyBindings::save(engine::UserDefault& store) const
+{
+    for (PlayerAction action : kPlayerActions) {
+        std::string text;
+        for (SDL_Keycode key : keysOf(action)) text += (text.empty() ? "" : ",") + std::to_string(key);
+        store.setStringForKey(storeKey(action), text);
+    }
+}
+
+void KeyBindings::applyTo(engine::KeyMap& map) const
+{
+    for (PlayerAction action : kPlayerActions) map.bind(playerActionKeyCode(action), keysOf(action));
+}
+
+const std::vector<SDL_Keycode>& KeyBindings::keysOf(PlayerAction action) const { return keys_[indexOf(action)]; }
+
+std::string KeyBindings::keysText(PlayerAction action) const
+{
+    std::string text;
+    for (SDL_Keycode key : keysOf(action)) text += (text.empty() ? "" : " / ") + std::string(SDL_GetKeyName(key));
+    return text;
+}
+
+bool KeyBindings::isAssignable(SDL_Keycode key)
+{
+    switch (key) {
+    case SDLK_UNKNOWN:
+    case SDLK_F11:
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+    case SDLK_BACKSPACE:
+    case SDLK_TAB:
+    case SDLK_DELETE:
+    case SDLK_AC_BACK:
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool KeyBindings::assign(PlayerAction action, SDL_Keycode key)
+{
+    if (!isAssignable(key)) return false;
+    std::vector<SDL_Keycode>& mine = keys_[indexOf(action)];
+    for (PlayerAction other : kPlayerActions) {
+        if (other == action) continue;
+        std::vector<SDL_Keycode>& theirs = keys_[indexOf(other)];
+        auto held = std::find(theirs.begin(), theirs.end(), key);
+        if (held == theirs.end()) continue;
+        const size_t at = size_t(held - theirs.begin());
+        theirs.erase(held);
+        // This action's old keys go where the taken key stood, the taken key itself excepted.
+        std::vector<SDL_Keycode> given;
+        for (SDL_Keycode old : mine)
+            if (old != key) given.push_back(old);
+        theirs.insert(theirs.begin() + long(at), given.begin(), given.end());
+    }
+    mine = {key};
+    return true;
+}
