@@ -51,7 +51,7 @@ bool AppDelegate::applicationDidFinishLaunching()
         return false;
     }
     SoundEffectHelper::shareSoundEffectHelper();
-    KeyBindings::load(engine::UserDefault::getInstance()).applyTo(engine::KeyMap::shared());
+    KeyBindings::load(engine::UserDefault::getInstance()).applyTo(engine::KeyMap::getInstance());
     installDesktopFacebook();
     CredentialStore::install(std::make_unique<SecretServiceCredentialStore>());
     // A development address in the settings points the account login at that service.

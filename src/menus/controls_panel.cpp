@@ -46,7 +46,7 @@ ControlsPanel* ControlsPanel::show(engine::Texture2D* screen)
 ControlsPanel::~ControlsPanel()
 {
     // A capture left behind would swallow the next key of whatever screen comes next.
-    if (waiting_) engine::KeyMap::shared().cancelCapture();
+    if (waiting_) engine::KeyMap::getInstance().cancelCapture();
 }
 
 bool ControlsPanel::initWithBindings(const KeyBindings& bindings)
@@ -91,7 +91,7 @@ void ControlsPanel::addRow(PlayerAction action, float y)
 void ControlsPanel::chooseKey(PlayerAction action)
 {
     waiting_ = action;
-    engine::KeyMap::shared().captureNextKey([this](SDL_Keycode key) { keyChosen(key); });
+    engine::KeyMap::getInstance().captureNextKey([this](SDL_Keycode key) { keyChosen(key); });
     showKeys();
 }
 
@@ -112,7 +112,7 @@ void ControlsPanel::keyChosen(SDL_Keycode key)
 
 void ControlsPanel::restoreDefaults()
 {
-    if (waiting_) engine::KeyMap::shared().cancelCapture();
+    if (waiting_) engine::KeyMap::getInstance().cancelCapture();
     waiting_.reset();
     bindings_ = KeyBindings::defaults();
     keep();
@@ -124,7 +124,7 @@ void ControlsPanel::keep()
     engine::UserDefault& store = engine::UserDefault::getInstance();
     bindings_.save(store);
     store.flush();
-    bindings_.applyTo(engine::KeyMap::shared());
+    bindings_.applyTo(engine::KeyMap::getInstance());
 }
 
 void ControlsPanel::showKeys()

@@ -27,14 +27,12 @@ protected:
         forgetKeys();
         MenusTest::TearDown();
     }
-    // The store and the key map are the process's own: no test leaves its keys to the next.
+    // The store's file outlives the engine between tests: no test leaves its keys to the next.
     static void forgetKeys()
     {
         engine::UserDefault& store = engine::UserDefault::getInstance();
         for (const char* key : {"keys_run_left", "keys_run_right", "keys_jump", "keys_back"}) store.deleteValueForKey(key);
         store.flush();
-        engine::KeyMap::shared().clearBindings();
-        engine::KeyMap::shared().cancelCapture();
     }
     static void tapOn(engine::Node* button)
     {
@@ -45,8 +43,8 @@ protected:
     // A key as the window delivers it: the capture first, then the game's key map.
     void press(SDL_Keycode key)
     {
-        if (engine::KeyMap::shared().offerPress(key)) return;
-        const engine::KeyCode code = engine::KeyMap::shared().translate(key);
+        if (engine::KeyMap::getInstance().offerPress(key)) return;
+        const engine::KeyCode code = engine::KeyMap::getInstance().translate(key);
         input().handleKeyPressed(code);
         input().handleKeyReleased(code);
         steps(1);
@@ -80,8 +78,8 @@ TEST_F(ControlsPanelTest, AChosenKeyIsStoredAndHeardAtOnce)
     press(SDLK_j);
     EXPECT_FALSE(panel->getWaitingAction());
     EXPECT_EQ(keysShown(PlayerAction::JUMP), "J");
-    EXPECT_EQ(engine::KeyMap::shared().translate(SDLK_j), engine::KeyCode::KEY_SPACE);
-    EXPECT_EQ(engine::KeyMap::shared().translate(SDLK_SPACE), engine::KeyCode::KEY_NONE);
+    EXPECT_EQ(engine::KeyMap::getInstance().translate(SDLK_j), engine::KeyCode::KEY_SPACE);
+    EXPECT_EQ(engine::KeyMap::getInstance().translate(SDLK_SPACE), engine::KeyCode::KEY_NONE);
     EXPECT_EQ(KeyBindings::load(engine::UserDefault::getInstance()).keysOf(PlayerAction::JUMP),
               std::vector<SDL_Keycode>{SDLK_j})
         << "in the user defaults, for the next start";
@@ -106,7 +104,7 @@ TEST_F(ControlsPanelTest, AKeyOfAnotherActionSwapsAndBothRowsShowIt)
     press(SDLK_d);
     EXPECT_EQ(keysShown(PlayerAction::RUN_LEFT), "D");
     EXPECT_EQ(keysShown(PlayerAction::RUN_RIGHT), "Right / Left / A");
-    EXPECT_EQ(engine::KeyMap::shared().translate(SDLK_a), engine::KeyCode::KEY_RIGHT_ARROW);
+    EXPECT_EQ(engine::KeyMap::getInstance().translate(SDLK_a), engine::KeyCode::KEY_RIGHT_ARROW);
 }
 
 TEST_F(ControlsPanelTest, AKeyNoActionMayHaveKeepsItWaiting)
@@ -126,10 +124,10 @@ TEST_F(ControlsPanelTest, DefaultsBringTheGamesOwnKeysBack)
     ASSERT_EQ(panel->getButtons().size(), 2u);
     tapOn(panel->getButtons()[1]);
     EXPECT_FALSE(panel->getWaitingAction()) << "the defaults end the wait";
-    EXPECT_FALSE(engine::KeyMap::shared().isCapturing());
+    EXPECT_FALSE(engine::KeyMap::getInstance().isCapturing());
     EXPECT_EQ(panel->getBindings(), KeyBindings::defaults());
     EXPECT_EQ(keysShown(PlayerAction::BACK), "Escape");
-    EXPECT_EQ(engine::KeyMap::shared().translate(SDLK_ESCAPE), engine::KeyCode::KEY_ESCAPE);
+    EXPECT_EQ(engine::KeyMap::getInstance().translate(SDLK_ESCAPE), engine::KeyCode::KEY_ESCAPE);
     EXPECT_EQ(KeyBindings::load(engine::UserDefault::getInstance()), KeyBindings::defaults());
 }
 
@@ -140,7 +138,7 @@ TEST_F(ControlsPanelTest, ThePadsBackClosesItAndItsWaitEndsWithIt)
     input().handleKeyReleased(engine::KeyCode::KEY_BACK);
     steps(1);
     EXPECT_FALSE(panelIsUp());
-    EXPECT_FALSE(engine::KeyMap::shared().isCapturing()) << "the next screen hears its keys";
+    EXPECT_FALSE(engine::KeyMap::getInstance().isCapturing()) << "the next screen hears its keys";
 }
 
 TEST_F(ControlsPanelTest, OpensFromTheSettingsCornerWithTheStoredKeys)

@@ -3,13 +3,15 @@
 #include <algorithm>
 
 #include "input/sdl_input.h"
+#include "platform/runtime.h"
 
 namespace engine {
 
-KeyMap& KeyMap::shared()
+KeyMap& KeyMap::getInstance()
 {
-    static KeyMap map;
-    return map;
+    auto& keys = Runtime::current().keys;
+    if (!keys) keys = std::make_unique<KeyMap>();
+    return *keys;
 }
 
 KeyCode KeyMap::translate(SDL_Keycode key) const

@@ -2,6 +2,7 @@
 
 #include "engine/audio/audio_engine.h"
 #include "engine/io/file_utils.h"
+#include "engine/input/key_map.h"
 #include "engine/io/user_default.h"
 #include "engine/net/http_client.h"
 #include "engine/plugins/plugin_manager.h"
@@ -38,6 +39,7 @@ void Runtime::restart()
     release(runtime.plugins);
     release(runtime.http);
     release(runtime.audio);
+    release(runtime.keys);
     release(runtime.fonts);
     release(runtime.spriteFrames);
     release(runtime.textures);

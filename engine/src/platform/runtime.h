@@ -2,8 +2,8 @@
 // The engine's own process-wide objects have one owner. Each is made on first use, through its
 // class's getInstance(), and they go in the reverse of the order below, so that whatever one of
 // them leans on is still there while it goes: the director and its scene first, then the
-// plug-ins, the HTTP client and the audio output, then the caches, the user-default store and
-// last the files.
+// plug-ins, the HTTP client, the audio output and the key map, then the caches, the user-default
+// store and last the files.
 #include <memory>
 
 namespace engine {
@@ -13,6 +13,7 @@ class Director;
 class FileUtils;
 class FontCache;
 class HttpClient;
+class KeyMap;
 class PluginManager;
 class SpriteFrameCache;
 class TextureCache;
@@ -24,6 +25,7 @@ struct Runtime {
     std::unique_ptr<TextureCache> textures;
     std::unique_ptr<SpriteFrameCache> spriteFrames;
     std::unique_ptr<FontCache> fonts;
+    std::unique_ptr<KeyMap> keys;
     std::unique_ptr<AudioEngine> audio;
     std::unique_ptr<HttpClient> http;
     std::unique_ptr<PluginManager> plugins;

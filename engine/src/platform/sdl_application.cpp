@@ -427,15 +427,15 @@ struct Application::Loop {
         case SDL_KEYDOWN:
             // Auto-repeat would read as the player tapping the key again.
             if (event.key.repeat) break;
-            if (KeyMap::shared().offerPress(event.key.keysym.sym)) break;
+            if (KeyMap::getInstance().offerPress(event.key.keysym.sym)) break;
             if (window && isFullscreenShortcut(event.key.keysym)) {
                 app.setFullscreen(!app.isFullscreen());
                 break;
             }
-            pressKey(KeyMap::shared().translate(event.key.keysym.sym));
+            pressKey(KeyMap::getInstance().translate(event.key.keysym.sym));
             break;
         case SDL_KEYUP:
-            releaseKey(KeyMap::shared().translate(event.key.keysym.sym));
+            releaseKey(KeyMap::getInstance().translate(event.key.keysym.sym));
             break;
         case SDL_TEXTINPUT:
             dispatcher().handleTextInput(event.text.text);

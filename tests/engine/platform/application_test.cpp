@@ -430,7 +430,7 @@ TEST_F(ApplicationRunTest, KeysTextFingersAndLifeCycleReachTheGame)
 
 TEST_F(ApplicationRunTest, KeysGoThroughTheKeyMapAndACapturedKeyReachesNobody)
 {
-    engine::KeyMap& map = engine::KeyMap::shared();
+    engine::KeyMap& map = engine::KeyMap::getInstance();
     map.bind(engine::KeyCode::KEY_SPACE, {SDLK_j});
     std::vector<SDL_Keycode> captured;
     ProbeApp app;
@@ -449,7 +449,6 @@ TEST_F(ApplicationRunTest, KeysGoThroughTheKeyMapAndACapturedKeyReachesNobody)
     options.headless = true;
     options.frameLimit = 2;
     EXPECT_EQ(app.run(options), 0);
-    map.clearBindings();
     EXPECT_EQ(captured, std::vector<SDL_Keycode>{SDLK_q});
     EXPECT_EQ(heard.keys, (std::vector<std::string>{"down 56", "up 56"})) << "J jumps; Space no longer does";
 }

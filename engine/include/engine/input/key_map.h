@@ -16,7 +16,7 @@ namespace engine {
 class KeyMap {
 public:
     // The one the application's keyboard goes through.
-    static KeyMap& shared();
+    static KeyMap& getInstance();
 
     KeyCode translate(SDL_Keycode key) const;
     // The keys that now mean code; an empty list gives code back to the fixed table.
