@@ -91,15 +91,15 @@ void ControlsPanel::addRow(PlayerAction action, float y)
 void ControlsPanel::chooseKey(PlayerAction action)
 {
     waiting_ = action;
-    engine::KeyMap::getInstance().captureNextKey([this](SDL_Keycode key) { keyChosen(key); });
+    engine::KeyMap::getInstance().captureNextKey([this](engine::KeyboardKey key) { keyChosen(key); });
     showKeys();
 }
 
-void ControlsPanel::keyChosen(SDL_Keycode key)
+void ControlsPanel::keyChosen(engine::KeyboardKey key)
 {
     const PlayerAction action = *waiting_;
     waiting_.reset();
-    if (key != SDLK_ESCAPE) {
+    if (key != engine::keys::ESCAPE) {
         // A key no action may have leaves the panel waiting for another one.
         if (!bindings_.assign(action, key)) {
             chooseKey(action);

@@ -1,5 +1,7 @@
 #include "engine/input/key_map.h"
 
+#include <SDL_keyboard.h>
+
 #include <algorithm>
 
 #include "input/sdl_input.h"
@@ -14,7 +16,7 @@ KeyMap& KeyMap::getInstance()
     return *keys;
 }
 
-KeyCode KeyMap::translate(SDL_Keycode key) const
+KeyCode KeyMap::translate(KeyboardKey key) const
 {
     for (const auto& [code, keys] : bound_)
         if (std::find(keys.begin(), keys.end(), key) != keys.end()) return code;
@@ -23,13 +25,13 @@ KeyCode KeyMap::translate(SDL_Keycode key) const
     return bound_.count(fixed) ? KeyCode::KEY_NONE : fixed;
 }
 
-void KeyMap::bind(KeyCode code, std::vector<SDL_Keycode> keys)
+void KeyMap::bind(KeyCode code, std::vector<KeyboardKey> keys)
 {
     if (keys.empty()) bound_.erase(code);
     else bound_[code] = std::move(keys);
 }
 
-bool KeyMap::offerPress(SDL_Keycode key)
+bool KeyMap::offerPress(KeyboardKey key)
 {
     if (!capture_) return false;
     // Cleared first: the listener may well ask for the next key again.
@@ -38,5 +40,7 @@ bool KeyMap::offerPress(SDL_Keycode key)
     listener(key);
     return true;
 }
+
+std::string keyName(KeyboardKey key) { return SDL_GetKeyName(key); }
 
 } // namespace engine
