@@ -12,6 +12,7 @@ size_t indexOf(PlayerAction action) { return static_cast<size_t>(action); }
 
 // One user-default entry per action: its key codes, comma-separated. SDL's key numbers stay the
 // same across versions and keyboard layouts, where a key's printed name does not.
+// The entries' names are kept: a player's chosen keys are read back under them.
 std::string storeKey(PlayerAction action)
 {
     switch (action) {

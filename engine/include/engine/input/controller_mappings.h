@@ -5,6 +5,7 @@
 
 namespace engine {
 
+// Kept: the name the community's mapping file goes by, so players drop it in as it comes.
 constexpr const char* kControllerMappingsFile = "gamecontrollerdb.txt";
 
 struct ControllerMappingsLoad {

@@ -14,6 +14,7 @@ constexpr int kLargestWindowSide = 16384;
 bool isUsableWindowSize(int width, int height);
 
 struct WindowSettings {
+    // Kept: the window a player left is read back under these names.
     static constexpr const char* kFullscreenKey = "window_fullscreen";
     static constexpr const char* kWidthKey = "window_width";
     static constexpr const char* kHeightKey = "window_height";
