@@ -74,6 +74,10 @@ public:
     {
         return ticket == "ticket-" + name;
     }
+    // One process, and the load logs in with good tickets: nothing to count across processes.
+    int loginFailuresFrom(const std::string&, std::chrono::seconds) override { return 0; }
+    int recordLoginFailure(const std::string&, std::chrono::seconds) override { return 0; }
+    void forgetLoginFailures(const std::string&) override {}
     std::optional<Bytes> loadFile(const std::string& path) override
     {
         std::lock_guard<std::mutex> guard(store_.lock);

@@ -74,12 +74,13 @@ int main(int argc, char** argv) {
     server::HttpService http;
     if (!http.bind(options.host, options.httpPort, error)) return fail(error);
     const auto verifier = std::make_shared<server::GraphTokenVerifier>(
-        server::graphBaseUrl(options.graphUrl, options.devFacebook, options.host, http.port()));
+        server::graphBaseUrl(options.graphUrl, options.devFacebook, options.host, http.port()), options.facebookAppId);
     if (!verifier->addressError().empty()) return fail("--graph-url: " + verifier->addressError());
     server::DatabasePool webConnections(openDatabase);
-    server::mountVarnApi(http.server(), webConnections, *verifier, release, server::systemSeconds);
+    server::AddressRateLimit facebookLogins(options.facebookLoginsPerMinute);
+    server::mountVarnApi(http.server(), webConnections, *verifier, release, server::systemSeconds, facebookLogins);
     // Only a developer's server plays Facebook itself; its routes must be there before serving.
-    server::DevFacebook devFacebook;
+    server::DevFacebook devFacebook(options.facebookAppId);
     if (options.devFacebook) devFacebook.mount(http.server(), "/graph");
     http.serve();
     announce("http", options.host, http.port());

@@ -67,7 +67,7 @@ void GameControler::connectGameWithID(const std::string& name)
             setDataUser(nullptr);
             postLogin(LOGIN_LOGGED_OUT);
         } else {
-            pushLog("ReConnect with name '%s'", myChar_->getUsername().c_str());
+            pushLog("ReConnect");
         }
     }
     connectSocket(false);
@@ -202,7 +202,7 @@ void GameControler::onLoginAnswer(base::Message* message)
         reconnectBackoff_.reset();
         if (userRegister_.compare(name) != 0) {
             userRegister_ = name;
-            pushLog("Welcome '%s'", myChar_->getUsername().c_str());
+            pushLog("Welcome");
             postLogin(LOGIN_WELCOME);
             myChar_->synsData();
             loadGameFromServer();

@@ -10,7 +10,8 @@
 
 bool isBackKey(engine::KeyCode key);
 
-// Calls onBack when a back key is let go while node is running, and stops the key there.
+// Calls onBack when a back key is let go while node is running and shown, and stops the key
+// there; a hidden node lets the key go on to the screens below.
 engine::RefPtr<engine::EventListenerKeyboard> listenForBack(engine::Node* node, std::function<void()> onBack);
 
 // As listenForBack, for a parent whose own children answer the back key (dialog frames inside a

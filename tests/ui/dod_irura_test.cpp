@@ -78,6 +78,31 @@ TEST_F(DialogTest, BackKeyAnswersWithTheLeftOrCentreButtonAndStopsThere)
     }
 }
 
+TEST_F(DialogTest, AHiddenFrameLeavesTheBackKeyToTheScreenBelow)
+{
+    for (bool hideTheFrameItself : {true, false}) {
+        auto screen = addScreen();
+        int screenHeard = 0;
+        auto screenBack = engine::EventListenerKeyboard::create();
+        screenBack->onKeyReleased = [&](engine::KeyCode, engine::Event*) { ++screenHeard; };
+        input().addEventListenerWithSceneGraphPriority(screenBack, screen.get());
+        // A form frame kept behind its sibling in a panel, or the panel itself put away.
+        auto panel = engine::Node::create();
+        uiLayer()->addChild(panel);
+        auto dialog = makeDialog();
+        bool answered = false;
+        dialog->createBt("left", BT_LEFT, BT_COLOR_GREEN, [&answered](DodIrura*) { answered = true; }, 0);
+        panel->addChild(dialog);
+        (hideTheFrameItself ? static_cast<engine::Node*>(dialog.get()) : panel.get())->setVisible(false);
+        input().handleKeyPressed(engine::KeyCode::KEY_ESCAPE);
+        input().handleKeyReleased(engine::KeyCode::KEY_ESCAPE);
+        EXPECT_FALSE(answered) << (hideTheFrameItself ? "hidden frame" : "hidden panel");
+        EXPECT_EQ(screenHeard, 1) << (hideTheFrameItself ? "hidden frame" : "hidden panel");
+        panel->removeFromParent();
+        screen->removeFromParent();
+    }
+}
+
 TEST_F(DialogTest, FrameTakesItsBackgroundSizeAndSitsInTheMiddle)
 {
     auto dialog = makeDialog();

@@ -73,6 +73,9 @@ def read_layout(path):
                 name = rest.strip()
             elif word == 'legend':
                 char, key, props = parse_legend(rest.strip(), where)
+                # A second meaning for a letter would silently repaint every cell of the first.
+                if char in legend:
+                    sys.exit(f'{where}: {char!r} is in the legend already, as {legend[char][0]}')
                 legend[char] = (key, props)
             elif word == 'map':
                 rows = []

@@ -99,7 +99,12 @@ int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) cons
 {
     auto it = values_.find(key);
     if (it == values_.end()) return defaultValue;
-    if (auto* i = std::get_if<int64_t>(&it->second)) return static_cast<int>(*i);
+    if (auto* i = std::get_if<int64_t>(&it->second)) {
+        // A number written by hand, or by a build with wider ints, must not wrap into a
+        // plausible-looking wrong one.
+        if (*i >= std::numeric_limits<int>::min() && *i <= std::numeric_limits<int>::max()) return static_cast<int>(*i);
+        return defaultValue;
+    }
     if (auto* d = std::get_if<double>(&it->second)) {
         // A real outside int's range would make the cast undefined.
         if (std::isfinite(*d) && *d >= std::numeric_limits<int>::min() && *d <= std::numeric_limits<int>::max())

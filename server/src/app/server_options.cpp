@@ -15,13 +15,22 @@ bool parsePort(const std::string& text, int& port) {
     return true;
 }
 
+bool parseCount(const std::string& text, int& count) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [last, failure] = std::from_chars(text.data(), end, value);
+    if (failure != std::errc() || last != end || value < 1 || value > 1000000) return false;
+    count = value;
+    return true;
+}
+
 }  // namespace
 
 const char* usageText() {
     return "usage: norrik-server --data-dir DIR [--database URL] [--host 127.0.0.1]\n"
            "                     [--game-port 12145] [--http-port 8080] [--account-port 8443]\n"
            "                     [--tls-cert FILE --tls-key FILE] [--graph-url URL] [--dev-facebook]\n"
-           "                     [--account-app-id ID]\n"
+           "                     [--account-app-id ID] [--facebook-app-id ID] [--facebook-logins-per-minute 60]\n"
            "\n"
            "  --data-dir DIR      where the database, the certificate and server.ini live (created if missing)\n"
            "  --database URL      sqlite:FILE or postgresql://... (default: norrik.db in the data directory)\n"
@@ -34,6 +43,8 @@ const char* usageText() {
            "  --graph-url URL     where Facebook tokens are checked\n"
            "  --dev-facebook      serve a development Facebook stand-in under /graph on the http port\n"
            "  --account-app-id ID the game's application id at the account service\n"
+           "  --facebook-app-id ID the Facebook app whose tokens are accepted\n"
+           "  --facebook-logins-per-minute N  Facebook logins one address may make a minute\n"
            "  --help              this text\n";
 }
 
@@ -61,11 +72,18 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
                             : option == "--tls-key"  ? &options.tlsKey
                             : option == "--graph-url" ? &options.graphUrl
                             : option == "--account-app-id" ? &options.accountAppId
+                            : option == "--facebook-app-id" ? &options.facebookAppId
                                                       : nullptr;
         int* port = option == "--game-port"      ? &options.gamePort
                     : option == "--http-port"    ? &options.httpPort
                     : option == "--account-port" ? &options.accountPort
                                                  : nullptr;
+        if (option == "--facebook-logins-per-minute") {
+            if (i + 1 >= arguments.size()) return refuse(option + " needs a value");
+            if (!parseCount(arguments[++i], options.facebookLoginsPerMinute))
+                return refuse(option + " takes a number from 1 to 1000000");
+            continue;
+        }
         if (!text && !port) return refuse("unknown option " + option);
         if (i + 1 >= arguments.size()) return refuse(option + " needs a value");
         const std::string& value = arguments[++i];
@@ -75,6 +93,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     if (options.dataDir.empty()) return refuse("--data-dir is required");
     if (options.host.empty()) return refuse("--host needs an address");
     if (options.accountAppId.empty()) return refuse("--account-app-id needs an id");
+    if (options.facebookAppId.empty()) return refuse("--facebook-app-id needs an id");
     if (options.tlsCert.empty() != options.tlsKey.empty())
         return refuse("--tls-cert and --tls-key go together");
     parsed.options = std::move(options);

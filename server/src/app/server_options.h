@@ -22,6 +22,11 @@ struct ServerOptions {
     // The game's application id at the account service; the game's compiled default, so an
     // unchanged game is served.
     std::string accountAppId = "00000000-0000-0000-0000-000000000000";
+    // The Facebook app whose tokens log players in; a token another app got proves nothing.
+    // The default is the development app the game's scripts name.
+    std::string facebookAppId = "norrik-development";
+    // get_user_by_fb calls one address may make a minute; far more than a player's logins.
+    int facebookLoginsPerMinute = 60;
 };
 
 struct ParsedCommandLine {

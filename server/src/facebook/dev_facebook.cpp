@@ -136,7 +136,8 @@ std::string escapeRegex(const std::string& text) {
 
 }  // namespace
 
-DevFacebook::DevFacebook(Timing timing, Clock clock) : timing_(timing), clock_(std::move(clock)) {
+DevFacebook::DevFacebook(std::string appId, Timing timing, Clock clock)
+    : appId_(std::move(appId)), timing_(timing), clock_(std::move(clock)) {
     if (sodium_init() < 0) std::abort();  // without a random source no code or token is safe
 }
 
@@ -166,6 +167,8 @@ void DevFacebook::mount(httplib::Server& http, const std::string& prefix) {
     });
     http.Get(base + "/me",
              [this](const httplib::Request& request, httplib::Response& response) { answerMe(request, response); });
+    http.Get(base + "/app",
+             [this](const httplib::Request& request, httplib::Response& response) { answerApp(request, response); });
     http.Get(base + "/me/friends", [this](const httplib::Request& request, httplib::Response& response) {
         answerFriends(request, response);
     });
@@ -302,6 +305,21 @@ void DevFacebook::answerMe(const httplib::Request& request, httplib::Response& r
     StringBuffer json;
     JsonWriter out(json);
     writeUser(out, name);
+    sendJson(response, 200, json);
+}
+
+void DevFacebook::answerApp(const httplib::Request& request, httplib::Response& response) {
+    std::lock_guard lock(mutex_);
+    if (ownerOf(request.get_param_value("access_token")).empty()) {
+        sendOAuthError(response, "Invalid OAuth access token.", kInvalidTokenCode);
+        return;
+    }
+    StringBuffer json;
+    JsonWriter out(json);
+    out.StartObject();
+    out.Key("id");
+    out.String(appId_.c_str());
+    out.EndObject();
     sendJson(response, 200, json);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A stand-in for Facebook, for development on one machine: the device login flow (a short code
-// confirmed on a small web page), the Graph paths the game reads ("me", "me/friends", "<id>")
-// and generated profile pictures. Everything is kept in memory and forgotten on restart; the
+// confirmed on a small web page), the Graph paths the game and the server read ("me",
+// "me/friends", "<id>", "app") and generated profile pictures. Its tokens all belong to the one
+// app id it is given, the one the server checks tokens against. Everything is kept in memory and forgotten on restart; the
 // server mounts it only when started with --dev-facebook, never in production.
 //
 // Paths are relative to the Graph base URL (the mount prefix) and may carry a version segment
@@ -32,7 +33,7 @@ public:
     using Timing = DevFacebookTiming;
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-    explicit DevFacebook(Timing timing = {}, Clock clock = std::chrono::steady_clock::now);
+    explicit DevFacebook(std::string appId, Timing timing = {}, Clock clock = std::chrono::steady_clock::now);
 
     // Adds the stand-in's routes under prefix (e.g. "/graph"). The DevFacebook must outlive
     // the server's handling of requests.
@@ -60,6 +61,7 @@ private:
     void showConfirmPage(const httplib::Request& request, httplib::Response& response);
     void confirmDeviceLogin(const httplib::Request& request, httplib::Response& response);
     void answerMe(const httplib::Request& request, httplib::Response& response);
+    void answerApp(const httplib::Request& request, httplib::Response& response);
     void answerUser(const httplib::Request& request, httplib::Response& response);
     void answerFriends(const httplib::Request& request, httplib::Response& response);
     void answerPicture(const httplib::Request& request, httplib::Response& response);
@@ -68,6 +70,7 @@ private:
     std::string ownerOf(const std::string& token);
     void dropExpired();
 
+    std::string appId_;
     Timing timing_;
     Clock clock_;
     std::mutex mutex_;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 namespace server {
 
@@ -62,10 +63,31 @@ std::string describeRefusal(const httplib::Response& response) {
     return why + ")";
 }
 
+// The parsed JSON of a Graph answer, or nullopt with error set.
+std::optional<rapidjson::Document> askGraph(httplib::Client& client, const std::string& path,
+                                            const httplib::Params& query, std::string& error) {
+    const auto response = client.Get(path, query, httplib::Headers{}, httplib::Progress{});
+    if (!response) {
+        error = "Facebook could not be reached (" + httplib::to_string(response.error()) + ")";
+        return std::nullopt;
+    }
+    if (response->status != 200) {
+        error = describeRefusal(*response);
+        return std::nullopt;
+    }
+    rapidjson::Document answer;
+    answer.Parse(response->body.c_str(), response->body.size());
+    if (answer.HasParseError()) {
+        error = "Facebook's answer is not JSON";
+        return std::nullopt;
+    }
+    return answer;
+}
+
 }  // namespace
 
-GraphTokenVerifier::GraphTokenVerifier(const std::string& graphBaseUrl, std::string caFile)
-    : caFile_(std::move(caFile)) {
+GraphTokenVerifier::GraphTokenVerifier(const std::string& graphBaseUrl, std::string appId, std::string caFile)
+    : appId_(std::move(appId)), caFile_(std::move(caFile)) {
     const auto schemeEnd = graphBaseUrl.find("://");
     if (schemeEnd == std::string::npos) {
         addressError_ = "the Graph address has no scheme";
@@ -85,6 +107,7 @@ GraphTokenVerifier::GraphTokenVerifier(const std::string& graphBaseUrl, std::str
     } else if (path_.find_first_of("?#") != std::string::npos) {
         addressError_ = "the Graph address must not hold a query";
     }
+    if (addressError_.empty() && appId_.empty()) addressError_ = "no Facebook app id is set";
     origin_ = scheme + "://" + authority;
 }
 
@@ -104,19 +127,16 @@ std::optional<FacebookIdentity> GraphTokenVerifier::verify(const std::string& ac
     client.enable_server_certificate_verification(true);
     if (!caFile_.empty()) client.set_ca_cert_path(caFile_.c_str());
 
-    const httplib::Params query = {{"fields", "id,name"}, {"access_token", accessToken}};
-    const auto response = client.Get(path_ + "/me", query, httplib::Headers{}, httplib::Progress{});
-    if (!response) {
-        error = "Facebook could not be reached (" + httplib::to_string(response.error()) + ")";
+    const auto me = askGraph(client, path_ + "/me", {{"fields", "id,name"}, {"access_token", accessToken}}, error);
+    if (!me) return std::nullopt;
+    const auto app = askGraph(client, path_ + "/app", {{"access_token", accessToken}}, error);
+    if (!app) return std::nullopt;
+    if (!app->IsObject() || !app->HasMember("id") || !(*app)["id"].IsString() || (*app)["id"].GetString() != appId_) {
+        error = "the Facebook token was issued to another app";
         return std::nullopt;
     }
-    if (response->status != 200) {
-        error = describeRefusal(*response);
-        return std::nullopt;
-    }
-    rapidjson::Document answer;
-    answer.Parse(response->body.c_str(), response->body.size());
-    if (answer.HasParseError() || !answer.IsObject() || !answer.HasMember("id") || !answer["id"].IsString() ||
+    const rapidjson::Document& answer = *me;
+    if (!answer.IsObject() || !answer.HasMember("id") || !answer["id"].IsString() ||
         !answer.HasMember("name") || !answer["name"].IsString()) {
         error = "Facebook's answer has no id and name";
         return std::nullopt;

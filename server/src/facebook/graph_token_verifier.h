@@ -1,5 +1,7 @@
 #pragma once
-// Asks the Graph API whose a Facebook access token is: GET <graph>/me?fields=id,name. In
+// Asks the Graph API whose a Facebook access token is: GET <graph>/me?fields=id,name, and
+// which app it was issued to: GET <graph>/app. A token another app got from a player proves
+// nothing to us, so only tokens of our own app pass. In
 // production <graph> is Facebook's own Graph address over HTTPS; in development it is the
 // server's stand-in. Plain HTTP is accepted only for loopback hosts, so a token never crosses
 // a network in the clear.
@@ -12,8 +14,9 @@ namespace server {
 class GraphTokenVerifier : public FacebookTokenVerifier {
 public:
     // graphBaseUrl: "https://host[:port][/path]" or "http://<loopback host>[:port][/path]".
-    // caFile: the certificates to trust for HTTPS; empty means the system's.
-    explicit GraphTokenVerifier(const std::string& graphBaseUrl, std::string caFile = {});
+    // appId: the Facebook app id the game logs in with. caFile: the certificates to trust for
+    // HTTPS; empty means the system's.
+    GraphTokenVerifier(const std::string& graphBaseUrl, std::string appId, std::string caFile = {});
 
     // Empty when the address can be used; otherwise why not (every verify then fails with it).
     const std::string& addressError() const { return addressError_; }
@@ -24,6 +27,7 @@ public:
 private:
     std::string origin_;  // scheme://host:port
     std::string path_;    // the base path without its trailing '/'
+    std::string appId_;
     std::string caFile_;
     std::string addressError_;
 };

@@ -72,6 +72,12 @@ const std::vector<Migration>& GameStore::migrations() {
          ""},
         // The top of one round comes straight from this index, without visiting the table.
         {106, "CREATE INDEX game_scores_round_time ON game_scores (round, time_play, player_id, time_create)", ""},
+        {107,
+         "CREATE TABLE game_login_failures (address TEXT PRIMARY KEY, failures BIGINT NOT NULL,"
+         " last_failure BIGINT NOT NULL)",
+         ""},
+        // Expired counts are swept by this index.
+        {108, "CREATE INDEX game_login_failures_expiry ON game_login_failures (last_failure)", ""},
     };
     return steps;
 }
@@ -114,6 +120,36 @@ std::optional<std::int64_t> GameStore::playerForTicket(const std::string& ticket
                         {secretTokenDigest(ticket), clock_()});
     if (!result || result.rows.empty()) return std::nullopt;
     return result.rows.front().integer(0);
+}
+
+int GameStore::loginFailuresFrom(const std::string& address, std::chrono::seconds window) {
+    const SqlResult result =
+        database_.query("SELECT failures FROM game_login_failures WHERE address = ? AND last_failure > ?",
+                        {address, clock_() - window.count()});
+    if (!result || result.rows.empty()) return 0;
+    return static_cast<int>(std::min<std::int64_t>(result.rows.front().integer(0), 1 << 20));
+}
+
+std::optional<int> GameStore::recordLoginFailure(const std::string& address, std::chrono::seconds window) {
+    const std::int64_t now = clock_();
+    const std::int64_t quietSince = now - window.count();
+    std::optional<int> failures;
+    const bool stored = database_.transaction([&] {
+        if (!database_.query("DELETE FROM game_login_failures WHERE last_failure <= ?", {quietSince})) return false;
+        const SqlResult counted = database_.query(
+            "INSERT INTO game_login_failures (address, failures, last_failure) VALUES (?, 1, ?)"
+            " ON CONFLICT (address) DO UPDATE SET failures = game_login_failures.failures + 1,"
+            " last_failure = excluded.last_failure RETURNING failures",
+            {address, now});
+        if (!counted || counted.rows.empty()) return false;
+        failures = static_cast<int>(std::min<std::int64_t>(counted.rows.front().integer(0), 1 << 20));
+        return true;
+    });
+    return stored ? failures : std::nullopt;
+}
+
+bool GameStore::forgetLoginFailures(const std::string& address) {
+    return static_cast<bool>(database_.query("DELETE FROM game_login_failures WHERE address = ?", {address}));
 }
 
 bool GameStore::saveFile(const std::string& path, const Blob& content) {

@@ -36,6 +36,21 @@ bool StoreGameServices::checkLoginTicket(const std::string& name, const std::str
     return id && database && GameStore(*database, clock_).playerForTicket(ticket) == id;
 }
 
+int StoreGameServices::loginFailuresFrom(const std::string& address, std::chrono::seconds window) {
+    Database* database = connection();
+    return database ? GameStore(*database, clock_).loginFailuresFrom(address, window) : 0;
+}
+
+int StoreGameServices::recordLoginFailure(const std::string& address, std::chrono::seconds window) {
+    Database* database = connection();
+    if (!database) return 0;
+    return GameStore(*database, clock_).recordLoginFailure(address, window).value_or(0);
+}
+
+void StoreGameServices::forgetLoginFailures(const std::string& address) {
+    if (Database* database = connection()) GameStore(*database, clock_).forgetLoginFailures(address);
+}
+
 std::optional<std::vector<unsigned char>> StoreGameServices::loadFile(const std::string& path) {
     Database* database = connection();
     if (!database) return std::nullopt;

@@ -20,6 +20,9 @@ public:
     StoreGameServices(Opener open, FacebookTokenVerifier& verifier, const ClientRelease& release, Clock clock);
 
     bool checkLoginTicket(const std::string& name, const std::string& ticket) override;
+    int loginFailuresFrom(const std::string& address, std::chrono::seconds window) override;
+    int recordLoginFailure(const std::string& address, std::chrono::seconds window) override;
+    void forgetLoginFailures(const std::string& address) override;
     std::optional<std::vector<unsigned char>> loadFile(const std::string& path) override;
     bool saveFile(const std::string& path, const std::vector<unsigned char>& bytes) override;
     std::optional<ScoreRecord> submitScore(const ScoreRecord& score) override;

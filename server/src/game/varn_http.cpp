@@ -1,6 +1,7 @@
 #include "game/varn_http.h"
 
 #include "app/server_log.h"
+#include "socket/game_services.h"
 
 namespace server {
 
@@ -18,9 +19,18 @@ VarnRequest varnRequestOf(const httplib::Request& request) {
 }
 
 void mountVarnApi(httplib::Server& http, DatabasePool& connections, FacebookTokenVerifier& verifier,
-                  const ClientRelease& release, Clock clock) {
-    const auto handler = [&connections, &verifier, &release, clock](const httplib::Request& request,
-                                                                     httplib::Response& response) {
+                  const ClientRelease& release, Clock clock, AddressRateLimit& facebookLogins) {
+    const auto handler = [&connections, &verifier, &release, clock, &facebookLogins](const httplib::Request& request,
+                                                                                      httplib::Response& response) {
+        if (request.path == kFacebookLoginPath) {
+            const auto wait = facebookLogins.retryAfter(request.remote_addr, AddressRateLimit::Clock::now());
+            if (wait.count() > 0) {
+                response.status = 429;
+                response.set_header("Retry-After", std::to_string(wait.count()));
+                response.set_content("error=too_many_requests", "text/plain");
+                return;
+            }
+        }
         std::string error;
         std::optional<DatabasePool::Lease> database = connections.lease(error);
         if (!database) {

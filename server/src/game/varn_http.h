@@ -8,14 +8,16 @@
 #include "game/client_release.h"
 #include "game/game_store.h"
 #include "game/varn_api.h"
+#include "socket/address_rate_limit.h"
 
 namespace server {
 
 // The request as the handlers see it: the raw query, the body, the bearer ticket if any.
 VarnRequest varnRequestOf(const httplib::Request& request);
 
-// Everything passed in must outlive the listener.
+// Everything passed in must outlive the listener. facebookLogins caps get_user_by_fb per
+// address: each call costs a Graph round trip and may mint a ticket.
 void mountVarnApi(httplib::Server& http, DatabasePool& connections, FacebookTokenVerifier& verifier,
-                  const ClientRelease& release, Clock clock);
+                  const ClientRelease& release, Clock clock, AddressRateLimit& facebookLogins);
 
 }  // namespace server

@@ -5,6 +5,7 @@
 #include "data/data.h"
 #include "net/message.h"
 #include "net/socket_commands.h"
+#include "socket/address_rate_limit.h"
 #include "socket/login_guard.h"
 #include "socket/player_paths.h"
 #include "socket/session_registry.h"
@@ -314,7 +315,25 @@ void GameConnection::login(int32_t index, base::Data& payload)
         return;
     }
     const auto delay = context_.loginGuard.delayFor(address_, Clock::now());
+    if (delay.count() > 0) {
+        checkTicketAfter(delay, index, name, ticket);
+        return;
+    }
+    // This process has nothing against the address, but another one on the same storage may.
+    const auto window = std::chrono::duration_cast<std::chrono::seconds>(context_.loginGuard.forgiveAfter());
+    withStorage<int>(
+        [address = address_, window](GameServices& services) { return services.loginFailuresFrom(address, window); },
+        [self = shared_from_this(), index, name, ticket](int& failures) {
+            self->checkTicketAfter(self->context_.loginGuard.delayAfter(failures), index, name, ticket);
+        });
+}
+
+void GameConnection::checkTicketAfter(std::chrono::milliseconds delay, int32_t index, const std::string& name,
+                                      const std::string& ticket)
+{
     busy_ = true;
+    if (delay.count() > 0)
+        context_.log("game: login from " + address_ + " waits " + std::to_string(delay.count()) + " ms");
     loginTimer_.expires_after(delay);
     loginTimer_.async_wait([self = shared_from_this(), index, name, ticket](const asio::error_code& error) {
         if (error || self->closed_) return;
@@ -323,18 +342,32 @@ void GameConnection::login(int32_t index, base::Data& payload)
             return;
         }
         self->busy_ = false;
-        self->withStorage<bool>(
-            [name, ticket](GameServices& services) { return services.checkLoginTicket(name, ticket); },
-            [self, index, name](bool& accepted) { self->finishLogin(index, name, accepted); });
+        const auto window = std::chrono::duration_cast<std::chrono::seconds>(self->context_.loginGuard.forgiveAfter());
+        struct Checked {
+            bool accepted = false;
+            int sharedFailures = 0;
+        };
+        self->withStorage<Checked>(
+            [name, ticket, address = self->address_, window](GameServices& services) {
+                // Counted in the same job, so the next login anywhere already sees it.
+                if (services.checkLoginTicket(name, ticket)) {
+                    services.forgetLoginFailures(address);
+                    return Checked{true, 0};
+                }
+                return Checked{false, services.recordLoginFailure(address, window)};
+            },
+            [self, index, name](Checked& checked) {
+                self->finishLogin(index, name, checked.accepted, checked.sharedFailures);
+            });
     });
 }
 
-void GameConnection::finishLogin(int32_t index, const std::string& name, bool accepted)
+void GameConnection::finishLogin(int32_t index, const std::string& name, bool accepted, int sharedFailures)
 {
     busy_ = false;
     base::Data status;
     if (!accepted) {
-        context_.loginGuard.recordFailure(address_, Clock::now());
+        context_.loginGuard.recordFailure(address_, Clock::now(), sharedFailures);
         context_.log("game: login refused from " + address_);
         status.writeShort(kLoginOtherHasRegistered);
         status.writeUTF(name);
@@ -392,6 +425,15 @@ void GameConnection::tunnel(int32_t index, base::Data& payload)
     auto target = tunnelTarget(url);
     if (!target) {
         context_.log("game: tunnel refused a url outside /varn/ from " + address_);
+        base::Data failed;
+        failed.writeBool(false);
+        answer(index, kCommandHttp, failed);
+        return;
+    }
+    // The tunnel carries no status, so a capped call is a plain failure the game retries later.
+    const bool facebookLogin = target->compare(0, target->find('?'), kFacebookLoginPath) == 0;
+    if (facebookLogin && context_.facebookLogins.retryAfter(address_, Clock::now()).count() > 0) {
+        context_.log("game: Facebook logins capped for " + address_);
         base::Data failed;
         failed.writeBool(false);
         answer(index, kCommandHttp, failed);

@@ -25,6 +25,7 @@ class Data;
 
 namespace server {
 
+class AddressRateLimit;
 class LoginGuard;
 class SessionRegistry;
 class StorageWorkers;
@@ -36,6 +37,7 @@ struct ConnectionContext {
     const SocketServerLimits& limits;
     StorageWorkers& storage;
     LoginGuard& loginGuard;
+    AddressRateLimit& facebookLogins;
     SessionRegistry& sessions;
     std::function<void(const std::string&)> log;
     // Tells the other server processes that player logged in here at loginUs (wall-clock microseconds).
@@ -70,7 +72,8 @@ private:
 
     void ping(int32_t index);
     void login(int32_t index, base::Data& payload);
-    void finishLogin(int32_t index, const std::string& name, bool accepted);
+    // sharedFailures: the address's failures across processes after a refusal, 0 when unknown.
+    void finishLogin(int32_t index, const std::string& name, bool accepted, int sharedFailures = 0);
     void forward(base::Data& payload);
     void tunnel(int32_t index, base::Data& payload);
     void dataRequest(int32_t index, base::Data& payload);
@@ -81,6 +84,8 @@ private:
     // Runs job on a storage worker, then done on this strand; no frame is handled meanwhile.
     template <class Result>
     void withStorage(std::function<Result(GameServices&)> job, std::function<void(Result&)> done);
+    void checkTicketAfter(std::chrono::milliseconds delay, int32_t index, const std::string& name,
+                          const std::string& ticket);
 
     asio::ip::tcp::socket socket_;
     ConnectionContext& context_;

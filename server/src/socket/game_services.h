@@ -7,6 +7,7 @@
 // Threads: the socket server calls these from its storage workers, never from its I/O
 // threads, and makes one GameServices per worker through a GameServicesFactory. An instance
 // is used by one thread at a time, so it may hold its own Database connection.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -37,6 +38,10 @@ struct TunnelRequest {
     std::string sessionUser;  // the name this connection logged in under; empty before login
 };
 
+// The Facebook login: each call costs a Graph round trip and may mint a ticket, so it is capped
+// per address on every way in.
+inline constexpr const char* kFacebookLoginPath = "/varn/get_user_by_fb.php";
+
 struct TunnelAnswer {
     int status = 500;  // an HTTP status; anything but 200 reaches the client as a failure
     std::string body;
@@ -51,6 +56,14 @@ public:
     // isValidPlayerName (socket/player_paths.h) are refused before this is asked, so player
     // names must keep to those characters.
     virtual bool checkLoginTicket(const std::string& name, const std::string& ticket) = 0;
+
+    // Failed logins from address in the last window, as every server process on this storage
+    // counted them: a guesser gains nothing by taking turns between processes.
+    virtual int loginFailuresFrom(const std::string& address, std::chrono::seconds window) = 0;
+    // One more failure from address; one after a quiet window starts the count again. Answers
+    // the count after it, 0 when it could not be counted.
+    virtual int recordLoginFailure(const std::string& address, std::chrono::seconds window) = 0;
+    virtual void forgetLoginFailures(const std::string& address) = 0;
 
     // The stored file at path, or nullopt when there is none. Paths are relative names such as
     // "varnuser/<name>" or "mapdrimo/<owner>.<map>", already checked against the player's rights.

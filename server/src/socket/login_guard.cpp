@@ -13,18 +13,23 @@ std::chrono::milliseconds LoginGuard::delayFor(const std::string& address, Clock
         records_.erase(found);
         return std::chrono::milliseconds(0);
     }
-    const int over = found->second.failures - limits_.freeFailures;
+    return delayAfter(found->second.failures);
+}
+
+std::chrono::milliseconds LoginGuard::delayAfter(int failures) const
+{
+    const int over = failures - limits_.freeFailures;
     if (over < 0) return std::chrono::milliseconds(0);
     auto delay = limits_.firstDelay;
     for (int i = 0; i < over && delay < limits_.maxDelay; ++i) delay *= 2;
     return std::min(delay, limits_.maxDelay);
 }
 
-void LoginGuard::recordFailure(const std::string& address, Clock::time_point now)
+void LoginGuard::recordFailure(const std::string& address, Clock::time_point now, int sharedFailures)
 {
     std::lock_guard<std::mutex> guard(lock_);
     Record& record = records_[address];
-    ++record.failures;
+    record.failures = std::max(record.failures + 1, sharedFailures);
     record.last = now;
 }
 

@@ -22,9 +22,15 @@ public:
 
     explicit LoginGuard(Limits limits) : limits_(limits) {}
 
-    // How long the next login from address must wait before its ticket is checked.
+    // How long the next login from address must wait before its ticket is checked, by what
+    // this process saw.
     std::chrono::milliseconds delayFor(const std::string& address, Clock::time_point now);
-    void recordFailure(const std::string& address, Clock::time_point now);
+    // The same wait for a count of failures seen elsewhere.
+    std::chrono::milliseconds delayAfter(int failures) const;
+    std::chrono::milliseconds forgiveAfter() const { return limits_.forgiveAfter; }
+    // sharedFailures: the count all processes share after this failure (0 when unknown); this
+    // process keeps the larger, so one that takes turns with others still sees every failure.
+    void recordFailure(const std::string& address, Clock::time_point now, int sharedFailures = 0);
     void recordSuccess(const std::string& address);
 
 private:

@@ -11,6 +11,7 @@
 #include <random>
 #include <thread>
 
+#include "socket/address_rate_limit.h"
 #include "socket/game_connection.h"
 #include "socket/login_guard.h"
 #include "socket/session_registry.h"
@@ -46,6 +47,7 @@ public:
           services_(std::move(services)),
           loginGuard_(LoginGuard::Limits{limits.freeLoginFailures, limits.firstLoginDelay, limits.maxLoginDelay,
                                          std::chrono::minutes(10)}),
+          facebookLogins_(limits.facebookLoginsPerMinute),
           processId_(randomProcessId())
     {
     }
@@ -70,7 +72,7 @@ public:
         port_ = acceptor_.local_endpoint().port();
         storage_ = std::make_unique<StorageWorkers>(services_, threadsFor(limits_.storageThreads, 4));
         context_ = std::make_unique<ConnectionContext>(ConnectionContext{
-            limits_, *storage_, loginGuard_, sessions_, [this](const std::string& line) { log(line); },
+            limits_, *storage_, loginGuard_, facebookLogins_, sessions_, [this](const std::string& line) { log(line); },
             [this](const std::string& player, std::int64_t loginUs) { announceLogin(player, loginUs); }});
         if (notifications) startNotifications(std::move(notifications));
         accept();
@@ -175,6 +177,7 @@ private:
     std::mutex logLock_;
     GameServicesFactory services_;
     LoginGuard loginGuard_;
+    AddressRateLimit facebookLogins_;
     SessionRegistry sessions_;
     std::string processId_;
     std::unique_ptr<StorageWorkers> storage_;

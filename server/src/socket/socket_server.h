@@ -33,6 +33,8 @@ struct SocketServerLimits {
     int freeLoginFailures = 3;
     std::chrono::milliseconds firstLoginDelay{500};
     std::chrono::milliseconds maxLoginDelay{10000};
+    // Tunnelled Facebook logins one address may make a minute.
+    int facebookLoginsPerMinute = 60;
     // Threads for the connections and for storage; 0 sizes them by the machine's cores.
     int ioThreads = 0;
     int storageThreads = 0;

@@ -15,6 +15,12 @@ public:
     {
     }
 
+    // How long until take() would succeed, counted from the last take().
+    std::chrono::duration<double> untilNext() const
+    {
+        return std::chrono::duration<double>(tokens_ >= 1.0 ? 0.0 : (1.0 - tokens_) / rate_);
+    }
+
     bool take(Clock::time_point now)
     {
         const double elapsed = std::chrono::duration<double>(now - last_).count();

@@ -87,6 +87,15 @@ TEST_F(UserDefaultTest, GettersFallBackToTheDefaultOnMissingOrOtherKinds)
     EXPECT_EQ(store.getIntegerForKey("text", -1), -1);
 }
 
+TEST_F(UserDefaultTest, AWholeNumberBeyondAnIntReadsAsTheDefaultInsteadOfWrapping)
+{
+    writeRaw(R"({"width": 4294968256, "lowest": -2147483649, "edge": 2147483647})");
+    engine::UserDefault store(path_);
+    EXPECT_EQ(store.getIntegerForKey("width", 0), 0) << "2^32 + 960 wrapped into a plausible 960";
+    EXPECT_EQ(store.getIntegerForKey("lowest", -1), -1);
+    EXPECT_EQ(store.getIntegerForKey("edge", -1), 2147483647);
+}
+
 TEST_F(UserDefaultTest, DeletedKeysStayDeletedAfterFlush)
 {
     {

@@ -27,7 +27,8 @@ TEST(ServerOptions, EveryOptionReachesItsField) {
                                           "--game-port", "0", "--http-port", "65535", "--account-port", "9000",
                                           "--tls-cert", "c.pem", "--tls-key", "k.pem", "--graph-url",
                                           "http://127.0.0.1:1/graph", "--dev-facebook", "--account-app-id",
-                                          "0f8fad5b-d9cb-469f-a165-70867728950e"});
+                                          "0f8fad5b-d9cb-469f-a165-70867728950e", "--facebook-app-id", "4242",
+                                          "--facebook-logins-per-minute", "7"});
     ASSERT_TRUE(parsed.options) << parsed.error;
     const auto& options = *parsed.options;
     EXPECT_EQ(options.database, "postgresql://db/norrik");
@@ -40,6 +41,8 @@ TEST(ServerOptions, EveryOptionReachesItsField) {
     EXPECT_EQ(options.graphUrl, "http://127.0.0.1:1/graph");
     EXPECT_TRUE(options.devFacebook);
     EXPECT_EQ(options.accountAppId, "0f8fad5b-d9cb-469f-a165-70867728950e");
+    EXPECT_EQ(options.facebookAppId, "4242");
+    EXPECT_EQ(options.facebookLoginsPerMinute, 7);
 }
 
 TEST(ServerOptions, HelpWinsOverEverythingElse) {
@@ -79,7 +82,12 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{"CertificateWithoutKey", {"--data-dir", "d", "--tls-cert", "c.pem"}, "--tls-key"},
                     RefusedCase{"KeyWithoutCertificate", {"--data-dir", "d", "--tls-key", "k.pem"}, "--tls-cert"},
                     RefusedCase{"EmptyHost", {"--data-dir", "d", "--host", ""}, "--host"},
-                    RefusedCase{"EmptyAccountAppId", {"--data-dir", "d", "--account-app-id", ""}, "--account-app-id"}),
+                    RefusedCase{"EmptyAccountAppId", {"--data-dir", "d", "--account-app-id", ""}, "--account-app-id"},
+                    RefusedCase{"EmptyFacebookAppId", {"--data-dir", "d", "--facebook-app-id", ""}, "--facebook-app-id"},
+                    RefusedCase{"ZeroFacebookLogins", {"--data-dir", "d", "--facebook-logins-per-minute", "0"},
+                                "--facebook-logins-per-minute"},
+                    RefusedCase{"FacebookLoginsNotANumber", {"--data-dir", "d", "--facebook-logins-per-minute", "many"},
+                                "--facebook-logins-per-minute"}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -18,7 +18,7 @@ constexpr const char* kAppToken = "1234567890|client-token";
 class DevFacebookTest : public ::testing::Test {
 protected:
     DevFacebookTest()
-        : facebook_(DevFacebook::Timing{420s, 5s, 3600s}, [this] { return now_; }),
+        : facebook_("4242", DevFacebook::Timing{420s, 5s, 3600s}, [this] { return now_; }),
           running_(mountedOn(http_, facebook_)),
           client_(running_.origin()) {}
 

@@ -9,6 +9,8 @@
 namespace server {
 namespace {
 
+constexpr const char* kOurApp = "4242";
+
 struct AddressCase {
     const char* name;
     const char* url;
@@ -19,7 +21,7 @@ class GraphAddressTest : public ::testing::TestWithParam<AddressCase> {};
 
 // Building the verifier never connects; only the address is judged.
 TEST_P(GraphAddressTest, PlainHttpOnlyOnLoopback) {
-    GraphTokenVerifier verifier(GetParam().url);
+    GraphTokenVerifier verifier(GetParam().url, kOurApp);
     EXPECT_EQ(verifier.addressError().empty(), GetParam().usable) << verifier.addressError();
     if (!GetParam().usable) {
         std::string error;
@@ -70,14 +72,14 @@ protected:
         return field(token->body, "access_token");
     }
 
-    DevFacebook facebook_;
+    DevFacebook facebook_{kOurApp};
     httplib::Server http_;
     test::LoopbackHttpServer running_;
 };
 
 TEST_F(GraphTokenVerifierTest, ATokenOfTheStandInNamesItsOwner) {
     const std::string token = logIn("Holly");
-    GraphTokenVerifier verifier(running_.origin() + "/graph/");
+    GraphTokenVerifier verifier(running_.origin() + "/graph/", kOurApp);
     std::string error;
     const auto identity = verifier.verify(token, error);
     ASSERT_TRUE(identity) << error;
@@ -86,7 +88,7 @@ TEST_F(GraphTokenVerifierTest, ATokenOfTheStandInNamesItsOwner) {
 }
 
 TEST_F(GraphTokenVerifierTest, ARefusedTokenSaysWhyWithoutQuotingIt) {
-    GraphTokenVerifier verifier(running_.origin() + "/graph");
+    GraphTokenVerifier verifier(running_.origin() + "/graph", kOurApp);
     std::string error;
     EXPECT_FALSE(verifier.verify("EAADforgedtoken", error));
     EXPECT_NE(error.find("190"), std::string::npos) << error;
@@ -96,7 +98,7 @@ TEST_F(GraphTokenVerifierTest, ARefusedTokenSaysWhyWithoutQuotingIt) {
 TEST_F(GraphTokenVerifierTest, TextThatIsNoTokenIsNotSent) {
     int requests = 0;
     http_.set_logger([&](const httplib::Request&, const httplib::Response&) { ++requests; });
-    GraphTokenVerifier verifier(running_.origin() + "/graph");
+    GraphTokenVerifier verifier(running_.origin() + "/graph", kOurApp);
     for (const std::string& token :
          {std::string(), std::string("two words"), std::string("line\nbreak"), std::string(5000, 'a')}) {
         std::string error;
@@ -116,12 +118,61 @@ TEST_F(GraphTokenVerifierTest, AnAnswerWithoutAUsableIdIsRefused) {
         if (token == "not-json") response.set_content("<html>", "text/html");
     });
     test::LoopbackHttpServer running(fake);
-    GraphTokenVerifier verifier(running.origin() + "/graph");
+    GraphTokenVerifier verifier(running.origin() + "/graph", kOurApp);
     for (const char* token : {"no-id", "text-id", "number-id", "not-json"}) {
         std::string error;
         EXPECT_FALSE(verifier.verify(token, error)) << token;
         EXPECT_FALSE(error.empty()) << token;
     }
+}
+
+// A player's own token, but one Graph says another app got: as if another game passed on the
+// tokens its players gave it.
+struct AppCase {
+    const char* name;
+    const char* appAnswer;
+    bool accepted;
+};
+
+class GraphTokenAppTest : public ::testing::TestWithParam<AppCase> {};
+
+TEST_P(GraphTokenAppTest, OnlyATokenOfOurAppLogsIn) {
+    httplib::Server fake;
+    fake.Get("/graph/me", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(R"({"id":"1000000000000001","name":"Holly"})", "application/json");
+    });
+    const std::string appAnswer = GetParam().appAnswer;
+    fake.Get("/graph/app", [&appAnswer](const httplib::Request&, httplib::Response& response) {
+        response.set_content(appAnswer, "application/json");
+    });
+    test::LoopbackHttpServer running(fake);
+    GraphTokenVerifier verifier(running.origin() + "/graph", kOurApp);
+    std::string error;
+    const auto identity = verifier.verify("EAADtoken", error);
+    EXPECT_EQ(identity.has_value(), GetParam().accepted) << error;
+    if (!GetParam().accepted) {
+        EXPECT_EQ(error, "the Facebook token was issued to another app");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Apps, GraphTokenAppTest,
+    ::testing::Values(AppCase{"OurApp", R"({"id":"4242","name":"Norrik"})", true},
+                      AppCase{"AnotherApp", R"({"id":"9999","name":"Other"})", false},
+                      AppCase{"OurIdAsPrefix", R"({"id":"42424","name":"Other"})", false},
+                      AppCase{"NumberId", R"({"id":4242})", false},
+                      AppCase{"NoId", R"({"name":"Norrik"})", false},
+                      AppCase{"NotAnObject", R"(["4242"])", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GraphTokenVerifierTest, AStandInTokenIsRefusedWhereAnotherAppIsConfigured) {
+    const std::string token = logIn("Holly");
+    GraphTokenVerifier ours(running_.origin() + "/graph", kOurApp);
+    GraphTokenVerifier theirs(running_.origin() + "/graph", "5151");
+    std::string error;
+    EXPECT_TRUE(ours.verify(token, error)) << error;
+    EXPECT_FALSE(theirs.verify(token, error));
+    EXPECT_EQ(error, "the Facebook token was issued to another app");
 }
 
 TEST(GraphTokenVerifierUnreachableTest, AClosedPortIsReportedAsUnreachable) {
@@ -131,7 +182,7 @@ TEST(GraphTokenVerifierUnreachableTest, AClosedPortIsReportedAsUnreachable) {
         test::LoopbackHttpServer running(http);
         closedPort = running.port();
     }
-    GraphTokenVerifier verifier("http://127.0.0.1:" + std::to_string(closedPort) + "/graph");
+    GraphTokenVerifier verifier("http://127.0.0.1:" + std::to_string(closedPort) + "/graph", kOurApp);
     std::string error;
     EXPECT_FALSE(verifier.verify("EAADtoken", error));
     EXPECT_NE(error.find("could not be reached"), std::string::npos) << error;

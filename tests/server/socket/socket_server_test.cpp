@@ -124,6 +124,29 @@ TEST_F(SocketServerTest, RepeatedBadLoginsFromOneAddressAreSlowedDown)
     EXPECT_TRUE(logged("login refused from 127.0.0.1"));
 }
 
+TEST_F(SocketServerTest, FailuresAnotherProcessCountedSlowTheFirstLoginHere)
+{
+    issueTicket("norrik", "good-ticket");
+    {
+        std::lock_guard<std::mutex> guard(store.lock);
+        store.loginFailures["127.0.0.1"] = 3;
+    }
+    RawClient client(port);
+    EXPECT_EQ(client.login("norrik", "good-ticket"), 1);
+    EXPECT_TRUE(logged("login from 127.0.0.1 waits 200 ms"));
+    // The right ticket clears the shared count as well as this process's.
+    std::lock_guard<std::mutex> guard(store.lock);
+    EXPECT_TRUE(store.loginFailures.empty());
+}
+
+TEST_F(SocketServerTest, EveryRefusedLoginIsCountedInTheSharedStore)
+{
+    RawClient client(port);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(client.login("norrik", "guess"), 3);
+    std::lock_guard<std::mutex> guard(store.lock);
+    EXPECT_EQ(store.loginFailures["127.0.0.1"], 2);
+}
+
 TEST_F(SocketServerTest, ASecondLoginOfThePlayerPushesLoggedOnElsewhereToTheFirstAndClosesIt)
 {
     auto first = loggedIn("norrik");
@@ -296,6 +319,30 @@ TEST_F(SocketServerTest, ATunnelledGetKeepsItsQuery)
     base::Data data = answer->data();
     EXPECT_TRUE(data.readBool());
     EXPECT_EQ(data.readLargeData(), "answer to GET /varn/create_score_drimo.php?round=3&time_play=42");
+}
+
+TEST_F(SocketServerTest, TunnelledFacebookLoginsPastTheCapFailWithoutAskingAnybody)
+{
+    server_->stop();
+    auto limits = testLimits();
+    limits.facebookLoginsPerMinute = 2;
+    startServer(limits);
+    RawClient client(port);
+    std::vector<bool> answered;
+    for (int i = 0; i < 3; ++i) {
+        client.send(16, tunnel("http://h/varn/get_user_by_fb.php", "fb_token=EAADtoken"));
+        auto answer = client.receiveCommand(16);
+        ASSERT_TRUE(answer);
+        answered.push_back(answer->data().readBool());
+    }
+    // Other paths are not capped.
+    client.send(16, tunnel("http://h/varn/get_user_data.php", "select=`coin`&id='norrik'"));
+    auto other = client.receiveCommand(16);
+    ASSERT_TRUE(other);
+    EXPECT_TRUE(other->data().readBool());
+    EXPECT_EQ(answered, (std::vector<bool>{true, true, false}));
+    std::lock_guard<std::mutex> guard(store.lock);
+    EXPECT_EQ(store.tunnelled.size(), 3u);
 }
 
 class SocketServerTunnelRefusal : public SocketServerTest, public ::testing::WithParamInterface<std::string> {};

@@ -19,6 +19,25 @@ bool FakeServices::checkLoginTicket(const std::string& name, const std::string& 
     return found != store_.tickets.end() && found->second == ticket;
 }
 
+int FakeServices::loginFailuresFrom(const std::string& address, std::chrono::seconds)
+{
+    std::lock_guard<std::mutex> guard(store_.lock);
+    auto found = store_.loginFailures.find(address);
+    return found == store_.loginFailures.end() ? 0 : found->second;
+}
+
+int FakeServices::recordLoginFailure(const std::string& address, std::chrono::seconds)
+{
+    std::lock_guard<std::mutex> guard(store_.lock);
+    return ++store_.loginFailures[address];
+}
+
+void FakeServices::forgetLoginFailures(const std::string& address)
+{
+    std::lock_guard<std::mutex> guard(store_.lock);
+    store_.loginFailures.erase(address);
+}
+
 std::optional<std::vector<unsigned char>> FakeServices::loadFile(const std::string& path)
 {
     std::lock_guard<std::mutex> guard(store_.lock);

@@ -24,6 +24,8 @@ struct FakeStore {
     std::map<std::string, std::vector<unsigned char>> files;
     std::vector<server::ScoreRecord> scores;
     std::vector<server::TunnelRequest> tunnelled;
+    // Failed logins by address, as other server processes on the same storage would see them.
+    std::map<std::string, int> loginFailures;
     // What submitScore answers as the player's own ids.
     std::string storedPlayerId = "server-id";
     std::string storedFacebookId = "server-fb";
@@ -33,6 +35,9 @@ class FakeServices : public server::GameServices {
 public:
     explicit FakeServices(FakeStore& store) : store_(store) {}
     bool checkLoginTicket(const std::string& name, const std::string& ticket) override;
+    int loginFailuresFrom(const std::string& address, std::chrono::seconds window) override;
+    int recordLoginFailure(const std::string& address, std::chrono::seconds window) override;
+    void forgetLoginFailures(const std::string& address) override;
     std::optional<std::vector<unsigned char>> loadFile(const std::string& path) override;
     bool saveFile(const std::string& path, const std::vector<unsigned char>& bytes) override;
     std::optional<server::ScoreRecord> submitScore(const server::ScoreRecord& score) override;

@@ -1,0 +1,48 @@
+// get_user_by_fb costs a Graph round trip and may mint a ticket, so one address is capped; the
+// cap is lowered here so a handful of calls reach it.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <string>
+
+#include "../../support/server_process.h"
+
+namespace {
+
+httplib::Result facebookLogin(httplib::Client& client) {
+    return client.Post("/varn/get_user_by_fb.php", "fb_token=EAADnotatoken", "application/x-www-form-urlencoded");
+}
+
+TEST(FacebookLoginLimit, AnAddressPastItsCapIsToldWhenToComeBack) {
+    test_support::ServerProcess server({{"--facebook-logins-per-minute", "2"}, {"http"}});
+    std::string error;
+    ASSERT_TRUE(server.start(error)) << error;
+    httplib::Client client(server.httpBaseUrl());
+    for (int i = 0; i < 2; ++i) {
+        const auto allowed = facebookLogin(client);
+        ASSERT_TRUE(allowed);
+        EXPECT_NE(allowed->status, 429) << i;
+    }
+    const auto capped = facebookLogin(client);
+    ASSERT_TRUE(capped);
+    EXPECT_EQ(capped->status, 429);
+    EXPECT_EQ(capped->get_header_value("Retry-After"), "30");
+    // Only the costly path is capped.
+    const auto version = client.Get("/varn/version_android.php");
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version->status, 200);
+}
+
+TEST(FacebookLoginLimit, TheDefaultLeavesAPlayersRetriesAlone) {
+    test_support::ServerProcess server({{}, {"http"}});
+    std::string error;
+    ASSERT_TRUE(server.start(error)) << error;
+    httplib::Client client(server.httpBaseUrl());
+    for (int i = 0; i < 20; ++i) {
+        const auto answer = facebookLogin(client);
+        ASSERT_TRUE(answer);
+        EXPECT_NE(answer->status, 429) << i;
+    }
+}
+
+}  // namespace
