@@ -12,11 +12,11 @@
 #include <thread>
 
 #include "core/resource_map_editor.h"
-#include "engine/director.h"
-#include "engine/file_utils.h"
+#include "engine/io/file_utils.h"
 #include "engine/log.h"
-#include "engine/render_backend.h"
-#include "engine/scene.h"
+#include "engine/render/render_backend.h"
+#include "engine/scene/director.h"
+#include "engine/scene/scene.h"
 #include "platformer/drimo_dialog.h"
 #include "platformer/drimo_main.h"
 #include "platformer/map_data.h"

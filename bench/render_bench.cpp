@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/render_backend.h"
-#include "engine/sprite.h"
-#include "engine/texture.h"
+#include "engine/render/render_backend.h"
+#include "engine/render/texture.h"
+#include "engine/sprites/sprite.h"
 
 namespace {
 

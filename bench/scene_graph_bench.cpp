@@ -2,12 +2,12 @@
 // tree for drawing, firing many timers, and ranking a large scene for one touch.
 #include <benchmark/benchmark.h>
 
-#include "engine/actions_interval.h"
-#include "engine/director.h"
-#include "engine/event_dispatcher.h"
-#include "engine/renderer.h"
-#include "engine/scene.h"
-#include "engine/scheduler.h"
+#include "engine/actions/actions_interval.h"
+#include "engine/input/event_dispatcher.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/director.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scheduler.h"
 
 namespace {
 

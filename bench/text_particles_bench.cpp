@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "engine/director.h"
-#include "engine/file_utils.h"
-#include "engine/label.h"
-#include "engine/particle_system.h"
-#include "engine/renderer.h"
-#include "engine/scene.h"
+#include "engine/io/file_utils.h"
+#include "engine/particles/particle_system.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/director.h"
+#include "engine/scene/scene.h"
+#include "engine/text/label.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The atlas is deciphered and inflated once at launch, on the way to the first frame.
 #include <benchmark/benchmark.h>
 
-#include "engine/texture_container.h"
+#include "engine/render/texture_container.h"
 
 namespace {
 

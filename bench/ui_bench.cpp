@@ -2,9 +2,9 @@
 // captured 960 x 640 frame.
 #include <benchmark/benchmark.h>
 
-#include "engine/image_blur.h"
 #include "engine/log.h"
-#include "engine/texture.h"
+#include "engine/render/image_blur.h"
+#include "engine/render/texture.h"
 #include "ui/sprite_blur.h"
 
 namespace {

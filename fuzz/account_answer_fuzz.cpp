@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/http_client.h"
 #include "engine/log.h"
+#include "engine/net/http_client.h"
 #include "services/korvex_results.h"
 #include "services/korvex_www.h"
 

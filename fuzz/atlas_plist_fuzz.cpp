@@ -5,9 +5,9 @@
 #include <string>
 
 #include "engine/log.h"
-#include "engine/sprite_frame.h"
-#include "engine/sprite_frame_cache.h"
-#include "engine/texture.h"
+#include "engine/render/texture.h"
+#include "engine/sprites/sprite_frame.h"
+#include "engine/sprites/sprite_frame_cache.h"
 
 namespace {
 

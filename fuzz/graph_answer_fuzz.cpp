@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/facebook_device_login.h"
-#include "engine/http_client_fake.h"
 #include "engine/log.h"
-#include "engine/scheduler.h"
+#include "engine/plugins/facebook_device_login.h"
+#include "engine/scene/scheduler.h"
+#include "engine/testing/http_client_fake.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/log.h"
-#include "engine/particle_description.h"
-#include "engine/particle_system.h"
+#include "engine/particles/particle_description.h"
+#include "engine/particles/particle_system.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {

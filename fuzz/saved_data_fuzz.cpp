@@ -11,7 +11,7 @@
 #include "data/data.h"
 #include "data/dictionary.h"
 #include "data/token.h"
-#include "engine/file_utils.h"
+#include "engine/io/file_utils.h"
 #include "engine/log.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "engine/file_utils.h"
+#include "engine/io/file_utils.h"
 #include "engine/log.h"
 
 namespace fuzz_support {

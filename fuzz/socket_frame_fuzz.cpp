@@ -12,9 +12,9 @@
 
 #include "controller/game_controler.h"
 #include "core/game_settings.h"
-#include "engine/director.h"
-#include "engine/http_client_fake.h"
-#include "engine/scheduler.h"
+#include "engine/scene/director.h"
+#include "engine/scene/scheduler.h"
+#include "engine/testing/http_client_fake.h"
 #include "net/frame_codec.h"
 #include "net/message.h"
 #include "net/mina_socket.h"

@@ -11,7 +11,7 @@
 
 #include <openssl/evp.h>
 
-#include "engine/texture_container.h"
+#include "engine/render/texture_container.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <jansson.h>
 
-#include "engine/user_default.h"
+#include "engine/io/user_default.h"
 #include "scratch_folder.h"
 
 namespace {

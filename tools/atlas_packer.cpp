@@ -6,7 +6,7 @@
 #include "atlas_layout.h"
 #include "atlas_page.h"
 
-#include "engine/texture_container.h"
+#include "engine/render/texture_container.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

@@ -3,7 +3,7 @@
 // (an XML property list naming each frame's rectangle on the page).
 #include "atlas_layout.h"
 
-#include "engine/texture_container.h"
+#include "engine/render/texture_container.h"
 
 #include <cstdint>
 #include <string>

@@ -5,12 +5,12 @@
 #include "core/notification_manager.h"
 #include "core/resource_map_editor.h"
 #include "core/sound_effect_helper.h"
-#include "engine/audio_engine.h"
-#include "engine/director.h"
-#include "engine/key_map.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/input/key_map.h"
+#include "engine/io/user_default.h"
 #include "engine/log.h"
-#include "engine/scene.h"
-#include "engine/user_default.h"
+#include "engine/scene/director.h"
+#include "engine/scene/scene.h"
 #include "menus/ui_velk_fist.h"
 #include "platformer/drimo_main.h"
 #include "services/facebook_device_dialog.h"
@@ -51,7 +51,7 @@ bool AppDelegate::applicationDidFinishLaunching()
         return false;
     }
     SoundEffectHelper::shareSoundEffectHelper();
-    KeyBindings::load(engine::UserDefault::getInstance()).applyTo(engine::KeyMap::shared());
+    KeyBindings::load(engine::UserDefault::getInstance()).applyTo(engine::KeyMap::getInstance());
     installDesktopFacebook();
     CredentialStore::install(std::make_unique<SecretServiceCredentialStore>());
     // A development address in the settings points the account login at that service.
@@ -85,7 +85,7 @@ void AppDelegate::applicationDidEnterBackground()
     active_ = false;
     engine::log("applicationDidEnterBackground");
     engine::Director::getInstance().stopAnimation();
-    engine::AudioEngine::getInstance()->pauseBackgroundMusic();
+    engine::AudioEngine::getInstance().pauseBackgroundMusic();
     if (NotificationManager::isHasInit())
         NotificationManager::shareNotificationManager()->postNotification(NOTIFY_ENTER_BACKGROUND);
 }

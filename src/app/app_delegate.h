@@ -1,6 +1,6 @@
 #pragma once
 // The game's side of the application: launch, background and foreground.
-#include "engine/application.h"
+#include "engine/platform/application.h"
 
 class AppDelegate : public engine::Application {
 public:

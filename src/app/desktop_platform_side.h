@@ -16,6 +16,7 @@
 
 class DesktopPlatformSide : public NativePlatformSide {
 public:
+    // Kept, as is the backup's name: the local save is sealed with the id these files hold.
     static constexpr const char* kDeviceIdFile = "device_id";
     static constexpr const char* kDeviceIdBackupFile = "device_id.backup";
     static constexpr const char* kLeaderboardFile = "leaderboard.json";

@@ -7,13 +7,13 @@
 #include "core/sound_effect_helper.h"
 #include "core/utilities.h"
 #include "data/dictionary.h"
-#include "engine/actions_instant.h"
-#include "engine/actions_interval.h"
-#include "engine/director.h"
-#include "engine/http_client.h"
-#include "engine/label.h"
+#include "engine/actions/actions_instant.h"
+#include "engine/actions/actions_interval.h"
 #include "engine/log.h"
-#include "engine/scale9_sprite.h"
+#include "engine/net/http_client.h"
+#include "engine/scene/director.h"
+#include "engine/sprites/scale9_sprite.h"
+#include "engine/text/label.h"
 #include "net/mina_socket.h"
 #include "net/my_char.h"
 #include "services/ads_helper.h"
@@ -58,9 +58,9 @@ bool GameControler::init()
     const engine::Size visible = engine::Director::getInstance().getVisibleSize();
     setContentSize(visible);
 
-    engine::HttpClient* http = engine::HttpClient::getInstance();
-    http->setTimeoutForConnect(120);
-    http->setTimeoutForRead(60);
+    engine::HttpClient& http = engine::HttpClient::getInstance();
+    http.setTimeoutForConnect(120);
+    http.setTimeoutForRead(60);
 
     uiNode_ = makeLayer();
     hubNode_ = makeLayer();
@@ -117,6 +117,7 @@ void GameControler::increaseLoading()
 void GameControler::decreaseLoading()
 {
     --countLoading_;
+    // Kept word for word: the log is read for this line when the busy indicator sticks.
     engine::log("decreaseLoading_countLoading = %d", countLoading_);
     needLayoutLoading();
 }

@@ -11,7 +11,7 @@
 
 #include "core/notification_manager.h"
 #include "data/protected_value.h"
-#include "engine/node.h"
+#include "engine/scene/node.h"
 #include "net/game_hub.h"
 #include "net/http_request.h"
 #include "net/mina_socket_delegate.h"
@@ -38,7 +38,8 @@ public:
     int32_t value = 0;
 };
 
-// The layers built before it reach it as their GameHub (net/game_hub.h).
+// Spelling kept: every screen and level object reaches the controller as GameControler. The
+// layers built before it reach it as their GameHub (net/game_hub.h).
 class GameControler : public engine::Node,
                       public base::MinaSocketDelegate,
                       public NotificationListener,
@@ -73,6 +74,7 @@ public:
 
     // --- play time ------------------------------------------------------------------------
     void update(float dt) override;
+    // Spelling kept: the play-time bookkeeping is known by this name.
     void calculatorTime();
     void processTime();
     void willBeSaveData() { willSave_ = true; }

@@ -41,6 +41,7 @@ void GameControler::checkConnection()
 {
     if (!isLogin() && !connected_) connectSocket(false);
     // The answer's tracker hangs under the controller, so a controller that is gone is not called.
+    // The game server's paths are kept as it serves them.
     httpRequest(
         this, [this](ObjHttpRequestResuft* result) { onVersionAnswer(result); },
         GameSettings::shared().get(setting::kGameServerBaseUrl) + "/varn/version_android.php", "", "", true, true);

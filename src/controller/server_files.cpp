@@ -20,6 +20,7 @@ namespace {
 
 using namespace base::socket;
 
+// Kept: the game server keeps a player's data file under "varnuser/".
 std::string userDataPath(const std::string& name) { return "varnuser/" + name; }
 
 void writeLengthAndBytes(base::Data* into, base::Data* data)
@@ -179,6 +180,7 @@ void GameControler::update_data_to_server()
                   myChar_->coin.getValue());
     if (lastUserSummary_ == summary) return;
     lastUserSummary_ = summary;
+    // The game server's paths are kept as it serves them.
     httpRequest(nullptr, nullptr, GameSettings::shared().get(setting::kGameServerBaseUrl) + "/varn/updated_user.php",
                 "", summary, true, false);
 }

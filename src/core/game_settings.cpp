@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "engine/file_utils.h"
+#include "engine/io/file_utils.h"
 #include "engine/log.h"
 
 #define NORRIK_STRINGIFY2(...) #__VA_ARGS__

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/texture_container.h"
+#include "engine/render/texture_container.h"
 
 class GameSettings {
 public:

@@ -37,6 +37,7 @@ NativeAdapter::NativeAdapter(NativeBridge* bridge) : bridge_(bridge) {}
 
 NativeAdapter::~NativeAdapter() { bridge_->removeHandlersOfGroup(kHandlerGroup); }
 
+// The bridge's message names are kept: the phone side of the application answers to them.
 void NativeAdapter::request_get_device_id() { bridge_->sendMessage("request_get_device_id", nullptr); }
 
 void NativeAdapter::respond_get_device_id(engine::Ref*, const BridgeParameters* parameters)

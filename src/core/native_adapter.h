@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/native_bridge.h"
-#include "engine/node.h"
+#include "engine/scene/node.h"
 
 class NativeAdapter : public engine::Node {
 public:

@@ -1,8 +1,8 @@
 #include "core/resource_map_editor.h"
 
 #include "core/game_settings.h"
-#include "engine/sprite_frame_cache.h"
-#include "engine/texture_container.h"
+#include "engine/render/texture_container.h"
+#include "engine/sprites/sprite_frame_cache.h"
 
 bool ResourceMapEditor::loadDrimoSpriteFrameCache(std::string* error)
 {

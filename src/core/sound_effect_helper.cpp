@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "core/utilities.h"
-#include "engine/audio_engine.h"
+#include "engine/audio/audio_engine.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ constexpr const char* kFragileFormat = "sound/effect/xyloph_shrt_%d.mp3";
 constexpr int kFragileCount = 7;
 constexpr float kVolume = 0.5f;
 
-engine::AudioEngine& audio() { return *engine::AudioEngine::getInstance(); }
+engine::AudioEngine& audio() { return engine::AudioEngine::getInstance(); }
 
 std::string familyPath(const char* pathFormat, int number)
 {

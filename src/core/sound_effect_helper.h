@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "engine/actions_instant.h"
+#include "engine/actions/actions_instant.h"
 #include "engine/ref.h"
 
 class SoundEffectHelper : public engine::Ref {

@@ -1,8 +1,7 @@
 #include "core/url_opener.h"
 
-#include <SDL.h>
-
 #include "engine/log.h"
+#include "engine/platform/system.h"
 
 namespace {
 
@@ -30,7 +29,7 @@ bool openWebLink(const std::string& link)
         return false;
     }
     if (installed()) installed()(link);
-    else SDL_OpenURL(link.c_str());
+    else engine::openUrl(link);
     return true;
 }
 

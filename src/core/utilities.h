@@ -33,6 +33,7 @@ public:
     static int32_t random();
 
     // --- text splitting -----------------------------------------------------------------
+    // Spelling kept: the parsers of the server's answers split text through it.
     static std::vector<std::string> meSplit(const std::string& text, char separator, bool keepEmpty);
     static std::vector<std::string> explodeStringToArr(const std::string& text, char separator);
     // key=value pairs; pieces without exactly one separator are ignored; the first key wins.

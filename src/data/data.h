@@ -44,6 +44,7 @@ public:
 
     unsigned char* getRaw() { return buffer_.get(); }
     const unsigned char* getRaw() const { return buffer_.get(); }
+    // Spelling kept: the wire code the server shares and every reader of a file call it so.
     int getLenght() const { return length_; }
     int getCapacity() const { return capacity_; }
     // Bytes still to read.
@@ -90,6 +91,7 @@ public:
     // with the reason logged and, when asked, handed back in words the player can be shown.
     bool saveFile(const std::string& fileName, bool token, int seed, std::string* reason = nullptr);
     // The token of the current content (index 0 to the length).
+    // Spelling kept: the name of the token trailer of every level and save file.
     int getsum(int seed) const;
 
 private:

@@ -1,7 +1,7 @@
 #include "data/data.h"
 
 #include "data/file_store.h"
-#include "engine/file_utils.h"
+#include "engine/io/file_utils.h"
 #include "engine/log.h"
 
 // The file side of Data: where files come from and go to is the engine's business (asset
@@ -40,6 +40,7 @@ void Data::loadFile(const std::string& fileName, bool token, int seed, bool from
     auto bytes = getFileData(fileName, "rb", fromAssets, kind);
     if (!bytes) {
         resetToEmpty(kDefaultCapacity);
+        // Kept word for word: the log is searched for this line when a save or level does not load.
         engine::log("loadFile[%s] fail", fileName.c_str());
         return;
     }

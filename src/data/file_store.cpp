@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "engine/file_utils.h"
+#include "engine/io/file_utils.h"
 #include "engine/log.h"
 
 namespace base::file_store {

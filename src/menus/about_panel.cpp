@@ -1,8 +1,8 @@
 #include "menus/about_panel.h"
 
 #include "controller/game_controler.h"
-#include "engine/label.h"
-#include "engine/sprite.h"
+#include "engine/sprites/sprite.h"
+#include "engine/text/label.h"
 #include "ui/dod_irura.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include "controller/game_controler.h"
 #include "core/utilities.h"
-#include "engine/label.h"
-#include "engine/layer_color.h"
-#include "engine/scale9_sprite.h"
-#include "engine/sprite.h"
+#include "engine/sprites/layer_color.h"
+#include "engine/sprites/scale9_sprite.h"
+#include "engine/sprites/sprite.h"
+#include "engine/text/label.h"
 #include "net/my_char.h"
 #include "ui/sprite_downloader.h"
 

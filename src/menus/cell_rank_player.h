@@ -5,7 +5,7 @@
 #include <array>
 #include <functional>
 
-#include "engine/table_view.h"
+#include "engine/widgets/table_view.h"
 #include "menus/data_rank_player.h"
 
 namespace engine {
@@ -23,6 +23,7 @@ public:
     static constexpr int kPictureWidth = 61;
     static constexpr int kPictureHeight = 42;
 
+    // Spelling kept: the ranking board's table builds its cells through it.
     bool intiWith(DataRankPlayer* data, float width, float height);
     void setData(DataRankPlayer* data);
     void needLayout();

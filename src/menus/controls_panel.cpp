@@ -1,10 +1,10 @@
 #include "menus/controls_panel.h"
 
 #include "controller/game_controler.h"
-#include "engine/key_map.h"
-#include "engine/label.h"
-#include "engine/scale9_sprite.h"
-#include "engine/user_default.h"
+#include "engine/input/key_map.h"
+#include "engine/io/user_default.h"
+#include "engine/sprites/scale9_sprite.h"
+#include "engine/text/label.h"
 #include "ui/vez_ivured_ui.h"
 
 namespace {
@@ -46,7 +46,7 @@ ControlsPanel* ControlsPanel::show(engine::Texture2D* screen)
 ControlsPanel::~ControlsPanel()
 {
     // A capture left behind would swallow the next key of whatever screen comes next.
-    if (waiting_) engine::KeyMap::shared().cancelCapture();
+    if (waiting_) engine::KeyMap::getInstance().cancelCapture();
 }
 
 bool ControlsPanel::initWithBindings(const KeyBindings& bindings)
@@ -91,15 +91,15 @@ void ControlsPanel::addRow(PlayerAction action, float y)
 void ControlsPanel::chooseKey(PlayerAction action)
 {
     waiting_ = action;
-    engine::KeyMap::shared().captureNextKey([this](SDL_Keycode key) { keyChosen(key); });
+    engine::KeyMap::getInstance().captureNextKey([this](engine::KeyboardKey key) { keyChosen(key); });
     showKeys();
 }
 
-void ControlsPanel::keyChosen(SDL_Keycode key)
+void ControlsPanel::keyChosen(engine::KeyboardKey key)
 {
     const PlayerAction action = *waiting_;
     waiting_.reset();
-    if (key != SDLK_ESCAPE) {
+    if (key != engine::keys::ESCAPE) {
         // A key no action may have leaves the panel waiting for another one.
         if (!bindings_.assign(action, key)) {
             chooseKey(action);
@@ -112,7 +112,7 @@ void ControlsPanel::keyChosen(SDL_Keycode key)
 
 void ControlsPanel::restoreDefaults()
 {
-    if (waiting_) engine::KeyMap::shared().cancelCapture();
+    if (waiting_) engine::KeyMap::getInstance().cancelCapture();
     waiting_.reset();
     bindings_ = KeyBindings::defaults();
     keep();
@@ -124,7 +124,7 @@ void ControlsPanel::keep()
     engine::UserDefault& store = engine::UserDefault::getInstance();
     bindings_.save(store);
     store.flush();
-    bindings_.applyTo(engine::KeyMap::shared());
+    bindings_.applyTo(engine::KeyMap::getInstance());
 }
 
 void ControlsPanel::showKeys()

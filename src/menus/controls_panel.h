@@ -3,8 +3,6 @@
 // Tapping an action's keys waits for the next key pressed, which becomes that action's key
 // (Escape while waiting gives up); a key another action had swaps over. "DEFAULTS" restores the
 // keys the game came with. Every change is stored in the user defaults and heard at once.
-#include <SDL_keycode.h>
-
 #include <array>
 #include <optional>
 
@@ -42,7 +40,7 @@ private:
     };
 
     void addRow(PlayerAction action, float y);
-    void keyChosen(SDL_Keycode key);
+    void keyChosen(engine::KeyboardKey key);
     void keep();
     void showKeys();
 

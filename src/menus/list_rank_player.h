@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/notification_manager.h"
-#include "engine/table_view.h"
+#include "engine/widgets/table_view.h"
 #include "menus/cell_rank_player.h"
 #include "menus/data_rank_player.h"
 

@@ -26,6 +26,7 @@ public:
 // player is told; so is a save that fails.
 class LocalProgressStore : public ProgressStore {
 public:
+    // Kept: the player's progress is on disk under this name from earlier versions.
     static constexpr const char* kFileName = "offline";
     static constexpr const char* kUnreadableSuffix = ".unreadable";
 

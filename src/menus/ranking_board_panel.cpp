@@ -1,9 +1,9 @@
 #include "menus/ranking_board_panel.h"
 
 #include "controller/game_controler.h"
-#include "engine/director.h"
-#include "engine/event_dispatcher.h"
-#include "engine/layer_color.h"
+#include "engine/input/event_dispatcher.h"
+#include "engine/scene/director.h"
+#include "engine/sprites/layer_color.h"
 #include "menus/ui_list_player_drimo.h"
 #include "services/facebook_login.h"
 #include "ui/back_key.h"

@@ -3,8 +3,8 @@
 // the controller's UI layer. A tap that begins outside the board, or the back key, closes it.
 // A player not yet logged in to the game server gets the Facebook button under the board: the
 // login sends the times that waited for it, and the board shows them.
-#include "engine/event_listener.h"
-#include "engine/node.h"
+#include "engine/input/event_listener.h"
+#include "engine/scene/node.h"
 
 class FBLogin;
 class UiListPlayerDrimo;

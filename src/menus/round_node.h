@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "engine/node.h"
+#include "engine/scene/node.h"
 
 namespace engine {
 class Label;

@@ -17,6 +17,7 @@ public:
     static constexpr int kSaveVersion = 3;
 
     // The map a round plays: "Main" for the tutorial, "Map%d" for the numbered rounds.
+    // Spelling kept: the round map finds a round's level through it.
     static std::string getPathByIndext(int round);
 
     // Takes over a loaded dictionary (null reads as empty progress); the selected round starts

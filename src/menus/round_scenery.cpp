@@ -1,9 +1,9 @@
 #include "menus/round_scenery.h"
 
-#include "engine/actions_instant.h"
-#include "engine/actions_interval.h"
-#include "engine/scale9_sprite.h"
-#include "engine/sprite.h"
+#include "engine/actions/actions_instant.h"
+#include "engine/actions/actions_interval.h"
+#include "engine/sprites/scale9_sprite.h"
+#include "engine/sprites/sprite.h"
 
 namespace round_scenery {
 

@@ -10,8 +10,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/event_listener.h"
-#include "engine/node.h"
+#include "engine/input/event_listener.h"
+#include "engine/scene/node.h"
 #include "ui/dod_irura.h"
 
 class TextBoxEx;
@@ -65,6 +65,7 @@ public:
     // Refuses a panel that is already built.
     bool initWith();
     void showUi();
+    // Spelling kept, as of saveAcount: the account login remembers the player by these.
     void loadAcount();
     void saveAcount();
     void requestLogin(const std::string& name, const std::string& password);

@@ -4,12 +4,12 @@
 
 #include "controller/game_controler.h"
 #include "core/game_settings.h"
-#include "engine/blend.h"
-#include "engine/facebook_plugin.h"
-#include "engine/label.h"
 #include "engine/log.h"
-#include "engine/scale9_sprite.h"
-#include "engine/sprite.h"
+#include "engine/plugins/facebook_plugin.h"
+#include "engine/render/blend.h"
+#include "engine/sprites/scale9_sprite.h"
+#include "engine/sprites/sprite.h"
+#include "engine/text/label.h"
 #include "menus/list_rank_player.h"
 #include "net/my_char.h"
 #include "net/url_escape.h"
@@ -157,6 +157,7 @@ void UiListPlayerDrimo::getListGlobal()
     list_->reloadData();
     GameControler* controler = GameControler::sharedGameControler();
     const std::string playerId = controler->getMyChar()->getId();
+    // The game server's paths are kept as it serves them.
     std::string url = serverUrl("/varn/get_rankingplayerdrimo.php");
     std::string query;
     if (!playerId.empty()) query = "player_id=" + urlEscape(playerId);
@@ -208,6 +209,7 @@ void UiListPlayerDrimo::onFriendsAnswer(int, const std::string& jsonText)
     GameControler* controler = GameControler::sharedGameControler();
     // The ids go into a form body: each is escaped so that none can add a field.
     const std::string body = "array_fb=" + urlEscape(controler->getMyChar()->getFb_Id()) + "," + urlEscape(ids);
+    // The game server's paths are kept as it serves them.
     controler->httpRequest(this, [this](ObjHttpRequestResuft* r) { onHttpResponseWhenRefresh_Friend(r); },
                            serverUrl("/varn/get_rankingplayerdrimo_by_arrayfb.php"), "", body, true, false);
 }

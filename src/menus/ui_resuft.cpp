@@ -4,9 +4,9 @@
 
 #include "core/sound_effect_helper.h"
 #include "core/time_info.h"
-#include "engine/actions_interval.h"
-#include "engine/label.h"
-#include "engine/sprite.h"
+#include "engine/actions/actions_interval.h"
+#include "engine/sprites/sprite.h"
+#include "engine/text/label.h"
 #include "ui/vez_ivured_ui.h"
 
 namespace {

@@ -12,6 +12,7 @@ class Label;
 class Sprite;
 } // namespace engine
 
+// Spelling kept ("result"): the round map opens the result screen by this name.
 class UiResuft : public DodIrura {
 public:
     using Callback = std::function<void(UiResuft*)>;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/node.h"
+#include "engine/scene/node.h"
 #include "menus/progress_store.h"
 #include "menus/round_progress.h"
 
@@ -35,6 +35,7 @@ public:
     // False (and the map stays) when the level cannot be opened.
     bool playMap(int round, DrimoMain* previousSession);
     void onFinishRound(DrimoMain* session);
+    // Spelling kept: the round map's taps on a round land here.
     void onClickUntaget(RoundNode* node);
     void onClickLeaderBoard(RoundNode* node);
 

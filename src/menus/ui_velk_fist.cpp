@@ -2,18 +2,18 @@
 
 #include <algorithm>
 
-#include <SDL.h>
-
 #include "controller/game_controler.h"
 #include "core/sound_effect_helper.h"
-#include "engine/actions_instant.h"
-#include "engine/actions_interval.h"
-#include "engine/application.h"
-#include "engine/director.h"
-#include "engine/event_dispatcher.h"
-#include "engine/event_listener.h"
-#include "engine/layer_color.h"
-#include "engine/sprite.h"
+#include "engine/actions/actions_instant.h"
+#include "engine/actions/actions_interval.h"
+#include "engine/input/event_dispatcher.h"
+#include "engine/input/event_listener.h"
+#include "engine/platform/application.h"
+#include "engine/platform/system.h"
+#include "engine/scene/director.h"
+#include "engine/sprites/layer_color.h"
+#include "engine/sprites/sprite.h"
+#include <SDL.h>
 #include "menus/about_panel.h"
 #include "menus/controls_panel.h"
 #include "menus/ui_korvex_login.h"
@@ -346,12 +346,8 @@ void UiVelkFist::confirmQuit()
             ->setText("Leave Norrik now?", 0.45f, 28)
             ->createBt("NO", BT_LEFT, BT_COLOR_GREEN, [](DodIrura* d) { d->removeFromParent(); }, 0)
             ->createBt("YES", BT_RIGHT, BT_COLOR_GREEN,
-                       [](DodIrura*) {
-                           // The same way out as closing the window, so the game saves and stops as then.
-                           SDL_Event quit{};
-                           quit.type = SDL_QUIT;
-                           SDL_PushEvent(&quit);
-                       },
+                       // The same way out as closing the window, so the game saves and stops as then.
+                       [](DodIrura*) { engine::requestQuit(); },
                        0);
         controler->getUINode()->addChild(dialog);
     });

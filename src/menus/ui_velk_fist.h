@@ -3,7 +3,7 @@
 // round map, and, after a moment, the settings corner with the music and effect switches, the
 // credits, fullscreen, the controls panel and the account login. It stays on the UI layer for the whole run; the round map hides
 // and pauses it while shown.
-#include "engine/node.h"
+#include "engine/scene/node.h"
 
 class UiLogin_Korvex;
 class UiRound;

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "core/utilities.h"
-#include "engine/director.h"
-#include "engine/http_client.h"
 #include "engine/log.h"
-#include "engine/scheduler.h"
+#include "engine/net/http_client.h"
+#include "engine/scene/director.h"
+#include "engine/scene/scheduler.h"
 #include "net/game_hub.h"
 
 namespace {
@@ -179,7 +179,7 @@ void HttpRequestManager::sendThroughEngine(const std::string& url, const std::st
     request->setResponseCallback([this, alive](engine::HttpClient* client, engine::HttpResponse* response) {
         if (auto flag = alive.lock(); flag && *flag) onHttpRequestProcess(client, response);
     });
-    engine::HttpClient::getInstance()->send(request.get());
+    engine::HttpClient::getInstance().send(request.get());
 }
 
 void HttpRequestManager::onHttpRequestProcess(engine::HttpClient*, engine::HttpResponse* response)

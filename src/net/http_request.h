@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/node.h"
 #include "engine/ref.h"
+#include "engine/scene/node.h"
 
 namespace engine {
 class HttpClient;
@@ -20,6 +20,7 @@ class HttpResponse;
 } // namespace engine
 
 // What every caller of a request receives. Valid during the callback only.
+// Spelling kept ("result"): every caller of an HTTP request receives this type.
 class ObjHttpRequestResuft : public engine::Ref {
 public:
     std::string url;

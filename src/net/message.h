@@ -17,6 +17,7 @@ public:
     Message(int count, const unsigned char* bytes);
 
     int32_t getId() const { return id_; }
+    // Spelling kept: the index the game server echoes in its answer; the session matches answers by it.
     int32_t getIndextMessage() const { return index_; }
     void setIndextMessage(int32_t index) { index_ = index; }
     Data* getData() { return &data_; }

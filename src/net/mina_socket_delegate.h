@@ -12,6 +12,7 @@ public:
     virtual ~MinaSocketDelegate() = default;
     virtual void connectSuccess(MinaSocket*) {}
     // The connection could not be opened.
+    // Spelling kept, as of reciverMessage and reciverPing: the socket calls every delegate by these names.
     virtual void connectFall(MinaSocket*) {}
     // The connection ended (after a failed open too, unless the socket was closed first).
     virtual void onClose(MinaSocket*) {}

@@ -25,6 +25,7 @@ void MyChar::synsData()
     GameHub* controler = GameHub::sharedGameHub();
     if (controler == nullptr) return;
     const std::string body = "select=`coin`,`rank`&id='" + urlEscape(controler->getUserRegister()) + "'";
+    // The game server's paths are kept as it serves them.
     controler->httpRequest(
         this,
         [this](ObjHttpRequestResuft* result) {
@@ -58,6 +59,7 @@ void MyChar::changeCoin(int delta)
     GameHub* controler = GameHub::sharedGameHub();
     if (controler == nullptr) return;
     char path[512];
+    // The game server's paths are kept as it serves them.
     std::snprintf(path, sizeof(path), "/varn/updated_user_by_add.php?column=coin&value_add=%d&id=%s", delta,
                   urlEscape(controler->getUserRegister()).c_str());
     controler->httpRequest(

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "data/protected_value.h"
-#include "engine/node.h"
+#include "engine/scene/node.h"
 
 class MyChar : public engine::Node {
 public:
@@ -12,6 +12,7 @@ public:
 
     std::string getUsername() const { return username_.getString(); }
     std::string getId() const { return id_.getString(); }
+    // Spelling kept: score sync and the ranking board read the Facebook id through it.
     std::string getFb_Id() const { return fbId_.getString(); }
     // The game server's proof that the Facebook login was checked: it goes with the socket
     // login, so nobody can log in under a name by sending the name alone.
@@ -22,6 +23,7 @@ public:
     void setLoginTicket(const std::string& ticket) { loginTicket_ = ticket; }
 
     // Asks the game server for coin and rank; posts NOTIFY_USER_INFO (2) when they came.
+    // Spelling kept: the server session refreshes the player record through it.
     void synsData();
     void usingCoin(const int& count);
     void addCoin(const int& count);

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "data/data.h"
-#include "engine/node.h"
 #include "engine/ref.h"
+#include "engine/scene/node.h"
 
 // The request kind carried by data requests (commands 14 and 17).
 using DATA_RESPONSE_COMMAND = int32_t;
@@ -56,6 +56,7 @@ private:
     FileRequestTracker tracker_;
 };
 
+// Spelling kept ("result"): every caller of a data request receives this type.
 class ObjDataRequestResuft : public engine::Ref {
 public:
     std::string from;

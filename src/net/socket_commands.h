@@ -5,6 +5,7 @@
 
 namespace base::socket {
 
+// Kept: the numbers the game server answers to.
 enum Command : int32_t {
     kCommandPing = 2,
     kCommandLogin = 13,

@@ -1,8 +1,8 @@
 #include "net/socket_thread_helper.h"
 
-#include "engine/director.h"
 #include "engine/log.h"
-#include "engine/scheduler.h"
+#include "engine/scene/director.h"
+#include "engine/scene/scheduler.h"
 #include "net/socket_client.h"
 
 namespace base {

@@ -67,6 +67,7 @@ public:
 private:
     void threadEntryReadFunc();
     void threadEntrySendFunc();
+    // Spelling kept: the socket starts its writer through it.
     void createSendindThread();
     // The reading thread's hand-over; false (and the message released) when the queue is full.
     bool queueReceived(Message* message);

@@ -2,8 +2,8 @@
 // A frame animation played once over a duration (an enemy's death), then gone.
 #include <vector>
 
-#include "engine/node.h"
-#include "engine/sprite.h"
+#include "engine/scene/node.h"
+#include "engine/sprites/sprite.h"
 
 class ActionAniDrimo : public engine::Node {
 public:

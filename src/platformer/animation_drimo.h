@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/ref.h"
-#include "engine/sprite.h"
+#include "engine/sprites/sprite.h"
 
 class AnimationDrimo : public engine::Ref {
 public:
@@ -15,6 +15,7 @@ public:
     // The same within first..last; without loop the index stops at last.
     void updateAni2(float step, int first, int last, bool loop);
     void setAni(int index);
+    // Spelling kept: the hero and the level objects read their frame through it.
     float getIndext() const { return index_; }
     size_t size() const { return sprites_.size(); }
 

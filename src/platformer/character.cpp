@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "core/utilities.h"
-#include "engine/actions_instant.h"
-#include "engine/actions_interval.h"
-#include "engine/audio_engine.h"
+#include "engine/actions/actions_instant.h"
+#include "engine/actions/actions_interval.h"
+#include "engine/audio/audio_engine.h"
 #include "platformer/drimo_sounds.h"
 
 namespace {
@@ -25,10 +25,9 @@ Character::Character() = default;
 
 Character::~Character()
 {
-    if (auto* audio = engine::AudioEngine::getInstance()) {
-        if (runSound_) audio->stopEffect(runSound_);
-        if (stickSound_) audio->stopEffect(stickSound_);
-    }
+    auto& audio = engine::AudioEngine::getInstance();
+    if (runSound_) audio.stopEffect(runSound_);
+    if (stickSound_) audio.stopEffect(stickSound_);
 }
 
 engine::RefPtr<engine::Sprite> Character::createS(const char* name)
@@ -182,34 +181,34 @@ void Character::updateKhoi(bool wallSlide)
 
 void Character::playSoundRun()
 {
-    auto* audio = engine::AudioEngine::getInstance();
-    if (!audio || runPlaying_ || !drimo_sounds::effectsEnabled()) return;
-    if (runSound_) audio->resumeEffect(runSound_);
-    else runSound_ = audio->playEffect(kRunSound, true);
+    auto& audio = engine::AudioEngine::getInstance();
+    if (runPlaying_ || !drimo_sounds::effectsEnabled()) return;
+    if (runSound_) audio.resumeEffect(runSound_);
+    else runSound_ = audio.playEffect(kRunSound, true);
     runPlaying_ = true;
 }
 
 void Character::pauseSoundRun()
 {
-    auto* audio = engine::AudioEngine::getInstance();
-    if (!audio || !runPlaying_) return;
-    if (runSound_) audio->pauseEffect(runSound_);
+    auto& audio = engine::AudioEngine::getInstance();
+    if (!runPlaying_) return;
+    if (runSound_) audio.pauseEffect(runSound_);
     runPlaying_ = false;
 }
 
 void Character::playSoundStick()
 {
-    auto* audio = engine::AudioEngine::getInstance();
-    if (!audio || stickPlaying_ || !drimo_sounds::effectsEnabled()) return;
-    if (stickSound_) audio->resumeEffect(stickSound_);
-    else stickSound_ = audio->playEffect(kStickSound, true);
+    auto& audio = engine::AudioEngine::getInstance();
+    if (stickPlaying_ || !drimo_sounds::effectsEnabled()) return;
+    if (stickSound_) audio.resumeEffect(stickSound_);
+    else stickSound_ = audio.playEffect(kStickSound, true);
     stickPlaying_ = true;
 }
 
 void Character::pauseSoundStick()
 {
-    auto* audio = engine::AudioEngine::getInstance();
-    if (!audio || !stickPlaying_) return;
-    if (stickSound_) audio->pauseEffect(stickSound_);
+    auto& audio = engine::AudioEngine::getInstance();
+    if (!stickPlaying_) return;
+    if (stickSound_) audio.pauseEffect(stickSound_);
     stickPlaying_ = false;
 }

@@ -4,8 +4,8 @@
 // objects act on the hero only through these fields, each of which names its writers below.
 #include <functional>
 
-#include "engine/node.h"
-#include "engine/sprite.h"
+#include "engine/scene/node.h"
+#include "engine/sprites/sprite.h"
 #include "platformer/animation_drimo.h"
 
 // Which side of the hero a wall or a push is on. The trace prints the number, so the values stay.
@@ -22,6 +22,7 @@ public:
     // Sets the box and builds the poses; the session uses 26 x 53 points.
     bool initWith(const engine::Size& box);
     // Chooses this frame's pose from the held directions.
+    // Spelling kept: the level session calls it so every frame.
     void disPlayAnimation(bool left, bool right);
     void playSoundRun();
     void pauseSoundRun();
@@ -38,6 +39,7 @@ public:
     void jump(float speed);
     void stand();
     // The head hit a ceiling.
+    // Spelling kept: the blocks, platforms and thorns that stop the hero from below call it so.
     void colitionOnTop();
     void death();
     // 1 faces right, anything else left.

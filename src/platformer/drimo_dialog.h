@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/node.h"
+#include "engine/scene/node.h"
 #include "ui/dod_irura.h"
 
 struct DrimoDialogButton {

@@ -11,12 +11,12 @@
 #include "core/time_info.h"
 #include "data/data.h"
 #include "data/protected_value.h"
-#include "engine/key_code.h"
-#include "engine/label.h"
-#include "engine/node.h"
-#include "engine/particle_system.h"
-#include "engine/sprite.h"
-#include "engine/touch.h"
+#include "engine/input/key_code.h"
+#include "engine/input/touch.h"
+#include "engine/particles/particle_system.h"
+#include "engine/scene/node.h"
+#include "engine/sprites/sprite.h"
+#include "engine/text/label.h"
 #include "platformer/character.h"
 #include "platformer/dynamic_obj.h"
 #include "platformer/hero_motion.h"
@@ -35,6 +35,7 @@ public:
     static constexpr int kModeRounds = 3;
     static constexpr int kModeOnline = 4;
     static constexpr int kCoinsPerLife = 10;
+    // Kept: a restart reopens a downloaded level from this file.
     static constexpr const char* kCacheMapName = "cache_file_map";
     static constexpr float kMapScale = 1.2f;
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "data/data.h"
-#include "engine/node.h"
+#include "engine/scene/node.h"
 #include "platformer/tide_obj_data.h"
 
 class DrimoMain;

@@ -1,7 +1,5 @@
 #include "platformer/headless_runner.h"
 
-#include <SDL.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -9,12 +7,13 @@
 #include "controller/game_controler.h"
 #include "core/resource_map_editor.h"
 #include "data/data.h"
-#include "engine/application.h"
-#include "engine/director.h"
-#include "engine/file_utils.h"
+#include "engine/input/touch.h"
+#include "engine/io/file_utils.h"
 #include "engine/log.h"
-#include "engine/scene.h"
-#include "engine/touch.h"
+#include "engine/platform/application.h"
+#include "engine/platform/system.h"
+#include "engine/scene/director.h"
+#include "engine/scene/scene.h"
 #include "platformer/drimo_dialog.h"
 #include "platformer/drimo_main.h"
 
@@ -268,9 +267,7 @@ public:
         // The frame limit is the application's own; other ends stop it early.
         driver->onEnd = [](HeadlessDriver::End end) {
             if (end == HeadlessDriver::End::FRAME_LIMIT) return;
-            SDL_Event quit{};
-            quit.type = SDL_QUIT;
-            SDL_PushEvent(&quit);
+            engine::requestQuit();
         };
         if (!driver->initWith(controler->getUINode(), options_, script_, out_)) return false;
         scene->addChild(driver);

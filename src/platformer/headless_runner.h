@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/node.h"
+#include "engine/scene/node.h"
 
 class DrimoMain;
 class GameControler;

@@ -6,7 +6,7 @@
 #include "controller/game_controler.h"
 #include "data/token.h"
 #include "engine/log.h"
-#include "engine/sprite_batch_node.h"
+#include "engine/sprites/sprite_batch_node.h"
 #include "platformer/level_reader.h"
 #include "platformer/map_dialog.h"
 

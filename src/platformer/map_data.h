@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "data/data.h"
-#include "engine/node.h"
+#include "engine/scene/node.h"
 #include "platformer/list_tile_obj_in_map.h"
 #include "platformer/tide_obj_data.h"
 #include "platformer/tile_data.h"
@@ -37,6 +37,7 @@ public:
     void quickSaveData() const { saveData(kQuickSaveName); }
 
     // True when the map holds a "start" object.
+    // Spelling kept: the level session checks a loaded map through it.
     bool checkCanRuning();
 
     // The collision view: -1 outside the grid and for coins (6) and id 8.

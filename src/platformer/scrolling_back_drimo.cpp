@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/sprite.h"
+#include "engine/sprites/sprite.h"
 
 bool ScrollingBackDrimo::initWith(const std::string& pictureFile, float visibleWidth)
 {

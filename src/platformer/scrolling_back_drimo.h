@@ -3,7 +3,7 @@
 // and wrapped so they always cover the screen.
 #include <string>
 
-#include "engine/node.h"
+#include "engine/scene/node.h"
 
 class ScrollingBackDrimo : public engine::Node {
 public:

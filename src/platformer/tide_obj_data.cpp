@@ -1,6 +1,6 @@
 #include "platformer/tide_obj_data.h"
 
-#include "engine/file_utils.h"
+#include "engine/io/file_utils.h"
 #include "engine/log.h"
 
 namespace {

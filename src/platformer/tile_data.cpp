@@ -1,8 +1,8 @@
 #include "platformer/tile_data.h"
 
-#include "engine/actions_instant.h"
-#include "engine/actions_interval.h"
-#include "engine/sprite.h"
+#include "engine/actions/actions_instant.h"
+#include "engine/actions/actions_interval.h"
+#include "engine/sprites/sprite.h"
 #include "platformer/drimo_sounds.h"
 
 namespace {

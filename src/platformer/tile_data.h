@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/node.h"
+#include "engine/scene/node.h"
 
 class TileData {
 public:

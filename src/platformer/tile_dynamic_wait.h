@@ -3,7 +3,7 @@
 // block come back.
 #include <cstdint>
 
-#include "engine/node.h"
+#include "engine/scene/node.h"
 
 class DrimoMain;
 

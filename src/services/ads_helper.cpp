@@ -1,8 +1,8 @@
 #include "services/ads_helper.h"
 
 #include "core/game_settings.h"
-#include "engine/actions_instant.h"
-#include "engine/actions_interval.h"
+#include "engine/actions/actions_instant.h"
+#include "engine/actions/actions_interval.h"
 #include "engine/log.h"
 
 engine::RefPtr<AdsHelper> AdsHelper::create() { return engine::createWith<AdsHelper>(); }

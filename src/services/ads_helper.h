@@ -4,11 +4,12 @@
 // cancels that pending hide. Without the platform's ads plug-in, showing and hiding do nothing.
 #include <string>
 
-#include "engine/ads_plugin.h"
-#include "engine/node.h"
+#include "engine/plugins/ads_plugin.h"
+#include "engine/scene/node.h"
 
 class AdsHelper : public engine::Node, public engine::AdsListener {
 public:
+    // Kept: the platform layer installs the advertising plug-in under this name.
     static constexpr const char* kPluginName = "AdsAdmob";
     static constexpr float kAutoHideSeconds = 14.0f;
     // Banner position in the plug-in's numbering: 1 is the top of the screen.

@@ -1,10 +1,10 @@
 #include "services/facebook_device_dialog.h"
 
 #include "core/game_settings.h"
-#include "engine/director.h"
-#include "engine/facebook_plugin.h"
-#include "engine/label.h"
-#include "engine/scene.h"
+#include "engine/plugins/facebook_plugin.h"
+#include "engine/scene/director.h"
+#include "engine/scene/scene.h"
+#include "engine/text/label.h"
 #include "ui/dod_irura.h"
 
 namespace {

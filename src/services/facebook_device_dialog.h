@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/facebook_device_login.h"
-#include "engine/node.h"
+#include "engine/plugins/facebook_device_login.h"
+#include "engine/scene/node.h"
 
 class DodIrura;
 

@@ -4,10 +4,10 @@
 
 #include "core/game_settings.h"
 #include "core/utilities.h"
-#include "engine/actions_instant.h"
-#include "engine/actions_interval.h"
-#include "engine/facebook_plugin.h"
+#include "engine/actions/actions_instant.h"
+#include "engine/actions/actions_interval.h"
 #include "engine/log.h"
+#include "engine/plugins/facebook_plugin.h"
 #include "net/boxed_int.h"
 #include "net/game_hub.h"
 #include "net/my_char.h"
@@ -82,6 +82,7 @@ void FBLogin::onNameAnswer(int code, const std::string& jsonText)
 
 std::string FBLogin::userByFacebookUrl(const std::string& facebookId)
 {
+    // The game server's paths are kept as it serves them.
     return GameSettings::shared().get(setting::kGameServerBaseUrl) + "/varn/get_user_by_fb.php?fb_id=" +
            urlEscape(facebookId);
 }

@@ -57,6 +57,7 @@ struct URLs {
     static std::string BASE_LIVE_SERVER();
     static std::string BASE_DEV_SERVER();
 
+    // Kept: the account service's actions, as it serves them.
     static constexpr const char* ACTION_REGISTER = "account/register";
     static constexpr const char* ACTION_LOGIN = "account/login-password";
     static constexpr const char* ACTION_LOGIN_OAUTH = "account/login-oauth";

@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "core/game_settings.h"
-#include "engine/http_client.h"
 #include "engine/log.h"
-#include "engine/main_thread_queue.h"
+#include "engine/net/http_client.h"
+#include "engine/platform/main_thread.h"
 
 namespace Korvex {
 
@@ -124,7 +124,7 @@ void WWW::request(const std::string& url, const WWWForm& form, Callback callback
     request->setResponseCallback([self](engine::HttpClient*, engine::HttpResponse* response) {
         self->onResponse(response);
     });
-    engine::HttpClient::getInstance()->send(request.get());
+    engine::HttpClient::getInstance().send(request.get());
 }
 
 void WWW::onResponse(engine::HttpResponse* response)

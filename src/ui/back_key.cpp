@@ -2,8 +2,8 @@
 
 #include <climits>
 
-#include "engine/director.h"
-#include "engine/event_dispatcher.h"
+#include "engine/input/event_dispatcher.h"
+#include "engine/scene/director.h"
 
 bool isBackKey(engine::KeyCode key)
 {

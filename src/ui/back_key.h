@@ -4,9 +4,9 @@
 // key from the ones below: one press closes one thing.
 #include <functional>
 
-#include "engine/event_listener.h"
-#include "engine/key_code.h"
-#include "engine/node.h"
+#include "engine/input/event_listener.h"
+#include "engine/input/key_code.h"
+#include "engine/scene/node.h"
 
 bool isBackKey(engine::KeyCode key);
 

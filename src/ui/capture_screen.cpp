@@ -3,13 +3,13 @@
 #include <climits>
 #include <vector>
 
-#include "engine/application.h"
-#include "engine/director.h"
 #include "engine/log.h"
-#include "engine/node.h"
-#include "engine/render_backend.h"
-#include "engine/scene.h"
-#include "engine/scheduler.h"
+#include "engine/platform/application.h"
+#include "engine/render/render_backend.h"
+#include "engine/scene/director.h"
+#include "engine/scene/node.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scheduler.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "engine/ref.h"
-#include "engine/texture.h"
+#include "engine/render/texture.h"
 
 class CaptureScreen : public engine::Ref {
 public:

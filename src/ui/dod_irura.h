@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/event_listener.h"
-#include "engine/node.h"
-#include "engine/texture.h"
+#include "engine/input/event_listener.h"
+#include "engine/render/texture.h"
+#include "engine/scene/node.h"
 
 namespace engine {
 class Label;
@@ -36,6 +36,7 @@ public:
     ~DodIrura() override;
 
     bool initWith();
+    // Spelling kept (it sets the title): every dialog of the game is built with it.
     DodIrura* setTile(const std::string& title);
     DodIrura* setText(const std::string& text, float yFactor, float fontSize);
     DodIrura* createLineRed() { return this; }

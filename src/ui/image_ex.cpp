@@ -1,33 +1,20 @@
 #include "ui/image_ex.h"
 
-#include <SDL_image.h>
-
-#include <algorithm>
-#include <climits>
-#include <cstring>
-
 #include "engine/log.h"
 
 namespace {
 
-// The first bytes of our texture container.
-constexpr char kContainerMagic[4] = {'N', 'R', 'K', 'T'};
-
 bool isInFormat(const uint8_t* bytes, size_t length, ImageFormat format)
 {
-    if (format == ImageFormat::PVR) return length >= 4 && std::memcmp(bytes, kContainerMagic, 4) == 0;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes, int(std::min<size_t>(length, INT_MAX)));
-    if (!rw) return false;
-    int matches = 0;
+    using engine::PictureEncoding;
     switch (format) {
-    case ImageFormat::JPG: matches = IMG_isJPG(rw); break;
-    case ImageFormat::PNG: matches = IMG_isPNG(rw); break;
-    case ImageFormat::TIFF: matches = IMG_isTIF(rw); break;
-    case ImageFormat::WEBP: matches = IMG_isWEBP(rw); break;
-    default: break;
+    case ImageFormat::PVR: return engine::isEncodedAs(bytes, length, PictureEncoding::TEXTURE_CONTAINER);
+    case ImageFormat::JPG: return engine::isEncodedAs(bytes, length, PictureEncoding::JPEG);
+    case ImageFormat::PNG: return engine::isEncodedAs(bytes, length, PictureEncoding::PNG);
+    case ImageFormat::TIFF: return engine::isEncodedAs(bytes, length, PictureEncoding::TIFF);
+    case ImageFormat::WEBP: return engine::isEncodedAs(bytes, length, PictureEncoding::WEBP);
+    default: return false;
     }
-    SDL_RWclose(rw);
-    return matches != 0;
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/image.h"
+#include "engine/render/image.h"
 
 enum class ImageFormat { JPG, PNG, TIFF, WEBP, PVR, ETC, S3TC, ATITC, UNKNOWN };
 

@@ -1,12 +1,10 @@
 #include "ui/key_bindings.h"
 
-#include <SDL_keyboard.h>
-
 #include <algorithm>
 #include <charconv>
 
-#include "engine/key_map.h"
-#include "engine/user_default.h"
+#include "engine/input/key_map.h"
+#include "engine/io/user_default.h"
 
 namespace {
 
@@ -14,6 +12,7 @@ size_t indexOf(PlayerAction action) { return static_cast<size_t>(action); }
 
 // One user-default entry per action: its key codes, comma-separated. SDL's key numbers stay the
 // same across versions and keyboard layouts, where a key's printed name does not.
+// The entries' names are kept: a player's chosen keys are read back under them.
 std::string storeKey(PlayerAction action)
 {
     switch (action) {
@@ -25,13 +24,13 @@ std::string storeKey(PlayerAction action)
     return {};
 }
 
-bool parseKeys(const std::string& text, std::vector<SDL_Keycode>& keys)
+bool parseKeys(const std::string& text, std::vector<engine::KeyboardKey>& keys)
 {
     keys.clear();
     const char* at = text.data();
     const char* end = at + text.size();
     while (at < end) {
-        SDL_Keycode key = 0;
+        engine::KeyboardKey key = 0;
         auto [stop, error] = std::from_chars(at, end, key);
         if (error != std::errc() || !KeyBindings::isAssignable(key)) return false;
         keys.push_back(key);
@@ -69,21 +68,21 @@ engine::KeyCode playerActionKeyCode(PlayerAction action)
 KeyBindings KeyBindings::defaults()
 {
     KeyBindings bindings;
-    bindings.keys_[indexOf(PlayerAction::RUN_LEFT)] = {SDLK_LEFT, SDLK_a};
-    bindings.keys_[indexOf(PlayerAction::RUN_RIGHT)] = {SDLK_RIGHT, SDLK_d};
-    bindings.keys_[indexOf(PlayerAction::JUMP)] = {SDLK_SPACE, SDLK_UP, SDLK_w};
-    bindings.keys_[indexOf(PlayerAction::BACK)] = {SDLK_ESCAPE};
+    bindings.keys_[indexOf(PlayerAction::RUN_LEFT)] = {engine::keys::LEFT, engine::keys::A};
+    bindings.keys_[indexOf(PlayerAction::RUN_RIGHT)] = {engine::keys::RIGHT, engine::keys::D};
+    bindings.keys_[indexOf(PlayerAction::JUMP)] = {engine::keys::SPACE, engine::keys::UP, engine::keys::W};
+    bindings.keys_[indexOf(PlayerAction::BACK)] = {engine::keys::ESCAPE};
     return bindings;
 }
 
 KeyBindings KeyBindings::load(const engine::UserDefault& store)
 {
     KeyBindings loaded;
-    std::vector<SDL_Keycode> seen;
+    std::vector<engine::KeyboardKey> seen;
     for (PlayerAction action : kPlayerActions) {
-        std::vector<SDL_Keycode>& keys = loaded.keys_[indexOf(action)];
+        std::vector<engine::KeyboardKey>& keys = loaded.keys_[indexOf(action)];
         if (!parseKeys(store.getStringForKey(storeKey(action)), keys)) return defaults();
-        for (SDL_Keycode key : keys) {
+        for (engine::KeyboardKey key : keys) {
             if (std::find(seen.begin(), seen.end(), key) != seen.end()) return defaults();
             seen.push_back(key);
         }
@@ -95,7 +94,7 @@ void KeyBindings::save(engine::UserDefault& store) const
 {
     for (PlayerAction action : kPlayerActions) {
         std::string text;
-        for (SDL_Keycode key : keysOf(action)) text += (text.empty() ? "" : ",") + std::to_string(key);
+        for (engine::KeyboardKey key : keysOf(action)) text += (text.empty() ? "" : ",") + std::to_string(key);
         store.setStringForKey(storeKey(action), text);
     }
 }
@@ -105,46 +104,46 @@ void KeyBindings::applyTo(engine::KeyMap& map) const
     for (PlayerAction action : kPlayerActions) map.bind(playerActionKeyCode(action), keysOf(action));
 }
 
-const std::vector<SDL_Keycode>& KeyBindings::keysOf(PlayerAction action) const { return keys_[indexOf(action)]; }
+const std::vector<engine::KeyboardKey>& KeyBindings::keysOf(PlayerAction action) const { return keys_[indexOf(action)]; }
 
 std::string KeyBindings::keysText(PlayerAction action) const
 {
     std::string text;
-    for (SDL_Keycode key : keysOf(action)) text += (text.empty() ? "" : " / ") + std::string(SDL_GetKeyName(key));
+    for (engine::KeyboardKey key : keysOf(action)) text += (text.empty() ? "" : " / ") + engine::keyName(key);
     return text;
 }
 
-bool KeyBindings::isAssignable(SDL_Keycode key)
+bool KeyBindings::isAssignable(engine::KeyboardKey key)
 {
     switch (key) {
-    case SDLK_UNKNOWN:
-    case SDLK_F11:
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-    case SDLK_BACKSPACE:
-    case SDLK_TAB:
-    case SDLK_DELETE:
-    case SDLK_AC_BACK:
+    case engine::keys::UNKNOWN:
+    case engine::keys::F11:
+    case engine::keys::RETURN:
+    case engine::keys::KP_ENTER:
+    case engine::keys::BACKSPACE:
+    case engine::keys::TAB:
+    case engine::keys::DELETE:
+    case engine::keys::AC_BACK:
         return false;
     default:
         return true;
     }
 }
 
-bool KeyBindings::assign(PlayerAction action, SDL_Keycode key)
+bool KeyBindings::assign(PlayerAction action, engine::KeyboardKey key)
 {
     if (!isAssignable(key)) return false;
-    std::vector<SDL_Keycode>& mine = keys_[indexOf(action)];
+    std::vector<engine::KeyboardKey>& mine = keys_[indexOf(action)];
     for (PlayerAction other : kPlayerActions) {
         if (other == action) continue;
-        std::vector<SDL_Keycode>& theirs = keys_[indexOf(other)];
+        std::vector<engine::KeyboardKey>& theirs = keys_[indexOf(other)];
         auto held = std::find(theirs.begin(), theirs.end(), key);
         if (held == theirs.end()) continue;
         const size_t at = size_t(held - theirs.begin());
         theirs.erase(held);
         // This action's old keys go where the taken key stood, the taken key itself excepted.
-        std::vector<SDL_Keycode> given;
-        for (SDL_Keycode old : mine)
+        std::vector<engine::KeyboardKey> given;
+        for (engine::KeyboardKey old : mine)
             if (old != key) given.push_back(old);
         theirs.insert(theirs.begin() + long(at), given.begin(), given.end());
     }

@@ -2,13 +2,12 @@
 // The keyboard keys of the four things the player can do with one, as the player set them up.
 // Each action has one or more keys and no key serves two actions. They live in the user
 // defaults and go into the engine's key map, so every screen and the level hear the chosen keys.
-#include <SDL_keycode.h>
-
 #include <array>
 #include <string>
 #include <vector>
 
-#include "engine/key_code.h"
+#include "engine/input/key_code.h"
+#include "engine/input/key_map.h"
 
 namespace engine {
 class KeyMap;
@@ -35,20 +34,20 @@ public:
     void save(engine::UserDefault& store) const;
     void applyTo(engine::KeyMap& map) const;
 
-    const std::vector<SDL_Keycode>& keysOf(PlayerAction action) const;
+    const std::vector<engine::KeyboardKey>& keysOf(PlayerAction action) const;
     // "Left / A".
     std::string keysText(PlayerAction action) const;
 
     // Whether a key may stand for an action: not the keys the window and the text boxes need
     // (F11, Enter, Backspace, Tab, Delete), nor the phone's back key, which always goes back.
-    static bool isAssignable(SDL_Keycode key);
+    static bool isAssignable(engine::KeyboardKey key);
     // The action gets this key alone. An action that had the key takes this one's old keys in
     // its place, so the two swap and every action keeps a key. False, and nothing changes, for a
     // key that cannot be assigned.
-    bool assign(PlayerAction action, SDL_Keycode key);
+    bool assign(PlayerAction action, engine::KeyboardKey key);
 
     bool operator==(const KeyBindings&) const = default;
 
 private:
-    std::array<std::vector<SDL_Keycode>, kPlayerActions.size()> keys_;
+    std::array<std::vector<engine::KeyboardKey>, kPlayerActions.size()> keys_;
 };

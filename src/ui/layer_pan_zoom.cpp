@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/utilities.h"
-#include "engine/director.h"
-#include "engine/event_dispatcher.h"
+#include "engine/input/event_dispatcher.h"
+#include "engine/scene/director.h"
 #include "ui/node_visibility.h"
 
 namespace {

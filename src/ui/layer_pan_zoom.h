@@ -6,9 +6,9 @@
 // while the touch logic moves the (empty) real container.
 #include <vector>
 
-#include "engine/event_listener.h"
-#include "engine/node.h"
-#include "engine/touch.h"
+#include "engine/input/event_listener.h"
+#include "engine/input/touch.h"
+#include "engine/scene/node.h"
 #include "ui/touch_all_at_once.h"
 
 class LayerPanZoom : public engine::Node, public TouchAllAtOnceListener {
@@ -29,6 +29,7 @@ public:
                         float maxScale);
     void layoutContainer();
     // Zooms about a point given in the container's own coordinates, which stays put on screen.
+    // Spelling kept: the layer's pinch handling and the round map zoom through it.
     void procesWhenZoom(const engine::Vec2& point, float scale);
     void setSpeedMove(float factor) { moveSpeed_ = factor; }
     void setSmoothMove(float fraction);

@@ -1,10 +1,10 @@
 #include "ui/loading_node.h"
 
-#include "engine/actions_interval.h"
-#include "engine/director.h"
-#include "engine/event_dispatcher.h"
-#include "engine/event_listener.h"
-#include "engine/sprite.h"
+#include "engine/actions/actions_interval.h"
+#include "engine/input/event_dispatcher.h"
+#include "engine/input/event_listener.h"
+#include "engine/scene/director.h"
+#include "engine/sprites/sprite.h"
 
 namespace {
 constexpr int kDimTag = 0x10ad;

@@ -1,7 +1,7 @@
 #pragma once
 // The full-screen busy indicator: dims the screen, spins a picture and swallows every touch
 // while the controller's loading counter is above zero.
-#include "engine/layer_color.h"
+#include "engine/sprites/layer_color.h"
 
 namespace engine {
 class EventListenerTouchOneByOne;

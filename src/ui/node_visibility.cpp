@@ -1,6 +1,6 @@
 #include "ui/node_visibility.h"
 
-#include "engine/node.h"
+#include "engine/scene/node.h"
 
 bool isVisibleWithAncestors(const engine::Node* node)
 {

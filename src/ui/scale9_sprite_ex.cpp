@@ -1,7 +1,7 @@
 #include "ui/scale9_sprite_ex.h"
 
-#include "engine/scale9_sprite.h"
-#include "engine/sprite_batch_node.h"
+#include "engine/sprites/scale9_sprite.h"
+#include "engine/sprites/sprite_batch_node.h"
 
 engine::RefPtr<Scale9SpriteEx> Scale9SpriteEx::create(const std::string& file, const engine::Rect& rect,
                                                       const engine::Rect& capInsets)

@@ -4,7 +4,7 @@
 // together, so a glow or frame keeps its proportions at small sizes.
 #include <string>
 
-#include "engine/node.h"
+#include "engine/scene/node.h"
 
 namespace engine {
 class Scale9Sprite;

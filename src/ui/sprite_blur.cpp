@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/image_blur.h"
 #include "engine/log.h"
-#include "engine/render_texture.h"
+#include "engine/render/image_blur.h"
+#include "engine/render/render_texture.h"
 
 engine::RefPtr<SpriteBlur> SpriteBlur::createWithTexture(engine::Texture2D* texture)
 {

@@ -2,7 +2,7 @@
 // A sprite that shows its texture blurred, and the one-shot bake of a blurred, reduced copy that
 // every dialog uses as its backdrop. The blur is done on the picture (our renderer has no shader
 // stage): a live SpriteBlur blurs again only when its radius or sample count changes.
-#include "engine/sprite.h"
+#include "engine/sprites/sprite.h"
 
 class SpriteBlur : public engine::Sprite {
 public:

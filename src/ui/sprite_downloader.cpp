@@ -3,7 +3,7 @@
 #include "core/utilities.h"
 #include "data/data.h"
 #include "engine/log.h"
-#include "engine/texture_cache.h"
+#include "engine/render/texture_cache.h"
 #include "net/game_hub.h"
 #include "net/http_request.h"
 

@@ -5,7 +5,7 @@
 // shown without the network.
 #include <string>
 
-#include "engine/sprite.h"
+#include "engine/sprites/sprite.h"
 #include "ui/image_ex.h"
 
 class ObjHttpRequestResuft;

@@ -1,6 +1,6 @@
 #include "ui/text_box_ex.h"
 
-#include "engine/scale9_sprite.h"
+#include "engine/sprites/scale9_sprite.h"
 #include "net/game_hub.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // background and font. It hides itself while the busy indicator is up or while any ancestor is
 // hidden, so an input field never floats above another screen, and shows itself again on the
 // next drawing once neither holds. Its editing events are passed on to an outer delegate.
-#include "engine/edit_box.h"
+#include "engine/widgets/edit_box.h"
 
 class TextBoxEx : public engine::EditBox, public engine::EditBoxDelegate {
 public:

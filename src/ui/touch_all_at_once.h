@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/ut_static_list.h"
+#include "engine/input/touch.h"
 #include "engine/ref.h"
-#include "engine/touch.h"
 
 class TouchAllAtOnceListener {
 public:

@@ -1,11 +1,11 @@
 #include "ui/vez_ivured.h"
 
 #include "core/sound_effect_helper.h"
-#include "engine/actions_instant.h"
-#include "engine/director.h"
-#include "engine/event_dispatcher.h"
-#include "engine/event_listener.h"
-#include "engine/scheduler.h"
+#include "engine/actions/actions_instant.h"
+#include "engine/input/event_dispatcher.h"
+#include "engine/input/event_listener.h"
+#include "engine/scene/director.h"
+#include "engine/scene/scheduler.h"
 #include "ui/node_visibility.h"
 
 namespace {

@@ -6,9 +6,9 @@
 // the touch handler, so a click handler may remove the button or rebuild the whole screen.
 #include <functional>
 
-#include "engine/event_listener.h"
-#include "engine/node.h"
-#include "engine/touch.h"
+#include "engine/input/event_listener.h"
+#include "engine/input/touch.h"
+#include "engine/scene/node.h"
 
 class VezIvured;
 

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "engine/actions_instant.h"
-#include "engine/label.h"
-#include "engine/sprite.h"
+#include "engine/actions/actions_instant.h"
+#include "engine/sprites/sprite.h"
+#include "engine/text/label.h"
 #include "ui/scale9_sprite_ex.h"
 
 namespace {

@@ -29,6 +29,7 @@ public:
     engine::Label* addText(const std::string& text, float fontSize, const engine::Color3B& color, int outlineWidth);
     void addTextNoelStyle(const std::string& text, const std::string& iconFrameName);
     // Shows "text (n)" and counts n down once a second; at 0 the button presses itself.
+    // Spelling kept: the dialogs whose buttons count down call it so.
     engine::Label* addTextAndClickAffterTime(const std::string& text, int32_t seconds, float fontSize,
                                              const engine::Color3B& color, int outlineWidth);
 

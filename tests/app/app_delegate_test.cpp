@@ -13,13 +13,13 @@
 #include "controller/game_controler.h"
 #include "core/game_settings.h"
 #include "core/notification_manager.h"
-#include "engine/audio_engine.h"
-#include "engine/audio_silent_backend.h"
-#include "engine/director.h"
-#include "engine/file_utils.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/audio/audio_silent_backend.h"
+#include "engine/io/file_utils.h"
 #include "engine/log.h"
-#include "engine/scene.h"
-#include "engine/texture_cache.h"
+#include "engine/render/texture_cache.h"
+#include "engine/scene/director.h"
+#include "engine/scene/scene.h"
 
 namespace {
 
@@ -37,8 +37,6 @@ protected:
     void SetUp() override
     {
         engine::setLogQuiet(true);
-        engine::Director::getInstance().reset();
-        engine::Director::getInstance().setFrameSize(960, 640);
     }
     void TearDown() override
     {
@@ -105,7 +103,6 @@ protected:
     {
         AppDelegateTest::SetUp();
         auto& files = engine::FileUtils::getInstance();
-        savedSearchPaths_ = files.getSearchPaths();
         std::string folder = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(folder.begin(), folder.end(), '/', '_');
         shadow_ = fs::path(files.getWritablePath()) / "broken-atlas" / folder;
@@ -115,7 +112,6 @@ protected:
     }
     void TearDown() override
     {
-        engine::FileUtils::getInstance().setSearchPaths(savedSearchPaths_);
         GameSettings::shared().reload();
         forgetAtlas();
         fs::remove_all(shadow_);
@@ -124,7 +120,6 @@ protected:
     static void forgetAtlas() { engine::TextureCache::getInstance().removeTextureForKey(kAtlasPage); }
 
     static constexpr const char* kAtlasPage = "spriteframecache/rozuv_1.pvr.ccz";
-    std::vector<std::string> savedSearchPaths_;
     fs::path shadow_;
 };
 

@@ -2,7 +2,7 @@
 // the pictures and sounds the screens ask for are there, and none of them came out empty.
 #include <gtest/gtest.h>
 
-#include "engine/texture_container.h"
+#include "engine/render/texture_container.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

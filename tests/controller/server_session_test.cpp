@@ -18,7 +18,7 @@
 #include "core/notification_manager.h"
 #include "core/utilities.h"
 #include "data/dictionary.h"
-#include "engine/render_backend.h"
+#include "engine/render/render_backend.h"
 #include "net/boxed_int.h"
 #include "net/message.h"
 #include "net/mina_socket.h"

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "core/game_settings.h"
-#include "engine/file_utils.h"
+#include "engine/io/file_utils.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <set>
 #include <string>
 
-#include "engine/actions_interval.h"
-#include "engine/audio_silent_backend.h"
-#include "engine/director.h"
-#include "engine/node.h"
-#include "engine/scene.h"
+#include "engine/actions/actions_interval.h"
+#include "engine/audio/audio_silent_backend.h"
+#include "engine/scene/director.h"
+#include "engine/scene/node.h"
+#include "engine/scene/scene.h"
 
 namespace {
 
@@ -27,11 +27,7 @@ protected:
         SoundEffectHelper::destroyForTests();
         helper = SoundEffectHelper::shareSoundEffectHelper();
     }
-    void TearDown() override
-    {
-        SoundEffectHelper::destroyForTests();
-        engine::AudioEngine::install(nullptr);
-    }
+    void TearDown() override { SoundEffectHelper::destroyForTests(); }
     std::vector<std::string> pathsOf(const std::string& op) const
     {
         std::vector<std::string> paths;

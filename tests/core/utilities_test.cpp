@@ -9,7 +9,7 @@
 
 #include "core/game_random.h"
 #include "core/utilities.h"
-#include "engine/node.h"
+#include "engine/scene/node.h"
 
 namespace {
 

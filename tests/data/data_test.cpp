@@ -364,7 +364,6 @@ TEST_F(DataFile, FilesOverTwoGibibytesReadAsEmptyInsteadOfAborting)
 TEST_F(DataFile, LoadsFromTheAssetFolders)
 {
     auto& files = engine::FileUtils::getInstance();
-    const auto savedPaths = files.getSearchPaths();
     std::filesystem::create_directories(dir_ / "assets/map");
     base::Data level;
     level.writeUTF("tiles");
@@ -374,7 +373,6 @@ TEST_F(DataFile, LoadsFromTheAssetFolders)
 
     base::Data loaded("map/Main", true, 99, true, engine::FileKind::Level);
     EXPECT_EQ(loaded.readUTF(), "tiles");
-    files.setSearchPaths(savedPaths);
 }
 
 TEST_F(DataFile, NamesThatCouldLeaveTheirFolderAreRejected)

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/file_utils.h"
+#include "engine/io/file_utils.h"
 #include "engine/log.h"
 #include "../support/log_lines.h"
 

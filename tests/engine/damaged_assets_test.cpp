@@ -3,12 +3,12 @@
 
 #include <functional>
 
-#include "engine/label.h"
-#include "engine/particle_system.h"
-#include "engine/scale9_sprite.h"
-#include "engine/sprite.h"
-#include "engine/sprite_frame_cache.h"
-#include "engine/texture_cache.h"
+#include "engine/particles/particle_system.h"
+#include "engine/render/texture_cache.h"
+#include "engine/sprites/scale9_sprite.h"
+#include "engine/sprites/sprite.h"
+#include "engine/sprites/sprite_frame_cache.h"
+#include "engine/text/label.h"
 #include "pixel_test_support.h"
 
 using namespace engine;

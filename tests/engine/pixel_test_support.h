@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/file_utils.h"
+#include "engine/io/file_utils.h"
 #include "engine/log.h"
 #include "../support/log_lines.h"
-#include "engine/node.h"
-#include "engine/render_backend.h"
-#include "engine/texture_container.h"
+#include "engine/scene/node.h"
+#include "engine/render/render_backend.h"
+#include "engine/render/texture_container.h"
 
 namespace pixel_support {
 

@@ -2,7 +2,7 @@
 // A renderer that keeps what it is asked to draw, for tests that check vertices rather than pixels.
 #include <vector>
 
-#include "engine/renderer.h"
+#include "engine/render/renderer.h"
 
 namespace testing_support {
 

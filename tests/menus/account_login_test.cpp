@@ -10,10 +10,10 @@
 #include <string>
 
 #include "account_test_support.h"
-#include "engine/facebook_plugin_fake.h"
-#include "engine/layer_color.h"
-#include "engine/label.h"
-#include "engine/user_default.h"
+#include "engine/testing/facebook_plugin_fake.h"
+#include "engine/sprites/layer_color.h"
+#include "engine/text/label.h"
+#include "engine/io/user_default.h"
 #include "menus/account_progress_store.h"
 #include "menus/ui_round.h"
 #include "menus/ui_velk_fist.h"
@@ -439,7 +439,6 @@ protected:
         for (DodIrura_Register_Korvex* dialog = registerDialog(); dialog; dialog = registerDialog())
             dialog->removeFromParent();
         AccountLoginTest::TearDown();
-        engine::PluginManager::getInstance().installPlugin(engine::kFacebookPluginName, nullptr);
         facebook = nullptr;
     }
     // The "Register via Facebook" dialog in the running scene, if any.

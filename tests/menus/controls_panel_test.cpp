@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "engine/key_map.h"
-#include "engine/label.h"
-#include "engine/user_default.h"
+#include "engine/input/key_map.h"
+#include "engine/io/user_default.h"
+#include "engine/text/label.h"
 #include "menus/controls_panel.h"
 #include "menus/ui_velk_fist.h"
 #include "menus_test_support.h"
@@ -28,14 +28,12 @@ protected:
         forgetKeys();
         MenusTest::TearDown();
     }
-    // The store and the key map are the process's own: no test leaves its keys to the next.
+    // The store's file outlives the engine between tests: no test leaves its keys to the next.
     static void forgetKeys()
     {
         engine::UserDefault& store = engine::UserDefault::getInstance();
         for (const char* key : {"keys_run_left", "keys_run_right", "keys_jump", "keys_back"}) store.deleteValueForKey(key);
         store.flush();
-        engine::KeyMap::shared().clearBindings();
-        engine::KeyMap::shared().cancelCapture();
     }
     static void tapOn(engine::Node* button)
     {
@@ -46,8 +44,8 @@ protected:
     // A key as the window delivers it: the capture first, then the game's key map.
     void press(SDL_Keycode key)
     {
-        if (engine::KeyMap::shared().offerPress(key)) return;
-        const engine::KeyCode code = engine::KeyMap::shared().translate(key);
+        if (engine::KeyMap::getInstance().offerPress(key)) return;
+        const engine::KeyCode code = engine::KeyMap::getInstance().translate(key);
         input().handleKeyPressed(code);
         input().handleKeyReleased(code);
         steps(1);
@@ -81,8 +79,8 @@ TEST_F(ControlsPanelTest, AChosenKeyIsStoredAndHeardAtOnce)
     press(SDLK_j);
     EXPECT_FALSE(panel->getWaitingAction());
     EXPECT_EQ(keysShown(PlayerAction::JUMP), "J");
-    EXPECT_EQ(engine::KeyMap::shared().translate(SDLK_j), engine::KeyCode::KEY_SPACE);
-    EXPECT_EQ(engine::KeyMap::shared().translate(SDLK_SPACE), engine::KeyCode::KEY_NONE);
+    EXPECT_EQ(engine::KeyMap::getInstance().translate(SDLK_j), engine::KeyCode::KEY_SPACE);
+    EXPECT_EQ(engine::KeyMap::getInstance().translate(SDLK_SPACE), engine::KeyCode::KEY_NONE);
     EXPECT_EQ(KeyBindings::load(engine::UserDefault::getInstance()).keysOf(PlayerAction::JUMP),
               std::vector<SDL_Keycode>{SDLK_j})
         << "in the user defaults, for the next start";
@@ -107,7 +105,7 @@ TEST_F(ControlsPanelTest, AKeyOfAnotherActionSwapsAndBothRowsShowIt)
     press(SDLK_d);
     EXPECT_EQ(keysShown(PlayerAction::RUN_LEFT), "D");
     EXPECT_EQ(keysShown(PlayerAction::RUN_RIGHT), "Right / Left / A");
-    EXPECT_EQ(engine::KeyMap::shared().translate(SDLK_a), engine::KeyCode::KEY_RIGHT_ARROW);
+    EXPECT_EQ(engine::KeyMap::getInstance().translate(SDLK_a), engine::KeyCode::KEY_RIGHT_ARROW);
 }
 
 TEST_F(ControlsPanelTest, AKeyNoActionMayHaveKeepsItWaiting)
@@ -127,10 +125,10 @@ TEST_F(ControlsPanelTest, DefaultsBringTheGamesOwnKeysBack)
     ASSERT_EQ(panel->getButtons().size(), 2u);
     tapOn(panel->getButtons()[1]);
     EXPECT_FALSE(panel->getWaitingAction()) << "the defaults end the wait";
-    EXPECT_FALSE(engine::KeyMap::shared().isCapturing());
+    EXPECT_FALSE(engine::KeyMap::getInstance().isCapturing());
     EXPECT_EQ(panel->getBindings(), KeyBindings::defaults());
     EXPECT_EQ(keysShown(PlayerAction::BACK), "Escape");
-    EXPECT_EQ(engine::KeyMap::shared().translate(SDLK_ESCAPE), engine::KeyCode::KEY_ESCAPE);
+    EXPECT_EQ(engine::KeyMap::getInstance().translate(SDLK_ESCAPE), engine::KeyCode::KEY_ESCAPE);
     EXPECT_EQ(KeyBindings::load(engine::UserDefault::getInstance()), KeyBindings::defaults());
 }
 
@@ -141,7 +139,7 @@ TEST_F(ControlsPanelTest, ThePadsBackClosesItAndItsWaitEndsWithIt)
     input().handleKeyReleased(engine::KeyCode::KEY_BACK);
     steps(1);
     EXPECT_FALSE(panelIsUp());
-    EXPECT_FALSE(engine::KeyMap::shared().isCapturing()) << "the next screen hears its keys";
+    EXPECT_FALSE(engine::KeyMap::getInstance().isCapturing()) << "the next screen hears its keys";
 }
 
 TEST_F(ControlsPanelTest, OpensFromTheSettingsCornerWithTheStoredKeys)

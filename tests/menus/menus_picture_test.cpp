@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
-#include "engine/label.h"
-#include "engine/layer_color.h"
-#include "engine/sprite.h"
+#include "engine/text/label.h"
+#include "engine/sprites/layer_color.h"
+#include "engine/sprites/sprite.h"
 #include "menus/round_node.h"
 #include "ui/dod_irura.h"
 #include "menus/ui_resuft.h"

@@ -16,8 +16,8 @@
 #include "data/data.h"
 #include "data/dictionary.h"
 #include "data/token.h"
-#include "engine/file_utils.h"
-#include "engine/render_backend.h"
+#include "engine/io/file_utils.h"
+#include "engine/render/render_backend.h"
 #include "menus/progress_store.h"
 #include "platformer/drimo_dialog.h"
 #include "platformer/drimo_main.h"
@@ -78,7 +78,6 @@ protected:
         ControlerTest::SetUp();
         auto& files = engine::FileUtils::getInstance();
         savedWritable_ = files.getWritablePath();
-        savedSearch_ = files.getSearchPaths();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string folder = std::string("menus-") + info->test_suite_name() + "." + info->name();
         std::replace(folder.begin(), folder.end(), '/', '_');
@@ -97,9 +96,6 @@ protected:
         setDrimoDialogPresenter(nullptr);
         ControlerTest::TearDown();
         NativeBridge::sharedNativeBridge()->setPlatformSide(platformBefore_);
-        auto& files = engine::FileUtils::getInstance();
-        files.setSearchPaths(savedSearch_);
-        files.setWritablePath(savedWritable_);
         std::filesystem::remove_all(dir_);
     }
 
@@ -174,7 +170,6 @@ private:
     std::unique_ptr<engine::RenderBackend> renderer_;
     NativePlatformSide* platformBefore_ = nullptr;
     std::string savedWritable_;
-    std::vector<std::string> savedSearch_;
 };
 
 } // namespace menus_support

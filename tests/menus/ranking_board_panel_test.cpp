@@ -7,7 +7,7 @@
 #include "../services/facebook_test_support.h"
 #include "app/desktop_platform_side.h"
 #include "core/native_bridge.h"
-#include "engine/key_code.h"
+#include "engine/input/key_code.h"
 #include "menus/list_rank_player.h"
 #include "menus/ui_list_player_drimo.h"
 

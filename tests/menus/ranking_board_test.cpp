@@ -6,9 +6,9 @@
 #include <string>
 
 #include "../services/facebook_test_support.h"
-#include "engine/file_utils.h"
-#include "engine/label.h"
-#include "engine/render_backend.h"
+#include "engine/io/file_utils.h"
+#include "engine/render/render_backend.h"
+#include "engine/text/label.h"
 #include "menus/list_rank_player.h"
 #include "ui/vez_ivured_ui.h"
 

@@ -8,9 +8,9 @@
 #include "../ui/ui_controler_support.h"
 #include "core/utilities.h"
 #include "data/data.h"
-#include "engine/label.h"
-#include "engine/scale9_sprite.h"
-#include "engine/sprite.h"
+#include "engine/sprites/scale9_sprite.h"
+#include "engine/sprites/sprite.h"
+#include "engine/text/label.h"
 #include "net/my_char.h"
 #include "net/server_requests.h"
 

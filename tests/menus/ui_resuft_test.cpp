@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "../ui/ui_controler_support.h"
-#include "engine/label.h"
-#include "engine/sprite.h"
+#include "engine/sprites/sprite.h"
+#include "engine/text/label.h"
 #include "menus/ui_resuft.h"
 #include "ui/vez_ivured_ui.h"
 

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "core/sound_effect_helper.h"
-#include "engine/actions_interval.h"
-#include "engine/label.h"
+#include "engine/actions/actions_interval.h"
+#include "engine/text/label.h"
 #include "menus/round_node.h"
 #include "menus/ui_resuft.h"
 #include "menus/ui_round.h"

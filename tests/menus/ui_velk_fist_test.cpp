@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/sound_effect_helper.h"
-#include "engine/application.h"
-#include "engine/label.h"
+#include "engine/platform/application.h"
+#include "engine/text/label.h"
 #include "menus/ui_round.h"
 #include "menus/ui_velk_fist.h"
 #include "menus_test_support.h"

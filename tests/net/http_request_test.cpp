@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "engine/http_client_fake.h"
+#include "engine/testing/http_client_fake.h"
 #include "ui/loading_node.h"
 #include "../ui/ui_controler_support.h"
 

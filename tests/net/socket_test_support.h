@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/utilities.h"
-#include "engine/director.h"
 #include "engine/log.h"
-#include "engine/scene.h"
+#include "engine/scene/director.h"
+#include "engine/scene/scene.h"
 #include "net/socket_client.h"
 
 namespace net_test {

@@ -5,7 +5,7 @@
 #include "../support/server_process.h"
 #include "core/game_settings.h"
 #include "data/dictionary.h"
-#include "engine/http_client.h"
+#include "engine/net/http_client.h"
 #include "main_thread_pump.h"
 #include "menus/account_progress_store.h"
 #include "services/korvex_sdk.h"

@@ -7,7 +7,7 @@
 
 #include "../support/server_process.h"
 #include "core/game_settings.h"
-#include "engine/http_client.h"
+#include "engine/net/http_client.h"
 #include "main_thread_pump.h"
 #include "services/korvex_sdk.h"
 
@@ -49,7 +49,7 @@ protected:
             arrived = true;
             body.assign(response->getResponseData()->begin(), response->getResponseData()->end());
         });
-        engine::HttpClient::getInstance()->send(request.get());
+        engine::HttpClient::getInstance().send(request.get());
         EXPECT_TRUE(pumpUntil([&] { return arrived; }));
         rapidjson::Document answer;
         answer.Parse(body.c_str());

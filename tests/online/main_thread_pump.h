@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/main_thread_queue.h"
+#include "platform/main_thread_queue.h"
 
 // Runs the main-thread queue until done() holds; the bound only keeps a broken exchange from
 // hanging the run.

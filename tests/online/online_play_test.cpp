@@ -22,13 +22,13 @@
 #include "core/resource_map_editor.h"
 #include "core/url_opener.h"
 #include "core/utilities.h"
-#include "engine/event_dispatcher.h"
-#include "engine/facebook_plugin.h"
-#include "engine/file_utils.h"
-#include "engine/http_client.h"
-#include "engine/label.h"
-#include "engine/render_backend.h"
-#include "engine/scale9_sprite.h"
+#include "engine/input/event_dispatcher.h"
+#include "engine/io/file_utils.h"
+#include "engine/net/http_client.h"
+#include "engine/plugins/facebook_plugin.h"
+#include "engine/render/render_backend.h"
+#include "engine/sprites/scale9_sprite.h"
+#include "engine/text/label.h"
 #include "menus/cell_rank_player.h"
 #include "menus/list_rank_player.h"
 #include "menus/ranking_board_panel.h"
@@ -66,8 +66,8 @@ protected:
     void SetUp() override
     {
         SessionTest::SetUp();
-        static const bool atlasLoaded = ResourceMapEditor::loadDrimoSpriteFrameCache();
-        ASSERT_TRUE(atlasLoaded);
+        // Every test starts on a fresh engine, so each loads the atlas it draws from.
+        ASSERT_TRUE(ResourceMapEditor::loadDrimoSpriteFrameCache());
         engine::Director::getInstance().setDesignResolutionSize(960, 640);
         engine::Director::getInstance().setFrameSize(960, 640);
         controler = GameControler::create();
@@ -136,7 +136,7 @@ protected:
             answer.body.assign(response->getResponseData()->begin(), response->getResponseData()->end());
             answered = true;
         });
-        engine::HttpClient::getInstance()->send(request.get());
+        engine::HttpClient::getInstance().send(request.get());
         EXPECT_TRUE(pump([&] { return answered; })) << url;
         return answer;
     }

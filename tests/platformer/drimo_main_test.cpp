@@ -8,9 +8,9 @@
 #include "controller/game_controler.h"
 #include "core/resource_map_editor.h"
 #include "drimo_session_support.h"
-#include "engine/director.h"
-#include "engine/event_dispatcher.h"
-#include "engine/label.h"
+#include "engine/input/event_dispatcher.h"
+#include "engine/scene/director.h"
+#include "engine/text/label.h"
 #include "platformer/objects/dynamic_obj_factory.h"
 #include "ui/vez_ivured_ui.h"
 
@@ -328,8 +328,8 @@ TEST_F(SessionTest, WithoutALastScreenThereIsNoBackButtonAndRestartSitsAtTheEdge
 TEST_F(SessionTest, RestartHintTextReadsLevelBesideTheButton)
 {
     // The button and the pictures take their sizes from the atlas.
-    static const bool atlasLoaded = ResourceMapEditor::loadDrimoSpriteFrameCache();
-    ASSERT_TRUE(atlasLoaded);
+    // Every test starts on a fresh engine, so each loads the atlas it draws from.
+    ASSERT_TRUE(ResourceMapEditor::loadDrimoSpriteFrameCache());
     save("flat", kFlat);
     DrimoMain* s = open("flat");
     VezIvuredUI* restart = s->getRestartButton();
@@ -465,8 +465,8 @@ TEST_F(SessionTest, NewRecordBannerNamesTheRoundOrTheTutorial)
 TEST_F(SessionTest, NewRecordBannerTextIsClearOfThePictureAndTheBell)
 {
     // The button and the pictures take their sizes from the atlas.
-    static const bool atlasLoaded = ResourceMapEditor::loadDrimoSpriteFrameCache();
-    ASSERT_TRUE(atlasLoaded);
+    // Every test starts on a fresh engine, so each loads the atlas it draws from.
+    ASSERT_TRUE(ResourceMapEditor::loadDrimoSpriteFrameCache());
     auto controler = GameControler::create();
     root_->addChild(controler);
     GameControler::setGameControler(controler.get());

@@ -8,8 +8,8 @@
 
 #include "../data/test_support.h"
 #include "../support/tile_legend.h"
-#include "engine/director.h"
-#include "engine/scene.h"
+#include "engine/scene/director.h"
+#include "engine/scene/scene.h"
 #include "platformer/drimo_dialog.h"
 #include "platformer/drimo_main.h"
 

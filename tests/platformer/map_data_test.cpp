@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "map_test_support.h"
-#include "engine/file_utils.h"
+#include "engine/io/file_utils.h"
 #include "platformer/map_data.h"
 #include "../support/log_lines.h"
 #include "../support/tile_legend.h"
@@ -266,19 +266,13 @@ protected:
     void SetUp() override
     {
         auto& files = engine::FileUtils::getInstance();
-        savedPaths_ = files.getSearchPaths();
         std::string folder = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(folder.begin(), folder.end(), '/', '_');
         shadow_ = std::filesystem::path(files.getWritablePath()) / "broken-catalogue" / folder;
         std::filesystem::create_directories(shadow_ / "mapeditor");
         files.addSearchPath(shadow_.string(), true);
     }
-    void TearDown() override
-    {
-        engine::FileUtils::getInstance().setSearchPaths(savedPaths_);
-        std::filesystem::remove_all(shadow_);
-    }
-    std::vector<std::string> savedPaths_;
+    void TearDown() override { std::filesystem::remove_all(shadow_); }
     std::filesystem::path shadow_;
 };
 

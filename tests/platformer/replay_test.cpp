@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "core/utilities.h"
-#include "engine/director.h"
-#include "engine/file_utils.h"
+#include "engine/io/file_utils.h"
 #include "engine/log.h"
-#include "engine/scene.h"
+#include "engine/scene/director.h"
+#include "engine/scene/scene.h"
 #include "platformer/headless_runner.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "controller/game_controler.h"
 #include "core/resource_map_editor.h"
 #include "drimo_session_support.h"
-#include "engine/ads_plugin_fake.h"
-#include "engine/plugin_manager.h"
+#include "engine/plugins/plugin_manager.h"
+#include "engine/testing/ads_plugin_fake.h"
 
 namespace {
 
@@ -28,8 +28,8 @@ protected:
     void SetUp() override
     {
         SessionTest::SetUp();
-        static const bool atlasLoaded = ResourceMapEditor::loadDrimoSpriteFrameCache();
-        ASSERT_TRUE(atlasLoaded);
+        // Every test starts on a fresh engine, so each loads the atlas it draws from.
+        ASSERT_TRUE(ResourceMapEditor::loadDrimoSpriteFrameCache());
         auto fake = std::make_unique<engine::AdsPluginFake>();
         ads = fake.get();
         engine::PluginManager::getInstance().installPlugin("AdsAdmob", std::move(fake));

@@ -7,7 +7,7 @@
 
 #include "../ui/ui_test_support.h"
 #include "core/game_settings.h"
-#include "engine/ads_plugin_fake.h"
+#include "engine/testing/ads_plugin_fake.h"
 
 namespace {
 

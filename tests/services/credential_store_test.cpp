@@ -8,8 +8,8 @@
 #include <iterator>
 #include <string>
 
-#include "engine/file_utils.h"
-#include "engine/user_default.h"
+#include "engine/io/file_utils.h"
+#include "engine/io/user_default.h"
 
 namespace {
 

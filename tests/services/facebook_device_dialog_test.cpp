@@ -12,12 +12,12 @@
 
 #include "../ui/ui_controler_support.h"
 #include "core/game_settings.h"
-#include "engine/facebook_plugin.h"
-#include "engine/file_utils.h"
-#include "engine/http_client_fake.h"
-#include "engine/label.h"
-#include "engine/main_thread_queue.h"
-#include "engine/render_backend.h"
+#include "engine/io/file_utils.h"
+#include "engine/plugins/facebook_plugin.h"
+#include "engine/render/render_backend.h"
+#include "engine/testing/http_client_fake.h"
+#include "engine/text/label.h"
+#include "platform/main_thread_queue.h"
 #include "ui/dod_irura.h"
 #include "ui/vez_ivured_ui.h"
 
@@ -40,7 +40,6 @@ protected:
         GameSettings::shared().overrideForTests(setting::kFacebookGraphBaseUrl, kGraph);
         GameSettings::shared().overrideForTests(setting::kFacebookAppId, "4242");
         GameSettings::shared().overrideForTests(setting::kFacebookClientToken, "client-secret");
-        engine::PluginManager::getInstance().installPlugin(engine::kFacebookPluginName, nullptr);
         installDesktopFacebook();
     }
     void TearDown() override

@@ -10,7 +10,7 @@
 #include "../ui/ui_controler_support.h"
 #include "core/game_settings.h"
 #include "core/notification_manager.h"
-#include "engine/facebook_plugin_fake.h"
+#include "engine/testing/facebook_plugin_fake.h"
 #include "net/boxed_int.h"
 #include "net/http_request.h"
 #include "net/my_char.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/main_thread_queue.h"
 #include "korvex_test_support.h"
+#include "platform/main_thread_queue.h"
 
 namespace {
 
@@ -274,7 +274,7 @@ TEST_F(KorvexSdkTest, AFailedExchangeGivesItsReasonAndKeepsTheSession)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         engine::HttpClient::install(std::make_unique<engine::HttpClientFake>());
-        http = static_cast<engine::HttpClientFake*>(engine::HttpClient::getInstance());
+        http = static_cast<engine::HttpClientFake*>(&engine::HttpClient::getInstance());
         Korvex::KorvexSdk::destroyForTests();
         Seen seen;
         setAllHandlers(sdk(), seen);
@@ -363,7 +363,7 @@ TEST_F(KorvexSdkTest, ARegistrationAfterAnUnknownFacebookIdentityConnectsItAndRe
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         engine::HttpClient::install(std::make_unique<engine::HttpClientFake>());
-        http = static_cast<engine::HttpClientFake*>(engine::HttpClient::getInstance());
+        http = static_cast<engine::HttpClientFake*>(&engine::HttpClient::getInstance());
         Korvex::KorvexSdk::destroyForTests();
         Seen facebook, account;
         sdk()->onLogin = recordInto(facebook);

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/game_settings.h"
-#include "engine/http_client_fake.h"
 #include "engine/log.h"
+#include "engine/testing/http_client_fake.h"
 #include "services/korvex_sdk.h"
 
 namespace korvex_support {

@@ -47,7 +47,7 @@ TEST_F(KorvexWwwTest, AFailedExchangeSaysWhyWithTheStatusAndTheHeader)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         engine::HttpClient::install(std::make_unique<engine::HttpClientFake>());
-        http = static_cast<engine::HttpClientFake*>(engine::HttpClient::getInstance());
+        http = static_cast<engine::HttpClientFake*>(&engine::HttpClient::getInstance());
         calls = 0;
         start();
         c.fail(http);
@@ -83,7 +83,7 @@ TEST_F(KorvexWwwTest, AnExchangeThatTheClientDropsUnansweredCallsNothing)
 {
     start();
     engine::HttpClient::install(std::make_unique<engine::HttpClientFake>());
-    http = static_cast<engine::HttpClientFake*>(engine::HttpClient::getInstance());
+    http = static_cast<engine::HttpClientFake*>(&engine::HttpClient::getInstance());
     EXPECT_EQ(calls, 0);
 }
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/file_utils.h"
+#include "engine/io/file_utils.h"
 
 namespace {
 

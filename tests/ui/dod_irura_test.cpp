@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/event_dispatcher.h"
-#include "engine/event_listener.h"
-#include "engine/label.h"
-#include "engine/texture.h"
+#include "engine/input/event_dispatcher.h"
+#include "engine/input/event_listener.h"
+#include "engine/render/texture.h"
+#include "engine/text/label.h"
 #include "ui/vez_ivured_ui.h"
 #include "ui_controler_support.h"
 

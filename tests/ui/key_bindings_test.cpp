@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "../support/case_name.h"
-#include "engine/file_utils.h"
-#include "engine/key_map.h"
-#include "engine/user_default.h"
+#include "engine/input/key_map.h"
+#include "engine/io/file_utils.h"
+#include "engine/io/user_default.h"
 #include "ui/key_bindings.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/sprite.h"
+#include "engine/sprites/sprite.h"
 #include "ui/vez_ivured_ui.h"
 #include "ui_controler_support.h"
 

@@ -1,10 +1,10 @@
 // Screen capture, the blurring sprite and the nine-slice wrapper.
 #include <gtest/gtest.h>
 
-#include "engine/layer_color.h"
-#include "engine/render_backend.h"
-#include "engine/scale9_sprite.h"
-#include "engine/texture_cache.h"
+#include "engine/render/render_backend.h"
+#include "engine/render/texture_cache.h"
+#include "engine/sprites/layer_color.h"
+#include "engine/sprites/scale9_sprite.h"
 #include "ui/capture_screen.h"
 #include "ui/scale9_sprite_ex.h"
 #include "ui/sprite_blur.h"

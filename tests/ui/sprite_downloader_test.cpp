@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "core/utilities.h"
-#include "engine/file_utils.h"
-#include "engine/http_client_fake.h"
-#include "engine/texture_cache.h"
+#include "engine/io/file_utils.h"
+#include "engine/render/texture_cache.h"
+#include "engine/testing/http_client_fake.h"
 #include "net/http_request.h"
 #include "ui_controler_support.h"
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/render_backend.h"
-#include "engine/scale9_sprite.h"
+#include "engine/render/render_backend.h"
+#include "engine/sprites/scale9_sprite.h"
 #include "ui_controler_support.h"
 
 namespace {

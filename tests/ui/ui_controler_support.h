@@ -12,8 +12,8 @@ protected:
     void SetUp() override
     {
         SceneTest::SetUp();
-        static const bool atlasLoaded = ResourceMapEditor::loadDrimoSpriteFrameCache();
-        ASSERT_TRUE(atlasLoaded);
+        // Every test starts on a fresh engine, so each loads the atlas it draws from.
+        ASSERT_TRUE(ResourceMapEditor::loadDrimoSpriteFrameCache());
         controler = GameControler::create();
         scene->addChild(controler);
         GameControler::setGameControler(controler.get());

@@ -2,10 +2,10 @@
 // the test's writable folder for a look, and checks what a broken backdrop or frame would show.
 #include <gtest/gtest.h>
 
-#include "engine/file_utils.h"
-#include "engine/label.h"
-#include "engine/layer_color.h"
-#include "engine/render_backend.h"
+#include "engine/io/file_utils.h"
+#include "engine/render/render_backend.h"
+#include "engine/sprites/layer_color.h"
+#include "engine/text/label.h"
 #include "ui/capture_screen.h"
 #include "ui/dod_irura.h"
 #include "ui/loading_node.h"

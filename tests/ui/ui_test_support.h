@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "core/sound_effect_helper.h"
-#include "engine/audio_silent_backend.h"
-#include "engine/director.h"
-#include "engine/event_dispatcher.h"
+#include "engine/audio/audio_silent_backend.h"
+#include "engine/input/event_dispatcher.h"
 #include "engine/log.h"
-#include "engine/scene.h"
+#include "engine/scene/director.h"
+#include "engine/scene/scene.h"
 
 namespace ui_support {
 
@@ -37,7 +37,6 @@ protected:
         engine::Director::getInstance().reset();
         scene.reset();
         SoundEffectHelper::destroyForTests();
-        engine::AudioEngine::install(nullptr);
         engine::setLogSink(nullptr);
     }
 

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/event_listener.h"
-#include "engine/label.h"
-#include "engine/render_backend.h"
+#include "engine/input/event_listener.h"
+#include "engine/text/label.h"
+#include "engine/render/render_backend.h"
 #include "ui_test_support.h"
 #include "ui/vez_ivured_ui.h"
 

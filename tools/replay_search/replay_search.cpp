@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/director.h"
 #include "engine/log.h"
-#include "engine/scene.h"
+#include "engine/scene/director.h"
+#include "engine/scene/scene.h"
 #include "platformer/character.h"
 #include "platformer/drimo_main.h"
 #include "platformer/headless_runner.h"

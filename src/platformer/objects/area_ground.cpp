@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/sprite.h"
+#include "engine/sprites/sprite.h"
 #include "platformer/character.h"
 #include "platformer/dynamic_obj.h"
 #include "platformer/map_data.h"

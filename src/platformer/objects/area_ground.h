@@ -1,8 +1,8 @@
 #pragma once
 // What the three kinds of area share: when the hero counts as inside, and, for the slippery and
 // slow ones, the drifting particles and the sheets of ice or mud laid over the ground they cover.
-#include "engine/node.h"
-#include "engine/particle_system.h"
+#include "engine/particles/particle_system.h"
+#include "engine/scene/node.h"
 
 class Character;
 class DynamicObj;

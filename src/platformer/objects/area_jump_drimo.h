@@ -1,7 +1,7 @@
 #pragma once
 // A patch of air in which a falling hero may jump again, as if he stood on the ground. Sparkles
 // drift down through it so the player can see where it is.
-#include "engine/particle_system.h"
+#include "engine/particles/particle_system.h"
 #include "platformer/dynamic_obj.h"
 
 class AreaJumpDrimo : public DynamicObj {

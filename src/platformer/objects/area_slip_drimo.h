@@ -1,7 +1,7 @@
 #pragma once
 // Ice: inside it the hero speeds up and slows down gently, runs a little faster and keeps sliding
 // when the player lets go. Its frost drifts along with the hero's run, or away from him.
-#include "engine/particle_system.h"
+#include "engine/particles/particle_system.h"
 #include "platformer/dynamic_obj.h"
 
 class AreaSlipDrimo : public DynamicObj {

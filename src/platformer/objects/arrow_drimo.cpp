@@ -1,8 +1,8 @@
 #include "platformer/objects/arrow_drimo.h"
 
 #include "core/sound_effect_helper.h"
-#include "engine/actions_instant.h"
-#include "engine/actions_interval.h"
+#include "engine/actions/actions_instant.h"
+#include "engine/actions/actions_interval.h"
 #include "platformer/drimo_main.h"
 #include "platformer/objects/object_picture.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // A booster pad: stepping into it flings the hero up, down, left or right, once per visit.
-#include "engine/sprite.h"
+#include "engine/sprites/sprite.h"
 #include "platformer/dynamic_obj.h"
 
 class ArrowDrimo : public DynamicObj {

@@ -5,8 +5,8 @@
 
 #include "core/sound_effect_helper.h"
 #include "core/utilities.h"
-#include "engine/actions_instant.h"
-#include "engine/actions_interval.h"
+#include "engine/actions/actions_instant.h"
+#include "engine/actions/actions_interval.h"
 #include "platformer/drimo_main.h"
 #include "platformer/objects/block_contact.h"
 #include "platformer/objects/box_overlap.h"

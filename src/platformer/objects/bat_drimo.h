@@ -2,7 +2,7 @@
 // The bat: hovers at home facing the hero, wakes when he enters its watch area, and after 50
 // frames dashes once in a straight line at the point where he was, rests, and flies home. Landed
 // on from above it dies, except in the middle of its dash, when touching it always kills.
-#include "engine/sprite.h"
+#include "engine/sprites/sprite.h"
 #include "platformer/animation_drimo.h"
 #include "platformer/dynamic_obj.h"
 

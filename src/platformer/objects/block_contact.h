@@ -1,7 +1,7 @@
 #pragma once
 // What the blocks and enemies share: the hero's box and the object's box with the edges the
 // rules talk about, the cells they cover, and the hero resolved against a solid box.
-#include "engine/geometry.h"
+#include "engine/scene/geometry.h"
 
 class Character;
 class MapData;

@@ -1,6 +1,6 @@
 #pragma once
 // The hero against an object's box, edges included, as the touch-to-trigger objects test it.
-#include "engine/node.h"
+#include "engine/scene/node.h"
 
 inline bool boxesOverlap(const engine::Node& hero, const engine::Node& object)
 {

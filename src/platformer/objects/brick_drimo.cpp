@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/actions_interval.h"
+#include "engine/actions/actions_interval.h"
 #include "platformer/drimo_main.h"
 #include "platformer/objects/block_contact.h"
 

@@ -4,7 +4,7 @@
 // box; it stops beside the hero instead of shoving him.
 #include <array>
 
-#include "engine/sprite.h"
+#include "engine/sprites/sprite.h"
 #include "platformer/dynamic_obj.h"
 
 class BrickDrimo : public DynamicObj {

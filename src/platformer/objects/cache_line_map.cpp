@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/image.h"
 #include "engine/log.h"
+#include "engine/render/image.h"
 
 namespace {
 

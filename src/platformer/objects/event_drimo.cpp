@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "engine/actions_interval.h"
-#include "engine/sprite.h"
+#include "engine/actions/actions_interval.h"
+#include "engine/sprites/sprite.h"
 #include "platformer/drimo_dialog.h"
 #include "platformer/drimo_main.h"
 #include "platformer/drimo_sounds.h"

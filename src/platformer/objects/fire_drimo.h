@@ -1,7 +1,7 @@
 #pragma once
 // A fireball that runs back and forth along its track (the placed object's length), flickering;
 // touching it kills. A track of one cell keeps the flame where it was placed.
-#include "engine/sprite.h"
+#include "engine/sprites/sprite.h"
 #include "platformer/dynamic_obj.h"
 
 class FireDrimo : public DynamicObj {

@@ -1,7 +1,7 @@
 #pragma once
 // A thin ice ledge: stepped on from above it flashes, bears the hero for 30 frames while it
 // fades over the last ones, and is gone for the rest of the session.
-#include "engine/sprite.h"
+#include "engine/sprites/sprite.h"
 #include "platformer/dynamic_obj.h"
 
 class FragileDrimo : public DynamicObj {

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "core/sound_effect_helper.h"
-#include "engine/actions_instant.h"
-#include "engine/actions_interval.h"
-#include "engine/sprite.h"
+#include "engine/actions/actions_instant.h"
+#include "engine/actions/actions_interval.h"
+#include "engine/sprites/sprite.h"
 #include "platformer/drimo_main.h"
 
 namespace {

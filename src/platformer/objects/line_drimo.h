@@ -2,7 +2,7 @@
 // A slope or curved ground whose solid shape is the mask picture named by its catalogue entry,
 // one pixel per point. The hero walks up and down it pixel by pixel, is carried onto it from
 // flat ground beside its foot and stays on it going downhill; its box is solid from below.
-#include "engine/sprite.h"
+#include "engine/sprites/sprite.h"
 #include "platformer/dynamic_obj.h"
 #include "platformer/objects/cache_line_map.h"
 

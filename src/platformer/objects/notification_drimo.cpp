@@ -2,10 +2,10 @@
 
 #include <jansson.h>
 
-#include "engine/actions_instant.h"
-#include "engine/actions_interval.h"
-#include "engine/label.h"
-#include "engine/scale9_sprite.h"
+#include "engine/actions/actions_instant.h"
+#include "engine/actions/actions_interval.h"
+#include "engine/sprites/scale9_sprite.h"
+#include "engine/text/label.h"
 #include "platformer/drimo_main.h"
 #include "platformer/objects/box_overlap.h"
 #include "platformer/objects/object_picture.h"

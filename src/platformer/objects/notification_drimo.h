@@ -1,7 +1,7 @@
 #pragma once
 // A sign post: while the hero stands at it, it glows and shows its text in a speech bubble; when
 // the hero walks on, the bubble lingers a second and fades.
-#include "engine/sprite.h"
+#include "engine/sprites/sprite.h"
 #include "platformer/dynamic_obj.h"
 
 class NotificationDrimo : public DynamicObj {

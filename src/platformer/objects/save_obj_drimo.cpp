@@ -1,6 +1,6 @@
 #include "platformer/objects/save_obj_drimo.h"
 
-#include "engine/actions_interval.h"
+#include "engine/actions/actions_interval.h"
 #include "platformer/drimo_main.h"
 #include "platformer/drimo_sounds.h"
 #include "platformer/objects/box_overlap.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A checkpoint: a small Christmas tree that lights up and becomes the save point when the hero
 // touches it. Once lit it stays lit, also after a retry from it.
-#include "engine/sprite.h"
+#include "engine/sprites/sprite.h"
 #include "platformer/dynamic_obj.h"
 
 class SaveObjDrimo : public DynamicObj {

@@ -2,7 +2,7 @@
 // The snow troll: walks one point a frame, turns at walls and at ledges marked with the
 // invisible passable id, walks off any other ledge and falls. Landed on from above it dies and
 // bounces the hero; any other touch kills the hero. Blocks or rocks that come into it crush it.
-#include "engine/sprite.h"
+#include "engine/sprites/sprite.h"
 #include "platformer/action_ani_drimo.h"
 #include "platformer/animation_drimo.h"
 #include "platformer/dynamic_obj.h"

@@ -115,6 +115,7 @@ std::string SubmitScore::scoreRequestUrl(const std::string& playerId, const std:
                                          const std::string& playerName, int round, int64_t timeCreate,
                                          long timePlay)
 {
+    // The game server's paths are kept as it serves them.
     const std::string url = GameSettings::shared().get(setting::kGameServerBaseUrl) +
                             "/varn/create_score_drimo.php?player_id=" + queryText(playerId) +
                             "&fb_id=" + queryText(facebookId) + "&player_name=" + queryText(playerName) +

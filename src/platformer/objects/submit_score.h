@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/notification_manager.h"
-#include "engine/node.h"
+#include "engine/scene/node.h"
 
 namespace base {
 class Data;

@@ -1,6 +1,6 @@
 #include "platformer/objects/teleport_drimo.h"
 
-#include "engine/layer_color.h"
+#include "engine/sprites/layer_color.h"
 #include "platformer/drimo_main.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "platformer/objects/thorn_drimo.h"
 
-#include "engine/sprite.h"
+#include "engine/sprites/sprite.h"
 #include "platformer/drimo_main.h"
 
 bool ThornDrimo::initWith(TileObj_InMap*, DrimoMain* session)

@@ -1,9 +1,9 @@
 #include "platformer/objects/tile_move_drimo.h"
 
 #include "core/sound_effect_helper.h"
-#include "engine/actions_instant.h"
-#include "engine/actions_interval.h"
-#include "engine/sprite.h"
+#include "engine/actions/actions_instant.h"
+#include "engine/actions/actions_interval.h"
+#include "engine/sprites/sprite.h"
 #include "platformer/drimo_main.h"
 #include "platformer/objects/block_contact.h"
 #include "platformer/objects/sliding_holder.h"

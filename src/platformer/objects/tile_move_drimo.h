@@ -2,7 +2,7 @@
 // A present that tumbles over one cell when the hero pushes it, and drops cell by cell into any
 // gap below it. Its picture lives in a holder beside it in the map so that it can turn about
 // the edge it rolls over while its cell moves in one step. Put back, it stays where it was left.
-#include "engine/node.h"
+#include "engine/scene/node.h"
 #include "platformer/dynamic_obj.h"
 
 class MapData;

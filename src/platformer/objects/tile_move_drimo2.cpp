@@ -1,7 +1,7 @@
 #include "platformer/objects/tile_move_drimo2.h"
 
 #include "core/sound_effect_helper.h"
-#include "engine/sprite.h"
+#include "engine/sprites/sprite.h"
 #include "platformer/drimo_main.h"
 #include "platformer/objects/block_contact.h"
 #include "platformer/objects/sliding_holder.h"

@@ -2,7 +2,7 @@
 // An ice block that slides one cell at a time inside its frosted area: down when stood on, up
 // when hit from below, sideways when pushed. The area lights up whenever the hero tries to move
 // it and dims again over a few frames. Put back, it stays where it was left.
-#include "engine/node.h"
+#include "engine/scene/node.h"
 #include "platformer/dynamic_obj.h"
 
 class MapData;

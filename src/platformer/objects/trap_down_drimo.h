@@ -3,7 +3,7 @@
 // then drops 9 points a frame until it hits something, crushing whoever is under it. A small
 // rock becomes a stone tile where it lands; a big one rests there and, once out of sight, is
 // back armed at its start.
-#include "engine/sprite.h"
+#include "engine/sprites/sprite.h"
 #include "platformer/dynamic_obj.h"
 
 class Character;

@@ -1,7 +1,7 @@
 // Ice and snow ground areas: their particles and sheets and marking the hero inside.
 #include <gtest/gtest.h>
 
-#include "engine/sprite.h"
+#include "engine/sprites/sprite.h"
 #include "hazard_test_support.h"
 #include "platformer/objects/area_slip_drimo.h"
 #include "platformer/objects/area_slow_drimo.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../drimo_session_support.h"
-#include "engine/file_utils.h"
+#include "engine/io/file_utils.h"
 #include "platformer/objects/dynamic_obj_factory.h"
 #include "platformer/tile_obj_in_map.h"
 

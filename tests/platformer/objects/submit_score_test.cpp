@@ -10,8 +10,8 @@
 #include "../drimo_session_support.h"
 #include "core/resource_map_editor.h"
 #include "data/data.h"
-#include "engine/event_dispatcher.h"
-#include "engine/label.h"
+#include "engine/input/event_dispatcher.h"
+#include "engine/text/label.h"
 #include "platformer/objects/end_drimo.h"
 #include "platformer/objects/event_drimo.h"
 #include "services/facebook_login.h"
@@ -42,8 +42,8 @@ protected:
     {
         SessionTest::SetUp();
         engine::setLogSink([this](const std::string& line) { logLines.push_back(line); });
-        static const bool atlasLoaded = ResourceMapEditor::loadDrimoSpriteFrameCache();
-        ASSERT_TRUE(atlasLoaded);
+        // Every test starts on a fresh engine, so each loads the atlas it draws from.
+        ASSERT_TRUE(ResourceMapEditor::loadDrimoSpriteFrameCache());
         controler = GameControler::create();
         scene_->addChild(controler);
         GameControler::setGameControler(controler.get());

@@ -1,7 +1,7 @@
 // Wrap-around portals: vertical and horizontal wraps and their glow.
 #include <gtest/gtest.h>
 
-#include "engine/layer_color.h"
+#include "engine/sprites/layer_color.h"
 #include "hazard_test_support.h"
 #include "platformer/objects/teleport_drimo.h"
 
