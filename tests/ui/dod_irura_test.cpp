@@ -91,7 +91,9 @@ TEST_F(DialogTest, AHiddenFrameLeavesTheBackKeyToTheScreenBelow)
         // A form frame kept behind its sibling in a panel, or the panel itself put away.
         auto panel = engine::Node::create();
         uiLayer()->addChild(panel);
-        auto dialog = makeDialog();
+        // Not centred over the screen: that would hide the panel too, and the frame would keep it.
+        auto dialog = engine::makeRef<DodIrura>();
+        ASSERT_TRUE(dialog->initWith());
         bool answered = false;
         dialog->createBt("left", BT_LEFT, BT_COLOR_GREEN, [&answered](DodIrura*) { answered = true; }, 0);
         panel->addChild(dialog);
