@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "../support/case_name.h"
+#include "../support/test_folder.h"
 #include "engine/input/key_map.h"
 #include "engine/io/file_utils.h"
 #include "engine/io/user_default.h"
@@ -84,17 +85,9 @@ TEST(KeyBindings, GoIntoTheKeyMapUnderTheGameKeysTheLevelListensTo)
 
 class StoredKeyBindings : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::path(engine::FileUtils::getInstance().getWritablePath()) / "key_bindings_test" /
-               ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     std::string storePath() const { return (dir_ / "UserDefault.json").string(); }
 
-    fs::path dir_;
+    test_support::TestFolder dir_{"key_bindings_test"};
 };
 
 TEST_F(StoredKeyBindings, ComeBackAfterARestart)

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "../../support/log_lines.h"
+#include "../../support/test_folder.h"
 #include "engine/input/controller_mappings.h"
 #include "engine/io/file_utils.h"
 
@@ -24,16 +25,11 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
-        dir_ = fs::path(engine::FileUtils::getInstance().getWritablePath()) / "controller_mappings_test" /
-               ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
     }
     void TearDown() override
     {
         // Quitting drops every mapping added, so the next test starts from SDL's own.
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-        fs::remove_all(dir_);
     }
     std::string write(const std::string& text)
     {
@@ -54,7 +50,7 @@ protected:
                platform + ",";
     }
 
-    fs::path dir_;
+    test_support::TestFolder dir_{"controller_mappings_test"};
 };
 
 TEST_F(ControllerMappingsTest, AGoodFileTeachesSdlItsPadsForThisPlatformOnly)

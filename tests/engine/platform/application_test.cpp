@@ -10,6 +10,7 @@
 #include <optional>
 #include <tuple>
 
+#include "../../support/test_folder.h"
 #include "engine/audio/audio_silent_backend.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/input/event_listener.h"
@@ -192,18 +193,7 @@ void listenTo(Heard& heard)
 
 class ApplicationRunTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::path(engine::FileUtils::getInstance().getWritablePath()) / "application_test" /
-               ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override
-    {
-        engine::setLogSink(nullptr);
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { engine::setLogSink(nullptr); }
 
     // Width, height and the centre pixel of a PNG, or nothing when it cannot be read.
     struct Picture {
@@ -224,7 +214,7 @@ protected:
         return picture;
     }
 
-    fs::path dir_;
+    test_support::TestFolder dir_{"application_test"};
 };
 
 TEST_F(ApplicationRunTest, HeadlessRunsExactlyTheStepLimitAndSavesTheLastFrame)

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "../../support/case_name.h"
+#include "../../support/test_folder.h"
 #include "engine/io/file_utils.h"
 #include "engine/platform/window_settings.h"
 
@@ -16,17 +17,9 @@ using engine::WindowSettings;
 
 class WindowSettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::path(engine::FileUtils::getInstance().getWritablePath()) / "window_settings_test" /
-               ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     std::string storePath() const { return (dir_ / "UserDefault.json").string(); }
 
-    fs::path dir_;
+    test_support::TestFolder dir_{"window_settings_test"};
 };
 
 TEST_F(WindowSettingsTest, TheChoiceAndTheWindowedSizeComeBackAfterARestart)
