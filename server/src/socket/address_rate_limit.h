@@ -23,8 +23,6 @@ public:
     std::chrono::seconds retryAfter(const std::string& address, Clock::time_point now);
 
 private:
-    void forgetQuiet(Clock::time_point now);
-
     struct Entry {
         TokenBucket bucket;
         Clock::time_point last;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "socket/quiet_addresses.h"
+
 namespace server {
 
 std::chrono::milliseconds LoginGuard::delayFor(const std::string& address, Clock::time_point now)
@@ -28,6 +30,8 @@ std::chrono::milliseconds LoginGuard::delayAfter(int failures) const
 void LoginGuard::recordFailure(const std::string& address, Clock::time_point now, int sharedFailures)
 {
     std::lock_guard<std::mutex> guard(lock_);
+    // An address quiet past the forgiving spell would be forgiven on its next login anyway.
+    forgetQuietAddresses(records_, now, limits_.forgiveAfter);
     Record& record = records_[address];
     record.failures = std::max(record.failures + 1, sharedFailures);
     record.last = now;
