@@ -15,7 +15,6 @@
 #include "platformer/drimo_main.h"
 #include "services/facebook_device_dialog.h"
 #include "services/korvex_sdk.h"
-#include "services/secret_service_store.h"
 #include "ui/key_bindings.h"
 
 namespace {
@@ -53,7 +52,6 @@ bool AppDelegate::applicationDidFinishLaunching()
     SoundEffectHelper::shareSoundEffectHelper();
     KeyBindings::load(engine::UserDefault::getInstance()).applyTo(engine::KeyMap::getInstance());
     installDesktopFacebook();
-    CredentialStore::install(std::make_unique<SecretServiceCredentialStore>());
     // A development address in the settings points the account login at that service.
     Korvex::KorvexSdk::GetInstance()->useLiveServer = Korvex::URLs::BASE_DEV_SERVER().empty();
     goLogin();

@@ -16,7 +16,7 @@ std::atomic<int> readTimeout{60};
 HttpClient& HttpClient::getInstance()
 {
     auto& http = Runtime::current().http;
-    if (!http) http = createCurlHttpClient();
+    if (!http) http = createPlatformHttpClient();
     return *http;
 }
 

@@ -248,4 +248,6 @@ std::unique_ptr<HttpClient> createCurlHttpClient()
     return std::make_unique<CurlHttpClient>();
 }
 
+std::unique_ptr<HttpClient> createPlatformHttpClient() { return createCurlHttpClient(); }
+
 } // namespace engine

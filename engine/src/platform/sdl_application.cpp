@@ -1,4 +1,7 @@
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -30,6 +33,10 @@ namespace {
 Application* current = nullptr;
 // What a windowed frame gives back to the system at the least, in milliseconds.
 constexpr double kShortestSleepMs = 2.0;
+#ifdef __EMSCRIPTEN__
+// Frames summed up in each report a page prints with --stats.
+constexpr int kBrowserStatsFrames = 600;
+#endif
 GLContextAttrs contextAttrs;
 
 double millisecondsBetween(Uint64 from, Uint64 to)
@@ -115,6 +122,12 @@ struct Application::Loop {
     FrameClock clock;
     FrameStats stats;
     int stepsRun = 0;
+    Uint64 frameStart = 0;
+    Uint64 frameEnd = 0;
+    bool captured = false;
+#ifdef __EMSCRIPTEN__
+    Application* running = nullptr;
+#endif
 
     ~Loop()
     {
@@ -467,57 +480,100 @@ struct Application::Loop {
         while (SDL_PollEvent(&event)) handleEvent(event, app);
     }
 
+    // One turn of the loop: the events, the logic steps that are due and the picture. False once
+    // the run is over (the window closed, the step limit reached).
+    bool runFrame(Application& app)
+    {
+        Director& director = Director::getInstance();
+        pollEvents(app);
+        if (quit) return false;
+        if (inBackground) {
+            waitInBackground();
+            frameStart = SDL_GetPerformanceCounter();
+            frameEnd = frameStart;
+            return true;
+        }
+        const Uint64 previousStart = frameStart;
+        frameStart = SDL_GetPerformanceCounter();
+        int steps = options.headless ? 1 : clock.advance(millisecondsBetween(previousStart, frameStart) / 1000.0);
+        if (options.frameLimit >= 0) steps = std::min(steps, options.frameLimit - stepsRun);
+        for (int i = 0; i < steps; ++i) director.step();
+        stepsRun += steps;
+        Uint64 updated = SDL_GetPerformanceCounter();
+
+        const bool lastFrame = options.frameLimit >= 0 && stepsRun >= options.frameLimit;
+        if (frameIsDrawn(options, stepsRun, lastFrame)) {
+            std::vector<std::string> pictures;
+            if (steps > 0 && options.screenshotEvery > 0 && stepsRun % options.screenshotEvery == 0)
+                pictures.push_back(seriesPicturePath(options.screenshotPath, stepsRun));
+            if (lastFrame && !options.screenshotPath.empty()) pictures.push_back(options.screenshotPath);
+            renderer->setDesignSize(director.getVisibleSize());
+            CapturingRenderer frame(*renderer, std::move(pictures));
+            director.drawScene(frame);
+            captured = captured || (lastFrame && frame.hasCaptured());
+        }
+        frameEnd = SDL_GetPerformanceCounter();
+        if (options.stats) {
+            const RenderStats& figures = renderer->getStats();
+            stats.addFrame(millisecondsBetween(frameStart, updated), millisecondsBetween(updated, frameEnd),
+                           figures.drawCalls, figures.textureSwitches);
+        }
+        return !lastFrame;
+    }
+
+#ifdef __EMSCRIPTEN__
+    // Nothing happens while the page is away; the browser calls again when it is back.
+    void waitInBackground() {}
+
+    // A page must give the browser its thread back after every frame, so the browser calls each
+    // frame itself, at the screen's rate; the run ends when the page closes.
+    void runInBrowser(Application& app)
+    {
+        running = &app;
+        frameStart = SDL_GetPerformanceCounter();
+        emscripten_set_main_loop_arg(
+            [](void* self) {
+                Loop& loop = *static_cast<Loop*>(self);
+                if (!loop.runFrame(*loop.running)) {
+                    emscripten_cancel_main_loop();
+                    loop.finishRun();
+                    return;
+                }
+                // Nobody reads a report at exit in a page: the figures go to the console in
+                // stretches of a few seconds.
+                if (loop.options.stats && loop.stats.getFrameCount() >= kBrowserStatsFrames) {
+                    std::printf("%s", loop.stats.report().c_str());
+                    loop.stats = FrameStats();
+                }
+            },
+            this, 0, true);
+    }
+#else
+    void waitInBackground() { SDL_WaitEventTimeout(nullptr, 100); }
+#endif
+
     // Runs frames until the window closes or the step limit is reached; true when the requested
     // screenshot was written (or none was asked for).
     bool runFrames(Application& app)
     {
-        Director& director = Director::getInstance();
-        bool captured = false;
-        Uint64 last = SDL_GetPerformanceCounter();
-        for (;;) {
-            pollEvents(app);
-            if (quit) break;
-            if (inBackground) {
-                SDL_WaitEventTimeout(nullptr, 100);
-                last = SDL_GetPerformanceCounter();
-                continue;
-            }
-            Uint64 frameStart = SDL_GetPerformanceCounter();
-            int steps = options.headless
-                            ? 1
-                            : clock.advance(millisecondsBetween(last, frameStart) / 1000.0);
-            last = frameStart;
-            if (options.frameLimit >= 0) steps = std::min(steps, options.frameLimit - stepsRun);
-            for (int i = 0; i < steps; ++i) director.step();
-            stepsRun += steps;
-            Uint64 updated = SDL_GetPerformanceCounter();
-
-            const bool lastFrame = options.frameLimit >= 0 && stepsRun >= options.frameLimit;
-            if (frameIsDrawn(options, stepsRun, lastFrame)) {
-                std::vector<std::string> pictures;
-                if (steps > 0 && options.screenshotEvery > 0 && stepsRun % options.screenshotEvery == 0)
-                    pictures.push_back(seriesPicturePath(options.screenshotPath, stepsRun));
-                if (lastFrame && !options.screenshotPath.empty()) pictures.push_back(options.screenshotPath);
-                renderer->setDesignSize(director.getVisibleSize());
-                CapturingRenderer frame(*renderer, std::move(pictures));
-                director.drawScene(frame);
-                captured = captured || (lastFrame && frame.hasCaptured());
-            }
-            Uint64 drawn = SDL_GetPerformanceCounter();
-            if (options.stats) {
-                const RenderStats& figures = renderer->getStats();
-                stats.addFrame(millisecondsBetween(frameStart, updated), millisecondsBetween(updated, drawn),
-                               figures.drawCalls, figures.textureSwitches);
-            }
-            if (lastFrame) break;
-            if (!options.headless) {
-                // Sleep off what is left of the frame, and a little even when the frame ran long:
-                // a loop that never sleeps holds a whole core on a slow machine, and the frame
-                // clock pays the missed steps anyway.
-                double left = director.getAnimationInterval() * 1000.0 - millisecondsBetween(frameStart, drawn);
-                SDL_Delay(static_cast<Uint32>(std::max(left, kShortestSleepMs)));
-            }
+        frameStart = SDL_GetPerformanceCounter();
+        while (runFrame(app)) {
+            if (options.headless || inBackground) continue;
+            // Sleep off what is left of the frame, and a little even when the frame ran long: a
+            // loop that never sleeps holds a whole core on a slow machine, and the frame clock
+            // pays the missed steps anyway.
+            double left =
+                Director::getInstance().getAnimationInterval() * 1000.0 - millisecondsBetween(frameStart, frameEnd);
+            SDL_Delay(static_cast<Uint32>(std::max(left, kShortestSleepMs)));
         }
+        return finishRun();
+    }
+
+    // Keeps what must outlive the run; true when the requested screenshot was written (or none
+    // was asked for).
+    bool finishRun()
+    {
+        Director& director = Director::getInstance();
         if (setup.memory) setup.memory->flush();
         if (options.screenshotPath.empty() || captured) return true;
         // The run ended before its last frame (the game quit): a headless run draws where it
@@ -631,6 +687,10 @@ int Application::run(const AppOptions& options)
     int exitCode = 1;
     if (loop_->start() && launch() &&
         (hasView() || createWindow(options.title, options.windowWidth, options.windowHeight))) {
+#ifdef __EMSCRIPTEN__
+        // Does not come back: the page's frames go on from the browser's own loop.
+        loop_->runInBrowser(*this);
+#endif
         exitCode = loop_->runFrames(*this) ? 0 : 1;
         if (options.stats) std::printf("%s", loop_->stats.report().c_str());
     }

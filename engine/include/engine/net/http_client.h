@@ -83,9 +83,9 @@ private:
 
 class HttpClient {
 public:
-    // The installed client; the libcurl one until another is installed.
+    // The installed client; the platform's own until another is installed.
     static HttpClient& getInstance();
-    // Replaces the client; the previous one is shut down first. nullptr goes back to libcurl.
+    // Replaces the client; the previous one is shut down first. nullptr goes back to the platform's.
     static void install(std::unique_ptr<HttpClient> client);
 
     virtual ~HttpClient() = default;
@@ -101,6 +101,8 @@ public:
 
 // A client on libcurl with its own network thread.
 std::unique_ptr<HttpClient> createCurlHttpClient();
+// The platform's client: libcurl's on the desktop, the browser's fetch in a web page.
+std::unique_ptr<HttpClient> createPlatformHttpClient();
 
 // Whether a status code counts as a successful answer.
 inline bool isSuccessStatus(long code) { return code >= 200 && code < 300; }

@@ -1,0 +1,90 @@
+// The page's side of the game, run before main(): where the game's files live, its command line,
+// and keeping the saves in the browser's storage.
+// The threads' workers run this file too, and have no page.
+if (typeof window !== 'undefined') (function () {
+  // The page address's query is the command line: norrik.html?args=--stats prints the frame figures.
+  // The screens are laid out for the shape of the browser window the game opens in.
+  Module['arguments'] = (function () {
+    var given = new URLSearchParams(location.search).get('args');
+    var args = given ? given.split(/\s+/).filter(Boolean) : [];
+    if (args.indexOf('--size') < 0) {
+      var ratio = window.devicePixelRatio || 1;
+      args.push('--size', Math.round(innerWidth * ratio) + 'x' + Math.round(innerHeight * ratio));
+    }
+    return args;
+  })();
+
+  // The saves live in IndexedDB under /save, read in before main() starts.
+  var kSaveFolder = '/save';
+
+  // Every finished save ends with a rename over the old file (or a close of a file written in
+  // place): each one is copied to IndexedDB at once, one copy at a time, and a failed copy is told
+  // to the player, since the progress would be gone with the next reload.
+  var saveSync = { running: false, again: false };
+  function showStorageNotice(text) {
+    var notice = document.getElementById('notice');
+    if (!notice) return;
+    notice.textContent = text;
+    notice.style.display = text ? 'block' : 'none';
+  }
+  function persistSaves() {
+    if (saveSync.running) {
+      saveSync.again = true;
+      return;
+    }
+    saveSync.running = true;
+    FS.syncfs(false, function (error) {
+      saveSync.running = false;
+      if (error) {
+        console.warn('norrik: the save could not be kept in this browser: ' + error);
+        showStorageNotice('Your progress could not be saved in this browser (' + error +
+                          '). Check that the site may store data, then play on.');
+      } else {
+        showStorageNotice('');
+        Module['savesKept'] = (Module['savesKept'] || 0) + 1;
+      }
+      if (saveSync.again) {
+        saveSync.again = false;
+        persistSaves();
+      }
+    });
+  }
+  function isSavePath(path) { return typeof path === 'string' && path.indexOf(kSaveFolder + '/') === 0; }
+
+  Module['preRun'] = (Module['preRun'] || []).concat([function () {
+    ENV['NORRIK_WRITABLE_DIR'] = kSaveFolder;
+    ENV['NORRIK_ASSET_DIR'] = '/assets';
+    FS.mkdir(kSaveFolder);
+    FS.mount(IDBFS, {}, kSaveFolder);
+    addRunDependency('norrik-saves');
+    FS.syncfs(true, function (error) {
+      if (error) {
+        console.warn('norrik: the saved progress could not be read: ' + error);
+        showStorageNotice('Your saved progress could not be read from this browser (' + error + ').');
+      }
+      removeRunDependency('norrik-saves');
+    });
+
+    var rename = FS.rename;
+    FS.rename = function (from, to) {
+      rename.apply(FS, arguments);
+      if (isSavePath(to)) persistSaves();
+    };
+    var close = FS.close;
+    FS.close = function (stream) {
+      var written = (stream.flags & 3) !== 0 && isSavePath(stream.path);
+      close.apply(FS, arguments);
+      if (written) persistSaves();
+    };
+  }]);
+
+  // The loading page goes once the game has drawn its first frame.
+  Module['postRun'] = (Module['postRun'] || []).concat([function () {
+    requestAnimationFrame(function () {
+      requestAnimationFrame(function () {
+        Module['shownAt'] = performance.now();
+        if (Module['onGameShown']) Module['onGameShown']();
+      });
+    });
+  }]);
+})();

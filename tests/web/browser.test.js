@@ -1,0 +1,101 @@
+// The browser build in a real headless Chromium: it draws the start screen as the native build
+// does, opens the round map, keeps a finished round across a reload and answers touches.
+'use strict';
+const assert = require('assert');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { after, before, test } = require('node:test');
+const { Chromium, sleep } = require('./chromium');
+const { startServer } = require('./serve');
+const { paths, run } = require('./support');
+
+// Where the start screen's "GO !!!" and the first round's node and the level's right and jump
+// buttons are on a 960 × 640 page.
+const kGoButton = { x: 190, y: 568 };
+const kRightButton = { x: 258, y: 582 };
+const kJumpButton = { x: 840, y: 530 };
+const kStartTimeoutMs = 60000;
+
+let server;
+let browser;
+let address;
+
+before(async () => {
+  server = await startServer(paths.webBuild);
+  address = `http://127.0.0.1:${server.address().port}/norrik.html`;
+  browser = await Chromium.launch();
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) await new Promise((resolve) => server.close(resolve));
+});
+
+// Mean difference per colour channel (0 to 255) and the share of pixels off by more than a
+// quarter, of two PNGs of one size, as the page's own decoder sees them.
+function compareInPage(page, first, second) {
+  return page.evaluate(`(async () => {
+    async function pixels(base64) {
+      const bitmap = await createImageBitmap(await (await fetch('data:image/png;base64,' + base64)).blob());
+      const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+      const context = canvas.getContext('2d');
+      context.drawImage(bitmap, 0, 0);
+      return context.getImageData(0, 0, bitmap.width, bitmap.height);
+    }
+    const a = await pixels('${first.toString('base64')}'), b = await pixels('${second.toString('base64')}');
+    if (a.width !== b.width || a.height !== b.height) return { sizes: [a.width, a.height, b.width, b.height] };
+    let sum = 0, off = 0;
+    for (let i = 0; i < a.data.length; i += 4) {
+      let worst = 0;
+      for (let c = 0; c < 3; ++c) {
+        const d = Math.abs(a.data[i + c] - b.data[i + c]);
+        sum += d;
+        worst = Math.max(worst, d);
+      }
+      if (worst > 64) ++off;
+    }
+    const count = a.data.length / 4;
+    return { mean: sum / (count * 3), offShare: off / count };
+  })()`);
+}
+
+async function openGame(page) {
+  const opened = Date.now();
+  await page.goto(address);
+  await page.waitFor("typeof Module === 'object' && Module.shownAt > 0", kStartTimeoutMs, 'the start screen');
+  return Date.now() - opened;
+}
+
+async function tap(page, point) {
+  await page.touch('touchStart', [{ x: point.x, y: point.y, id: 1 }]);
+  await sleep(80);
+  await page.touch('touchEnd', []);
+}
+
+// The round map opens on the next round to play; a tap on the selected node plays it. The node is
+// found as the place the map scrolled to: the middle of the page.
+async function playSelectedRound(page) {
+  await page.click(kGoButton.x, kGoButton.y);
+  await sleep(1500);
+  await page.click(480, 320);
+  await sleep(2000);
+}
+
+test('the start screen draws as in the native build', async () => {
+  const native = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'norrik-native-')), 'start.png');
+  const made = await run(path.join(paths.build, 'norrik'), ['--headless', '--frames', '300', '--screenshot', native],
+                         { NORRIK_WRITABLE_DIR: path.dirname(native) });
+  assert.strictEqual(made.code, 0, made.stderr);
+  const page = await browser.newPage();
+  const startMs = await openGame(page);
+  console.log(`page open to start screen: ${startMs} ms`);
+  // The native picture is the fifth second of the screen, when its opening movements are over.
+  await sleep(5000);
+  const shot = await page.screenshot();
+  const difference = await compareInPage(page, shot, fs.readFileSync(native));
+  console.log(`start screen against the native one: ${JSON.stringify(difference)}`);
+  fs.rmSync(path.dirname(native), { recursive: true, force: true });
+  assert.ok(difference.mean < 6 && difference.offShare < 0.03, JSON.stringify(difference));
+  await page.send('Page.close');
+});
