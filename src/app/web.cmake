@@ -8,6 +8,8 @@ set(WEB_LINK_OPTIONS
     -sINITIAL_MEMORY=128MB
     -sPTHREAD_POOL_SIZE=4
     -sFETCH=1
+    # The game socket's browser side calls back into the game with bytes it copies in.
+    "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']"
     # SDL 2.26's audio and its callbacks need both from Emscripten's library.
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall']")
 

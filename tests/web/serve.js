@@ -1,11 +1,16 @@
 // Serves a browser build folder on 127.0.0.1 as the page needs it: isolated across origins (the
 // game's threads need SharedArrayBuffer), the right types, compressed when the browser takes it.
-// node serve.js FOLDER [PORT] serves until Ctrl-C; the tests start it on a free port.
+// With a game server named, the page's own origin also reaches it, as a front does: "/varn/"
+// goes to its web API and the WebSocket "/game" carries the bytes of its game port.
+// node serve.js FOLDER [PORT [HTTP_PORT GAME_PORT]] serves until Ctrl-C; the tests start it on a
+// free port.
 'use strict';
 const fs = require('fs');
 const http = require('http');
+const net = require('net');
 const path = require('path');
 const zlib = require('zlib');
+const WebSocket = require('ws');
 
 const kTypes = {
   '.html': 'text/html; charset=utf-8',
@@ -14,7 +19,38 @@ const kTypes = {
   '.data': 'application/octet-stream',
 };
 
-function startServer(folder, port = 0) {
+// The web API's answers, passed on as they come.
+function proxyToWebApi(request, answer, httpPort) {
+  const forward = http.request({ host: '127.0.0.1', port: httpPort, path: request.url, method: request.method,
+                                 headers: request.headers }, (reply) => {
+    answer.writeHead(reply.statusCode, reply.headers);
+    reply.pipe(answer);
+  });
+  forward.on('error', () => answer.writeHead(502).end());
+  request.pipe(forward);
+}
+
+// Each WebSocket on "/game" gets a TCP connection of its own to the game port; binary messages
+// carry the stream both ways.
+function relayGameSockets(server, gamePort) {
+  const sockets = new WebSocket.Server({ noServer: true });
+  server.on('upgrade', (request, socket, head) => {
+    if (new URL(request.url, 'http://localhost').pathname !== '/game') {
+      socket.destroy();
+      return;
+    }
+    sockets.handleUpgrade(request, socket, head, (page) => {
+      const game = net.connect(gamePort, '127.0.0.1');
+      game.on('data', (bytes) => page.send(bytes));
+      game.on('close', () => page.close());
+      game.on('error', () => page.close());
+      page.on('message', (bytes) => game.write(bytes));
+      page.on('close', () => game.destroy());
+    });
+  });
+}
+
+function startServer(folder, port = 0, gameServer = null) {
   const root = path.resolve(folder);
   const compressed = new Map(); // file -> {mtime, bytes}
 
@@ -33,6 +69,10 @@ function startServer(folder, port = 0) {
       'Cross-Origin-Resource-Policy': 'same-origin',
       'Cache-Control': 'no-cache',
     };
+    if (gameServer && request.url.startsWith('/varn/')) {
+      proxyToWebApi(request, answer, gameServer.httpPort);
+      return;
+    }
     if (request.method !== 'GET' && request.method !== 'HEAD') {
       answer.writeHead(405, headers).end();
       return;
@@ -62,6 +102,7 @@ function startServer(folder, port = 0) {
     answer.writeHead(200, headers);
     answer.end(request.method === 'HEAD' ? undefined : body);
   });
+  if (gameServer) relayGameSockets(server, gameServer.gamePort);
   return new Promise((resolve, reject) => {
     server.once('error', reject);
     server.listen(port, '127.0.0.1', () => resolve(server));
@@ -71,12 +112,13 @@ function startServer(folder, port = 0) {
 module.exports = { startServer };
 
 if (require.main === module) {
-  const [folder, port = '8000'] = process.argv.slice(2);
+  const [folder, port = '8000', httpPort, gamePort] = process.argv.slice(2);
   if (!folder) {
-    console.error('usage: node serve.js FOLDER [PORT]');
+    console.error('usage: node serve.js FOLDER [PORT [HTTP_PORT GAME_PORT]]');
     process.exit(2);
   }
-  startServer(folder, Number(port)).then((server) => {
+  const gameServer = httpPort && gamePort ? { httpPort: Number(httpPort), gamePort: Number(gamePort) } : null;
+  startServer(folder, Number(port), gameServer).then((server) => {
     console.log(`norrik: serving ${folder} at http://127.0.0.1:${server.address().port}/norrik.html (Ctrl-C stops)`);
   }, (error) => {
     console.error(`norrik: cannot serve on port ${port}: ${error.message}`);

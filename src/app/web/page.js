@@ -54,6 +54,10 @@ if (typeof window !== 'undefined') (function () {
   Module['preRun'] = (Module['preRun'] || []).concat([function () {
     ENV['NORRIK_WRITABLE_DIR'] = kSaveFolder;
     ENV['NORRIK_ASSET_DIR'] = '/assets';
+    // The server that serves the page is the game server: its web API and account service are
+    // reached on the page's own origin, as the browser allows without further ado.
+    ENV['NORRIK_GAME_SERVER_BASE_URL'] = location.origin;
+    ENV['NORRIK_ACCOUNT_SERVICE_BASE_URL'] = location.origin + '/api/1/';
     FS.mkdir(kSaveFolder);
     FS.mount(IDBFS, {}, kSaveFolder);
     addRunDependency('norrik-saves');
