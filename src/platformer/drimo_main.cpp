@@ -331,6 +331,13 @@ engine::Rect DrimoMain::getCameraRect() const
     return engine::Rect(cameraNode_->getPosition(), cameraNode_->getContentSize());
 }
 
+engine::Rect DrimoMain::getReadableArea() const
+{
+    engine::Rect view = getCameraRect();
+    view.size.height -= kHudBand / kMapScale;
+    return view;
+}
+
 engine::Rect DrimoMain::grownCamera(int tiles) const
 {
     engine::Rect r = getCameraRect();
