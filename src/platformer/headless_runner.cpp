@@ -15,7 +15,7 @@
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
 #include "platformer/drimo_dialog.h"
-#include "platformer/drimo_main.h"
+#include "platformer/level_session.h"
 
 bool parseInputScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error)
 {
@@ -91,7 +91,7 @@ bool HeadlessDriver::initWith(engine::Node* parent, const HeadlessOptions& optio
     }
 
     std::string mapName = options.level;
-    int mode = DrimoMain::kModeRounds;
+    int mode = LevelSession::kModeRounds;
     namespace fs = std::filesystem;
     std::error_code ec;
     if (fs::is_regular_file(options.level, ec)) {
@@ -105,23 +105,23 @@ bool HeadlessDriver::initWith(engine::Node* parent, const HeadlessOptions& optio
         // The file already ends in its token; it is copied as it is.
         base::Data copy(bytes->data(), static_cast<int>(bytes->size()));
         copy.saveFile(mapName, false, 0);
-        mode = DrimoMain::kModeLocal;
+        mode = LevelSession::kModeLocal;
     }
-    auto session = engine::makeRef<DrimoMain>();
+    auto session = engine::makeRef<LevelSession>();
     session->setSessionMode(mode);
-    session->onLoaded = [parent](DrimoMain* s) { parent->addChild(s); };
-    session->onSaved = [this](DrimoMain* s) {
+    session->onLoaded = [parent](LevelSession* s) { parent->addChild(s); };
+    session->onSaved = [this](LevelSession* s) {
         event("save_point", s->getSaveMap() + " " + std::to_string(s->getSaveX()) + "," + std::to_string(s->getSaveY()));
     };
-    session->onReplaced = [this](DrimoMain*, DrimoMain* fresh) {
+    session->onReplaced = [this](LevelSession*, LevelSession* fresh) {
         event("restart", fresh->getSaveMap());
         watch(fresh);
     };
-    session->onFinished = [this](DrimoMain*) {
+    session->onFinished = [this](LevelSession*) {
         event("finished");
         finish(End::FINISHED);
     };
-    session->onClosed = [this](DrimoMain*) {
+    session->onClosed = [this](LevelSession*) {
         event("closed");
         finish(End::CLOSED);
     };
@@ -148,7 +148,7 @@ HeadlessDriver::~HeadlessDriver()
     if (end_ == End::RUNNING) setDrimoDialogPresenter(nullptr);
 }
 
-void HeadlessDriver::watch(DrimoMain* session)
+void HeadlessDriver::watch(LevelSession* session)
 {
     session_ = session;
     wasDead_ = false;
@@ -252,7 +252,7 @@ public:
         // The session lays itself out once, for the area the window opens with.
         if (!hasView()) createWindow(engine::WindowSetup{"Norrik", 960, 640, true, nullptr});
         // Decoded while the atlas loads: the level opens right after it.
-        DrimoMain::prefetchBackgrounds();
+        LevelSession::prefetchBackgrounds();
         std::string atlasError;
         if (!ResourceMapEditor::loadDrimoSpriteFrameCache(&atlasError)) {
             showFatalError("Norrik cannot start", atlasError);

@@ -20,7 +20,7 @@
 #include "engine/render/render_backend.h"
 #include "menus/progress_store.h"
 #include "platformer/drimo_dialog.h"
-#include "platformer/drimo_main.h"
+#include "platformer/level_session.h"
 #include "platformer/map_data.h"
 #include "platformer/tide_obj_data.h"
 
@@ -119,10 +119,10 @@ protected:
     }
 
     // The level session now on the controller's UI layer.
-    DrimoMain* session() const
+    LevelSession* session() const
     {
         for (engine::Node* child : uiLayer()->getChildren())
-            if (auto* s = dynamic_cast<DrimoMain*>(child)) return s;
+            if (auto* s = dynamic_cast<LevelSession*>(child)) return s;
         return nullptr;
     }
 

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "platformer/drimo_main.h"
+#include "platformer/level_session.h"
 #include "platformer/objects/area_ground.h"
 
-bool AreaJumpDrimo::initWith(TileObj_InMap*, DrimoMain* session)
+bool AreaJumpDrimo::initWith(TileObj_InMap*, LevelSession* session)
 {
     const TideObjData& d = getData();
     const float s = static_cast<float>(session->getMap()->getSizeTile());
@@ -28,7 +28,7 @@ bool AreaJumpDrimo::initWith(TileObj_InMap*, DrimoMain* session)
     return true;
 }
 
-void AreaJumpDrimo::updateBegin(DrimoMain* session)
+void AreaJumpDrimo::updateBegin(LevelSession* session)
 {
     Character* hero = session->getHero();
     if (hero->dead || !hero->control || hero->inJumpArea) return;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platformer/drimo_main.h"
+#include "platformer/level_session.h"
 #include "platformer/objects/area_ground.h"
 
 namespace {
@@ -13,7 +13,7 @@ constexpr float kIdleDrift = 200;
 
 } // namespace
 
-bool AreaSlipDrimo::initWith(TileObj_InMap*, DrimoMain* session)
+bool AreaSlipDrimo::initWith(TileObj_InMap*, LevelSession* session)
 {
     const TideObjData& d = getData();
     MapData* map = session->getMap();
@@ -24,7 +24,7 @@ bool AreaSlipDrimo::initWith(TileObj_InMap*, DrimoMain* session)
     return true;
 }
 
-void AreaSlipDrimo::updateBegin(DrimoMain* session)
+void AreaSlipDrimo::updateBegin(LevelSession* session)
 {
     Character* hero = session->getHero();
     if (hero->dead || !hero->control) return;

@@ -6,9 +6,9 @@
 
 class AreaSlipDrimo : public DynamicObj {
 public:
-    bool initWith(TileObj_InMap* placed, DrimoMain* session) override;
-    void updateBegin(DrimoMain* session) override;
-    void updateEnd(DrimoMain*) override {}
+    bool initWith(TileObj_InMap* placed, LevelSession* session) override;
+    void updateBegin(LevelSession* session) override;
+    void updateEnd(LevelSession*) override {}
     void saveStatus(base::Data*) override {}
     void loadStatus(base::Data*) override {}
 

@@ -1,9 +1,9 @@
 #include "platformer/objects/area_slow_drimo.h"
 
-#include "platformer/drimo_main.h"
+#include "platformer/level_session.h"
 #include "platformer/objects/area_ground.h"
 
-bool AreaSlowDrimo::initWith(TileObj_InMap*, DrimoMain* session)
+bool AreaSlowDrimo::initWith(TileObj_InMap*, LevelSession* session)
 {
     const TideObjData& d = getData();
     MapData* map = session->getMap();
@@ -14,7 +14,7 @@ bool AreaSlowDrimo::initWith(TileObj_InMap*, DrimoMain* session)
     return true;
 }
 
-void AreaSlowDrimo::updateBegin(DrimoMain* session)
+void AreaSlowDrimo::updateBegin(LevelSession* session)
 {
     Character* hero = session->getHero();
     if (!hero->dead && !hero->inSlowArea && heroInArea(*hero, *this)) hero->inSlowArea = true;

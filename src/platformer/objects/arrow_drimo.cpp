@@ -3,7 +3,7 @@
 #include "core/sound_effect_helper.h"
 #include "engine/actions/actions_instant.h"
 #include "engine/actions/actions_interval.h"
-#include "platformer/drimo_main.h"
+#include "platformer/level_session.h"
 #include "platformer/objects/object_picture.h"
 
 namespace {
@@ -13,7 +13,7 @@ constexpr float kInset = 4;
 
 } // namespace
 
-bool ArrowDrimo::initWith(TileObj_InMap*, DrimoMain* session)
+bool ArrowDrimo::initWith(TileObj_InMap*, LevelSession* session)
 {
     const float s = static_cast<float>(session->getMap()->getSizeTile());
     setContentSize(engine::Size(s, s));
@@ -25,7 +25,7 @@ bool ArrowDrimo::initWith(TileObj_InMap*, DrimoMain* session)
     return true;
 }
 
-void ArrowDrimo::updateBeforeCharMove(DrimoMain* session)
+void ArrowDrimo::updateBeforeCharMove(LevelSession* session)
 {
     Character* hero = session->getHero();
     const engine::Vec2 a = hero->getPosition();

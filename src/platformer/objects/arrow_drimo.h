@@ -13,11 +13,11 @@ public:
     static constexpr float kDownSpeed = -9.7f; // points per frame
     static constexpr float kSideSpeed = 15; // points per frame
 
-    bool initWith(TileObj_InMap* placed, DrimoMain* session) override;
-    void updateBegin(DrimoMain*) override {}
+    bool initWith(TileObj_InMap* placed, LevelSession* session) override;
+    void updateBegin(LevelSession*) override {}
     // Before the hero moves, so the fling takes effect in this very step.
-    void updateBeforeCharMove(DrimoMain* session) override;
-    void updateEnd(DrimoMain*) override {}
+    void updateBeforeCharMove(LevelSession* session) override;
+    void updateEnd(LevelSession*) override {}
     void saveStatus(base::Data*) override {}
     void loadStatus(base::Data*) override {}
 

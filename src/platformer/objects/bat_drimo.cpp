@@ -7,7 +7,7 @@
 #include "core/utilities.h"
 #include "engine/actions/actions_instant.h"
 #include "engine/actions/actions_interval.h"
-#include "platformer/drimo_main.h"
+#include "platformer/level_session.h"
 #include "platformer/objects/block_contact.h"
 #include "platformer/objects/box_overlap.h"
 
@@ -37,7 +37,7 @@ engine::RefPtr<engine::Sprite> BatDrimo::createSprite(const char* frameName)
     return sprite;
 }
 
-bool BatDrimo::initWith(TileObj_InMap*, DrimoMain*)
+bool BatDrimo::initWith(TileObj_InMap*, LevelSession*)
 {
     setContentSize(engine::Size(kSize, kSize));
     auto body = engine::Node::create();
@@ -91,7 +91,7 @@ bool BatDrimo::moveTo(float x, float y, float step)
     return true;
 }
 
-void BatDrimo::updateEnd(DrimoMain* session)
+void BatDrimo::updateEnd(LevelSession* session)
 {
     Character* hero = session->getHero();
     const float s = static_cast<float>(session->getMap()->getSizeTile());

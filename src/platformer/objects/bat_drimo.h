@@ -23,9 +23,9 @@ public:
     static constexpr int kRestFrames = 50; // frames
     static constexpr float kBounceSpeed = 8.5f; // points per frame, for the hero landing on it
 
-    bool initWith(TileObj_InMap* placed, DrimoMain* session) override;
-    void updateBegin(DrimoMain*) override {}
-    void updateEnd(DrimoMain* session) override;
+    bool initWith(TileObj_InMap* placed, LevelSession* session) override;
+    void updateBegin(LevelSession*) override {}
+    void updateEnd(LevelSession* session) override;
     void saveStatus(base::Data*) override {}
     void loadStatus(base::Data*) override {}
 

@@ -1,10 +1,10 @@
 #include "platformer/objects/box_drimo.h"
 
-#include "platformer/drimo_main.h"
+#include "platformer/level_session.h"
 #include "platformer/objects/block_contact.h"
 #include "platformer/objects/object_picture.h"
 
-bool BoxDrimo::initWith(TileObj_InMap*, DrimoMain* session)
+bool BoxDrimo::initWith(TileObj_InMap*, LevelSession* session)
 {
     const TideObjData& d = getData();
     MapData* map = session->getMap();

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "engine/actions/actions_interval.h"
-#include "platformer/drimo_main.h"
+#include "platformer/level_session.h"
 #include "platformer/objects/block_contact.h"
 
-bool BrickDrimo::initWith(TileObj_InMap*, DrimoMain*)
+bool BrickDrimo::initWith(TileObj_InMap*, LevelSession*)
 {
     setContentSize(engine::Size(kWidth, kHeight));
     auto plank = engine::Sprite::createWithSpriteFrameName("drimo_brick.png");
@@ -34,7 +34,7 @@ void BrickDrimo::refreshItem()
     }
 }
 
-void BrickDrimo::updateBegin(DrimoMain* session)
+void BrickDrimo::updateBegin(LevelSession* session)
 {
     const float s = static_cast<float>(session->getMap()->getSizeTile());
     const float used = speed_;
@@ -61,7 +61,7 @@ void BrickDrimo::updateBegin(DrimoMain* session)
         setPositionX(used > 0 ? a.x - 1 - kWidth : a.right() + 1);
 }
 
-void BrickDrimo::updateEnd(DrimoMain* session)
+void BrickDrimo::updateEnd(LevelSession* session)
 {
     Character* hero = session->getHero();
     if (hero->dead || solidBoxStep(*hero, objBoxOf(*this)) != SolidContact::Feet) return;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platformer/drimo_main.h"
+#include "platformer/level_session.h"
 #include "platformer/objects/block_contact.h"
 
 float BrickDrimo2::getPosTop(int s) const { return std::trunc(static_cast<float>(s * (getTileY() + getData().h)) - kHeight - 1); }
@@ -17,7 +17,7 @@ void BrickDrimo2::carry(Character& hero)
     hero.groundCounter = Character::kGroundFrames + 1;
 }
 
-void BrickDrimo2::updateBegin(DrimoMain* session)
+void BrickDrimo2::updateBegin(LevelSession* session)
 {
     const int s = session->getMap()->getSizeTile();
     lastPosition_ = getPositionY();
@@ -51,7 +51,7 @@ void BrickDrimo2::updateBegin(DrimoMain* session)
     hero->colitionOnTop();
 }
 
-void BrickDrimo2::updateEnd(DrimoMain* session)
+void BrickDrimo2::updateEnd(LevelSession* session)
 {
     Character* hero = session->getHero();
     if (hero->dead) return;

@@ -7,8 +7,8 @@ class Character;
 
 class BrickDrimo2 : public BrickDrimo {
 public:
-    void updateBegin(DrimoMain* session) override;
-    void updateEnd(DrimoMain* session) override;
+    void updateBegin(LevelSession* session) override;
+    void updateEnd(LevelSession* session) override;
 
     // The two ends of the travel, in whole points.
     float getPosTop(int sizeTile) const;

@@ -1,6 +1,6 @@
 #include "platformer/objects/dynamic_obj_factory.h"
 
-#include "platformer/drimo_main.h"
+#include "platformer/level_session.h"
 #include "platformer/objects/end_drimo.h"
 #include "platformer/objects/event_drimo.h"
 #include "platformer/objects/image_drimo.h"
@@ -18,12 +18,12 @@ DynamicObjFactory& DynamicObjFactory::shared()
 // Each level-object class adds its keys and tweaks here as it joins the game.
 DynamicObjFactory::DynamicObjFactory()
 {
-    creators_["save"] = [](const TileObj_InMap& placed, DrimoMain& session) -> DynamicObjPtr {
+    creators_["save"] = [](const TileObj_InMap& placed, LevelSession& session) -> DynamicObjPtr {
         auto save = engine::makeRef<SaveObjDrimo>();
         save->setActive(placed.getTileX() == session.getSaveX() && placed.getTileY() == session.getSaveY());
         return save;
     };
-    creators_["end"] = [](const TileObj_InMap& placed, DrimoMain& session) -> DynamicObjPtr {
+    creators_["end"] = [](const TileObj_InMap& placed, LevelSession& session) -> DynamicObjPtr {
         if (placed.getLinkMap().empty()) return nullptr;
         auto end = engine::makeRef<EndDrimo>();
         end->setMode(session.getSessionMode());
@@ -31,18 +31,22 @@ DynamicObjFactory::DynamicObjFactory()
         end->classFlag = elsewhere && placed.getLinkMap() == session.getMap()->getNameFile() ? 1 : 0;
         return end;
     };
-    creators_["notification"] = [](const TileObj_InMap&, DrimoMain&) -> DynamicObjPtr {
+    creators_["notification"] = [](const TileObj_InMap&, LevelSession&) -> DynamicObjPtr {
         return engine::makeRef<NotificationDrimo>();
     };
-    creators_["event"] = [](const TileObj_InMap&, DrimoMain&) -> DynamicObjPtr { return engine::makeRef<EventDrimo>(); };
+    creators_["event"] = [](const TileObj_InMap&, LevelSession&) -> DynamicObjPtr {
+        return engine::makeRef<EventDrimo>();
+    };
     for (const char* key : {"image_pipe", "image_house_top_1", "image_house_top_2", "image_house_top_3", "image_tree_1",
                             "image_tree_2"})
-        creators_[key] = [](const TileObj_InMap&, DrimoMain&) -> DynamicObjPtr { return engine::makeRef<ImageDrimo>(); };
+        creators_[key] = [](const TileObj_InMap&, LevelSession&) -> DynamicObjPtr {
+            return engine::makeRef<ImageDrimo>();
+        };
     addEnemyAndBlockObjects(*this);
     addHazardAndSlopeObjects(*this);
 }
 
-DynamicObjPtr DynamicObjFactory::create(const TileObj_InMap& placed, DrimoMain& session) const
+DynamicObjPtr DynamicObjFactory::create(const TileObj_InMap& placed, LevelSession& session) const
 {
     auto it = creators_.find(placed.getData().key);
     return it == creators_.end() ? nullptr : it->second(placed, session);

@@ -7,11 +7,11 @@
 #include "controller/game_controler.h"
 #include "core/utilities.h"
 #include "net/my_char.h"
-#include "platformer/drimo_main.h"
+#include "platformer/level_session.h"
 #include "platformer/objects/object_picture.h"
 #include "platformer/objects/submit_score.h"
 
-bool EndDrimo::initWith(TileObj_InMap*, DrimoMain* session)
+bool EndDrimo::initWith(TileObj_InMap*, LevelSession* session)
 {
     const TideObjData& d = getData();
     const float s = static_cast<float>(session->getMap()->getSizeTile());
@@ -30,7 +30,7 @@ bool EndDrimo::initWith(TileObj_InMap*, DrimoMain* session)
     return true;
 }
 
-void EndDrimo::fillTile(DrimoMain* session)
+void EndDrimo::fillTile(LevelSession* session)
 {
     MapData* map = session->getMap();
     const TideObjData& d = getData();
@@ -39,7 +39,7 @@ void EndDrimo::fillTile(DrimoMain* session)
             if (map->getTileIdData(x, y) == TileData::kEmpty) map->setTileIdData(x, y, TileData::kInvisibleSolid);
 }
 
-void EndDrimo::clearTile(DrimoMain* session)
+void EndDrimo::clearTile(LevelSession* session)
 {
     MapData* map = session->getMap();
     const TideObjData& d = getData();
@@ -48,7 +48,7 @@ void EndDrimo::clearTile(DrimoMain* session)
             if (map->getTileIdData(x, y) == TileData::kInvisibleSolid) map->setTileIdData(x, y, TileData::kEmpty);
 }
 
-void EndDrimo::updateEnd(DrimoMain* session)
+void EndDrimo::updateEnd(LevelSession* session)
 {
     if (state_ == kCentering) {
         moveToCenter(session);
@@ -72,7 +72,7 @@ void EndDrimo::updateEnd(DrimoMain* session)
     if (!isSameMap()) session->visibleAllBt();
 }
 
-void EndDrimo::moveToCenter(DrimoMain* session)
+void EndDrimo::moveToCenter(LevelSession* session)
 {
     Character* hero = session->getHero();
     const int d = static_cast<int>(std::trunc(getPositionX() + getContentSize().width / 2));
@@ -90,7 +90,7 @@ void EndDrimo::moveToCenter(DrimoMain* session)
     }
 }
 
-void EndDrimo::failDown(DrimoMain* session)
+void EndDrimo::failDown(LevelSession* session)
 {
     Character* hero = session->getHero();
     if (hero->getPositionY() != getPositionY()) return;
@@ -107,7 +107,7 @@ void EndDrimo::failDown(DrimoMain* session)
     state_ = kArrived;
     GameControler* controler = GameControler::sharedGameControler();
     const bool loggedIn = controler && !controler->getMyChar()->getId().empty();
-    if (loggedIn && mode_ == DrimoMain::kModeOnline && round_ >= 1) {
+    if (loggedIn && mode_ == LevelSession::kModeOnline && round_ >= 1) {
         processSubmitToServer();
         return;
     }
@@ -126,7 +126,7 @@ void EndDrimo::processSubmitToServer()
                            [this, round](ObjHttpRequestResuft* result) {
                                if (result->success &&
                                    (result->responseBody == "1" || result->responseBody == " 1"))
-                                   DrimoMain::SHOW_NEWSCORE(round, 0);
+                                   LevelSession::SHOW_NEWSCORE(round, 0);
                                goToNextRound();
                            },
                            url, "", "", true, true);

@@ -10,9 +10,9 @@ public:
     static constexpr int kSinking = 3;
     static constexpr int kArrived = 4;
 
-    bool initWith(TileObj_InMap* placed, DrimoMain* session) override;
-    void updateBegin(DrimoMain*) override {}
-    void updateEnd(DrimoMain* session) override;
+    bool initWith(TileObj_InMap* placed, LevelSession* session) override;
+    void updateBegin(LevelSession*) override {}
+    void updateEnd(LevelSession* session) override;
     void saveStatus(base::Data*) override {}
     void loadStatus(base::Data*) override {}
 
@@ -22,10 +22,10 @@ public:
     int getState() const { return state_; }
     int getRound() const { return round_; }
 
-    void fillTile(DrimoMain* session);
-    void clearTile(DrimoMain* session);
-    void moveToCenter(DrimoMain* session);
-    void failDown(DrimoMain* session);
+    void fillTile(LevelSession* session);
+    void clearTile(LevelSession* session);
+    void moveToCenter(LevelSession* session);
+    void failDown(LevelSession* session);
     void goToNextRound();
     // The online game's own submission: the time to the score endpoint (a new record shows the
     // banner) and the score record over the socket, then on to the next map whatever the answer.
@@ -36,5 +36,5 @@ private:
     int state_ = kWaiting;
     int mode_ = 1;
     int round_ = 0;
-    DrimoMain* session_ = nullptr;
+    LevelSession* session_ = nullptr;
 };

@@ -14,12 +14,12 @@ namespace {
 
 template <class T> DynamicObjFactory::Creator plain()
 {
-    return [](const TileObj_InMap&, DrimoMain&) -> DynamicObjPtr { return engine::makeRef<T>(); };
+    return [](const TileObj_InMap&, LevelSession&) -> DynamicObjPtr { return engine::makeRef<T>(); };
 }
 
 DynamicObjFactory::Creator walker(int direction)
 {
-    return [direction](const TileObj_InMap&, DrimoMain&) -> DynamicObjPtr {
+    return [direction](const TileObj_InMap&, LevelSession&) -> DynamicObjPtr {
         auto stompo = engine::makeRef<Stompo>();
         stompo->setDirection(direction);
         return stompo;
@@ -28,7 +28,7 @@ DynamicObjFactory::Creator walker(int direction)
 
 DynamicObjFactory::Creator rock(int body)
 {
-    return [body](const TileObj_InMap&, DrimoMain&) -> DynamicObjPtr {
+    return [body](const TileObj_InMap&, LevelSession&) -> DynamicObjPtr {
         auto trap = engine::makeRef<TrapDownDrimo>();
         trap->setBody(body, body);
         return trap;

@@ -7,8 +7,8 @@
 #include "engine/actions/actions_interval.h"
 #include "engine/sprites/sprite.h"
 #include "platformer/drimo_dialog.h"
-#include "platformer/drimo_main.h"
 #include "platformer/drimo_sounds.h"
+#include "platformer/level_session.h"
 #include "platformer/objects/box_overlap.h"
 #include "platformer/objects/submit_score.h"
 
@@ -25,7 +25,7 @@ bool stringMember(const json_t* code, const char* name, std::string& out)
 
 } // namespace
 
-bool EventDrimo::initWith(TileObj_InMap*, DrimoMain* session)
+bool EventDrimo::initWith(TileObj_InMap*, LevelSession* session)
 {
     const float s = static_cast<float>(session->getMap()->getSizeTile());
     setContentSize(engine::Size(getData().w * s, getData().h * s));
@@ -52,7 +52,7 @@ void EventDrimo::initCode()
     addChild(marker);
 }
 
-void EventDrimo::updateEnd(DrimoMain* session)
+void EventDrimo::updateEnd(LevelSession* session)
 {
     Character* hero = session->getHero();
     if (hero->dead || !boxesOverlap(*hero, *this)) return;
@@ -62,7 +62,7 @@ void EventDrimo::updateEnd(DrimoMain* session)
     removeFromParent();
 }
 
-void EventDrimo::processCode(DrimoMain* session)
+void EventDrimo::processCode(LevelSession* session)
 {
     json_error_t error;
     json_t* code = json_loads(codeText.c_str(), 0, &error);

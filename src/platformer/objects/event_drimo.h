@@ -5,9 +5,9 @@
 
 class EventDrimo : public DynamicObj {
 public:
-    bool initWith(TileObj_InMap* placed, DrimoMain* session) override;
-    void updateBegin(DrimoMain*) override {}
-    void updateEnd(DrimoMain* session) override;
+    bool initWith(TileObj_InMap* placed, LevelSession* session) override;
+    void updateBegin(LevelSession*) override {}
+    void updateEnd(LevelSession* session) override;
     void saveStatus(base::Data*) override {}
     void loadStatus(base::Data*) override {}
 
@@ -16,5 +16,5 @@ public:
     // Gives a score-sync trigger its marker and square box; other commands stay invisible.
     void initCode();
     // Runs the command of the code text.
-    void processCode(DrimoMain* session);
+    void processCode(LevelSession* session);
 };

@@ -1,6 +1,6 @@
 #include "platformer/objects/fire_drimo.h"
 
-#include "platformer/drimo_main.h"
+#include "platformer/level_session.h"
 #include "platformer/objects/box_overlap.h"
 
 namespace {
@@ -11,7 +11,7 @@ constexpr float kEndInset = 10;
 
 } // namespace
 
-bool FireDrimo::initWith(TileObj_InMap*, DrimoMain*)
+bool FireDrimo::initWith(TileObj_InMap*, LevelSession*)
 {
     setContentSize(engine::Size(kSize, kSize));
     auto picture = engine::Sprite::create(kFlame);
@@ -22,7 +22,7 @@ bool FireDrimo::initWith(TileObj_InMap*, DrimoMain*)
     return true;
 }
 
-void FireDrimo::updateBegin(DrimoMain* session)
+void FireDrimo::updateBegin(LevelSession* session)
 {
     move(session->getMap()->getSizeTile());
     flicker();
@@ -60,7 +60,7 @@ void FireDrimo::flicker()
     picture_->setFlippedY(speed_ >= 0);
 }
 
-void FireDrimo::updateEnd(DrimoMain* session)
+void FireDrimo::updateEnd(LevelSession* session)
 {
     Character* hero = session->getHero();
     if (!hero->dead && boxesOverlap(*hero, *this)) hero->death();

@@ -10,9 +10,9 @@ public:
     static constexpr float kSpeed = 2; // points per frame
     static constexpr int kFlickerFrames = 6; // frames
 
-    bool initWith(TileObj_InMap* placed, DrimoMain* session) override;
-    void updateBegin(DrimoMain* session) override;
-    void updateEnd(DrimoMain* session) override;
+    bool initWith(TileObj_InMap* placed, LevelSession* session) override;
+    void updateBegin(LevelSession* session) override;
+    void updateEnd(LevelSession* session) override;
     void saveStatus(base::Data*) override {}
     void loadStatus(base::Data*) override {}
 

@@ -1,10 +1,10 @@
 #include "platformer/objects/fragile_drimo.h"
 
 #include "core/sound_effect_helper.h"
-#include "platformer/drimo_main.h"
+#include "platformer/level_session.h"
 #include "platformer/objects/block_contact.h"
 
-bool FragileDrimo::initWith(TileObj_InMap*, DrimoMain* session)
+bool FragileDrimo::initWith(TileObj_InMap*, LevelSession* session)
 {
     MapData* map = session->getMap();
     const float s = static_cast<float>(map->getSizeTile());
@@ -19,7 +19,7 @@ bool FragileDrimo::initWith(TileObj_InMap*, DrimoMain* session)
     return true;
 }
 
-void FragileDrimo::updateEnd(DrimoMain* session)
+void FragileDrimo::updateEnd(LevelSession* session)
 {
     const Character* hero = session->getHero();
     if (countdown_ == kIntact) {

@@ -10,9 +10,9 @@ public:
     static constexpr int kBearingFrames = 30; // frames it bears the hero
     static constexpr int kFadeFrames = 10; // frames of those it fades in
 
-    bool initWith(TileObj_InMap* placed, DrimoMain* session) override;
-    void updateBegin(DrimoMain*) override {}
-    void updateEnd(DrimoMain* session) override;
+    bool initWith(TileObj_InMap* placed, LevelSession* session) override;
+    void updateBegin(LevelSession*) override {}
+    void updateEnd(LevelSession* session) override;
     void saveStatus(base::Data*) override {}
     void loadStatus(base::Data*) override {}
 

@@ -14,12 +14,12 @@ namespace {
 
 template <class T> void addPlain(DynamicObjFactory& factory, const char* key)
 {
-    factory.registerKey(key, [](const TileObj_InMap&, DrimoMain&) -> DynamicObjPtr { return engine::makeRef<T>(); });
+    factory.registerKey(key, [](const TileObj_InMap&, LevelSession&) -> DynamicObjPtr { return engine::makeRef<T>(); });
 }
 
 void addFire(DynamicObjFactory& factory, const char* key, bool vertical, float speed)
 {
-    factory.registerKey(key, [vertical, speed](const TileObj_InMap&, DrimoMain&) -> DynamicObjPtr {
+    factory.registerKey(key, [vertical, speed](const TileObj_InMap&, LevelSession&) -> DynamicObjPtr {
         auto fire = engine::makeRef<FireDrimo>();
         fire->setVertical(vertical);
         fire->setSpeed(speed);
@@ -43,7 +43,7 @@ void addHazardAndSlopeObjects(DynamicObjFactory& factory)
     for (const char* key : {"line1", "line2", "line3", "line4"}) addPlain<LineDrimo>(factory, key);
     for (bool vertical : {true, false})
         factory.registerKey(vertical ? "teleport_y" : "teleport_x",
-                            [vertical](const TileObj_InMap&, DrimoMain&) -> DynamicObjPtr {
+                            [vertical](const TileObj_InMap&, LevelSession&) -> DynamicObjPtr {
                                 auto portal = engine::makeRef<TeleportDrimo>();
                                 portal->setVertical(vertical);
                                 return portal;
@@ -53,7 +53,7 @@ void addHazardAndSlopeObjects(DynamicObjFactory& factory)
                                                   {"arrow_left", ArrowDrimo::kLeft},
                                                   {"arrow_right", ArrowDrimo::kRight}};
     for (const auto& [key, direction] : arrows)
-        factory.registerKey(key, [direction = direction](const TileObj_InMap&, DrimoMain&) -> DynamicObjPtr {
+        factory.registerKey(key, [direction = direction](const TileObj_InMap&, LevelSession&) -> DynamicObjPtr {
             auto arrow = engine::makeRef<ArrowDrimo>();
             arrow->setDirection(direction);
             return arrow;

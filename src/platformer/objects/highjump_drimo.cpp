@@ -6,7 +6,7 @@
 #include "engine/actions/actions_instant.h"
 #include "engine/actions/actions_interval.h"
 #include "engine/sprites/sprite.h"
-#include "platformer/drimo_main.h"
+#include "platformer/level_session.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ engine::RefPtr<engine::Sprite> boardPicture(const char* frame, float s)
 
 } // namespace
 
-bool HighjumpDrimo::initWith(TileObj_InMap*, DrimoMain* session)
+bool HighjumpDrimo::initWith(TileObj_InMap*, LevelSession* session)
 {
     MapData* map = session->getMap();
     const float s = static_cast<float>(map->getSizeTile());
@@ -36,7 +36,7 @@ bool HighjumpDrimo::initWith(TileObj_InMap*, DrimoMain* session)
     return true;
 }
 
-void HighjumpDrimo::updateEnd(DrimoMain* session)
+void HighjumpDrimo::updateEnd(LevelSession* session)
 {
     Character* hero = session->getHero();
     if (hero->dead) return;

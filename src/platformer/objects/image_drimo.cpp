@@ -1,9 +1,9 @@
 #include "platformer/objects/image_drimo.h"
 
-#include "platformer/drimo_main.h"
+#include "platformer/level_session.h"
 #include "platformer/objects/object_picture.h"
 
-bool ImageDrimo::initWith(TileObj_InMap*, DrimoMain* session)
+bool ImageDrimo::initWith(TileObj_InMap*, LevelSession* session)
 {
     const TideObjData& d = getData();
     const float s = static_cast<float>(session->getMap()->getSizeTile());

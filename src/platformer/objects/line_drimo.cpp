@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/log.h"
-#include "platformer/drimo_main.h"
+#include "platformer/level_session.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ int truncated(float v) { return static_cast<int>(std::trunc(v)); }
 
 LineDrimo::~LineDrimo() { releaseCacheLine(mask_); }
 
-bool LineDrimo::initWith(TileObj_InMap*, DrimoMain* session)
+bool LineDrimo::initWith(TileObj_InMap*, LevelSession* session)
 {
     const TideObjData& d = getData();
     MapData* map = session->getMap();
@@ -61,7 +61,7 @@ bool LineDrimo::initWith(TileObj_InMap*, DrimoMain* session)
     return true;
 }
 
-void LineDrimo::updateBeforeCharMove(DrimoMain* session)
+void LineDrimo::updateBeforeCharMove(LevelSession* session)
 {
     Character* hero = session->getHero();
     if (!mask_ || hero->dead) return;
@@ -120,8 +120,8 @@ int LineDrimo::descendFrom(int mx, int my) const
     return k - 1;
 }
 
-void LineDrimo::processWith(DrimoMain* session, const engine::Vec2& from, const engine::Vec2& to, int dx, float leftReach,
-                            float rightReach, bool isRightFoot)
+void LineDrimo::processWith(LevelSession* session, const engine::Vec2& from, const engine::Vec2& to, int dx,
+                            float leftReach, float rightReach, bool isRightFoot)
 {
     if (!mask_) return;
     Character* hero = session->getHero();

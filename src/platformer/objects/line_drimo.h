@@ -10,17 +10,17 @@ class LineDrimo : public DynamicObj {
 public:
     ~LineDrimo() override;
 
-    bool initWith(TileObj_InMap* placed, DrimoMain* session) override;
-    void updateBegin(DrimoMain*) override {}
+    bool initWith(TileObj_InMap* placed, LevelSession* session) override;
+    void updateBegin(LevelSession*) override {}
     // Before the hero moves: turns this frame's step into a lift onto, up or down the surface.
-    void updateBeforeCharMove(DrimoMain* session) override;
-    void updateEnd(DrimoMain*) override {}
+    void updateBeforeCharMove(LevelSession* session) override;
+    void updateEnd(LevelSession*) override {}
     void saveStatus(base::Data*) override {}
     void loadStatus(base::Data*) override {}
 
     // One foot's step from `from` to `to` against the mask; the reaches widen the box sideways so
     // the left foot still counts while the body overlaps the box.
-    void processWith(DrimoMain* session, const engine::Vec2& from, const engine::Vec2& to, int dx, float leftReach,
+    void processWith(LevelSession* session, const engine::Vec2& from, const engine::Vec2& to, int dx, float leftReach,
                      float rightReach, bool isRightFoot);
 
     CacheLineMap* getMask() const { return mask_; }

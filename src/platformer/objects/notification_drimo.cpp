@@ -6,16 +6,16 @@
 #include "engine/actions/actions_interval.h"
 #include "engine/sprites/scale9_sprite.h"
 #include "engine/text/label.h"
-#include "platformer/drimo_main.h"
+#include "platformer/level_session.h"
 #include "platformer/objects/box_overlap.h"
 #include "platformer/objects/object_picture.h"
 
-void NotificationDrimo::willBeRemove(DrimoMain*)
+void NotificationDrimo::willBeRemove(LevelSession*)
 {
     if (bubble_ && bubble_->getParent()) bubble_->removeFromParent();
 }
 
-bool NotificationDrimo::initWith(TileObj_InMap*, DrimoMain* session)
+bool NotificationDrimo::initWith(TileObj_InMap*, LevelSession* session)
 {
     const TideObjData& d = getData();
     const float s = static_cast<float>(session->getMap()->getSizeTile());
@@ -60,7 +60,7 @@ void NotificationDrimo::lingerThenHide(engine::Node* node)
         {engine::DelayTime::create(1), engine::FadeOut::create(0.8f), engine::Hide::create()}));
 }
 
-void NotificationDrimo::updateEnd(DrimoMain* session)
+void NotificationDrimo::updateEnd(LevelSession* session)
 {
     if (!bubble_ || !getParent()) return;
     Character* hero = session->getHero();

@@ -6,13 +6,13 @@
 
 class NotificationDrimo : public DynamicObj {
 public:
-    bool initWith(TileObj_InMap* placed, DrimoMain* session) override;
-    void updateBegin(DrimoMain*) override {}
-    void updateEnd(DrimoMain* session) override;
+    bool initWith(TileObj_InMap* placed, LevelSession* session) override;
+    void updateBegin(LevelSession*) override {}
+    void updateEnd(LevelSession* session) override;
     void saveStatus(base::Data*) override {}
     void loadStatus(base::Data*) override {}
     // The bubble lives beside the sign, in the map; it leaves with the sign.
-    void willBeRemove(DrimoMain*) override;
+    void willBeRemove(LevelSession*) override;
 
     engine::Node* getBubble() const { return bubble_.get(); }
     engine::Sprite* getGlow() const { return glow_; }

@@ -1,8 +1,8 @@
 #include "platformer/objects/save_obj_drimo.h"
 
 #include "engine/actions/actions_interval.h"
-#include "platformer/drimo_main.h"
 #include "platformer/drimo_sounds.h"
+#include "platformer/level_session.h"
 #include "platformer/objects/box_overlap.h"
 
 namespace {
@@ -20,7 +20,7 @@ engine::RefPtr<engine::Sprite> litCopy(uint8_t opacity)
 
 } // namespace
 
-bool SaveObjDrimo::initWith(TileObj_InMap*, DrimoMain* session)
+bool SaveObjDrimo::initWith(TileObj_InMap*, LevelSession* session)
 {
     const TideObjData& d = getData();
     const float s = static_cast<float>(session->getMap()->getSizeTile());
@@ -36,7 +36,7 @@ bool SaveObjDrimo::initWith(TileObj_InMap*, DrimoMain* session)
 
 void SaveObjDrimo::activeSave() { picture_->addChild(litCopy(200)); }
 
-void SaveObjDrimo::updateEnd(DrimoMain* session)
+void SaveObjDrimo::updateEnd(LevelSession* session)
 {
     Character* hero = session->getHero();
     if (active_ || hero->dead || !boxesOverlap(*hero, *this)) return;

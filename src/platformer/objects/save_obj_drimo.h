@@ -6,9 +6,9 @@
 
 class SaveObjDrimo : public DynamicObj {
 public:
-    bool initWith(TileObj_InMap* placed, DrimoMain* session) override;
-    void updateBegin(DrimoMain*) override {}
-    void updateEnd(DrimoMain* session) override;
+    bool initWith(TileObj_InMap* placed, LevelSession* session) override;
+    void updateBegin(LevelSession*) override {}
+    void updateEnd(LevelSession* session) override;
     void saveStatus(base::Data*) override {}
     void loadStatus(base::Data*) override {}
 

@@ -16,9 +16,9 @@ public:
     static constexpr float kBounceSpeed = 8.5f; // points per frame, for the hero landing on it
     static constexpr float kDeathSeconds = 0.3f; // seconds of the death animation
 
-    bool initWith(TileObj_InMap* placed, DrimoMain* session) override;
-    void updateBegin(DrimoMain* session) override;
-    void updateEnd(DrimoMain* session) override;
+    bool initWith(TileObj_InMap* placed, LevelSession* session) override;
+    void updateBegin(LevelSession* session) override;
+    void updateEnd(LevelSession* session) override;
     // Direction, x and y.
     void saveStatus(base::Data* data) override;
     void loadStatus(base::Data* data) override;

@@ -1,7 +1,7 @@
 #include "platformer/objects/teleport_drimo.h"
 
 #include "engine/sprites/layer_color.h"
-#include "platformer/drimo_main.h"
+#include "platformer/level_session.h"
 
 namespace {
 
@@ -10,7 +10,7 @@ constexpr uint8_t kGlowOpacity = 120;
 
 } // namespace
 
-bool TeleportDrimo::initWith(TileObj_InMap*, DrimoMain* session)
+bool TeleportDrimo::initWith(TileObj_InMap*, LevelSession* session)
 {
     const TideObjData& d = getData();
     const int s = session->getMap()->getSizeTile();
@@ -38,7 +38,7 @@ void TeleportDrimo::addGlow(const engine::Rect& box, const engine::Vec2& towards
     addChild(glow);
 }
 
-void TeleportDrimo::updateEnd(DrimoMain* session)
+void TeleportDrimo::updateEnd(LevelSession* session)
 {
     Character* hero = session->getHero();
     if (hero->dead) return;

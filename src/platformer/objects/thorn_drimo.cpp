@@ -1,9 +1,9 @@
 #include "platformer/objects/thorn_drimo.h"
 
 #include "engine/sprites/sprite.h"
-#include "platformer/drimo_main.h"
+#include "platformer/level_session.h"
 
-bool ThornDrimo::initWith(TileObj_InMap*, DrimoMain* session)
+bool ThornDrimo::initWith(TileObj_InMap*, LevelSession* session)
 {
     const int s = session->getMap()->getSizeTile();
     const int columns = getData().w;
@@ -18,7 +18,7 @@ bool ThornDrimo::initWith(TileObj_InMap*, DrimoMain* session)
     return true;
 }
 
-void ThornDrimo::updateEnd(DrimoMain* session)
+void ThornDrimo::updateEnd(LevelSession* session)
 {
     Character* hero = session->getHero();
     if (hero->dead) return;

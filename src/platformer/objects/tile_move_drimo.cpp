@@ -4,11 +4,11 @@
 #include "engine/actions/actions_instant.h"
 #include "engine/actions/actions_interval.h"
 #include "engine/sprites/sprite.h"
-#include "platformer/drimo_main.h"
+#include "platformer/level_session.h"
 #include "platformer/objects/block_contact.h"
 #include "platformer/objects/sliding_holder.h"
 
-bool TileMoveDrimo::initWith(TileObj_InMap*, DrimoMain* session)
+bool TileMoveDrimo::initWith(TileObj_InMap*, LevelSession* session)
 {
     map_ = session->getMap();
     keepPosition = true;
@@ -33,7 +33,7 @@ bool TileMoveDrimo::initWith(TileObj_InMap*, DrimoMain* session)
     return true;
 }
 
-void TileMoveDrimo::willBeRemove(DrimoMain*)
+void TileMoveDrimo::willBeRemove(LevelSession*)
 {
     if (holder_->getParent()) holder_->removeFromParent();
 }
@@ -51,7 +51,7 @@ void TileMoveDrimo::updateTileLastToNext2()
     cellY_ = targetY_;
 }
 
-void TileMoveDrimo::updateEnd(DrimoMain* session)
+void TileMoveDrimo::updateEnd(LevelSession* session)
 {
     const int s = map_->getSizeTile();
     const float fs = static_cast<float>(s);

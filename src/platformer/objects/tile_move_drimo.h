@@ -12,13 +12,13 @@ public:
     static constexpr float kFallStep = 4; // points per frame
     static constexpr float kRollSeconds = 0.2f; // seconds a tumble takes
 
-    bool initWith(TileObj_InMap* placed, DrimoMain* session) override;
-    void updateBegin(DrimoMain*) override {}
-    void updateEnd(DrimoMain* session) override;
+    bool initWith(TileObj_InMap* placed, LevelSession* session) override;
+    void updateBegin(LevelSession*) override {}
+    void updateEnd(LevelSession* session) override;
     void saveStatus(base::Data*) override {}
     void loadStatus(base::Data*) override {}
     // The holder lives in the map beside the box; it leaves with it.
-    void willBeRemove(DrimoMain*) override;
+    void willBeRemove(LevelSession*) override;
 
     int getCellX() const { return cellX_; }
     int getCellY() const { return cellY_; }

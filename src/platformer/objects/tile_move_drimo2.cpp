@@ -2,11 +2,11 @@
 
 #include "core/sound_effect_helper.h"
 #include "engine/sprites/sprite.h"
-#include "platformer/drimo_main.h"
+#include "platformer/level_session.h"
 #include "platformer/objects/block_contact.h"
 #include "platformer/objects/sliding_holder.h"
 
-bool TileMoveDrimo2::initWith(TileObj_InMap*, DrimoMain* session)
+bool TileMoveDrimo2::initWith(TileObj_InMap*, LevelSession* session)
 {
     map_ = session->getMap();
     keepPosition = true;
@@ -49,7 +49,7 @@ bool TileMoveDrimo2::initWith(TileObj_InMap*, DrimoMain* session)
     return true;
 }
 
-void TileMoveDrimo2::willBeRemove(DrimoMain*)
+void TileMoveDrimo2::willBeRemove(LevelSession*)
 {
     if (holder_->getParent()) holder_->removeFromParent();
     if (area_->getParent()) area_->removeFromParent();
@@ -78,7 +78,7 @@ void TileMoveDrimo2::tryMove(bool allowed, int targetX, int targetY)
     effect();
 }
 
-void TileMoveDrimo2::updateEnd(DrimoMain* session)
+void TileMoveDrimo2::updateEnd(LevelSession* session)
 {
     const int s = map_->getSizeTile();
     const float fs = static_cast<float>(s);

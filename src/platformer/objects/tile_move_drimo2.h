@@ -14,13 +14,13 @@ public:
     static constexpr uint8_t kAreaLit = 255; // opacity
     static constexpr int kAreaFade = 4; // opacity lost per frame
 
-    bool initWith(TileObj_InMap* placed, DrimoMain* session) override;
-    void updateBegin(DrimoMain*) override {}
-    void updateEnd(DrimoMain* session) override;
+    bool initWith(TileObj_InMap* placed, LevelSession* session) override;
+    void updateBegin(LevelSession*) override {}
+    void updateEnd(LevelSession* session) override;
     void saveStatus(base::Data*) override {}
     void loadStatus(base::Data*) override {}
     // The holder and the area live in the map beside the block; they leave with it.
-    void willBeRemove(DrimoMain*) override;
+    void willBeRemove(LevelSession*) override;
 
     // The sliding sound, for a caller that moves the block itself.
     void effect();

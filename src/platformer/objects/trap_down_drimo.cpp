@@ -4,10 +4,10 @@
 #include "core/utilities.h"
 #include "engine/actions/actions_instant.h"
 #include "engine/actions/actions_interval.h"
-#include "platformer/drimo_main.h"
+#include "platformer/level_session.h"
 #include "platformer/objects/block_contact.h"
 
-bool TrapDownDrimo::initWith(TileObj_InMap*, DrimoMain* session)
+bool TrapDownDrimo::initWith(TileObj_InMap*, LevelSession* session)
 {
     MapData* map = session->getMap();
     const int s = map->getSizeTile();
@@ -51,7 +51,7 @@ void TrapDownDrimo::clearTile2(MapData& map)
         for (int x = bodyX_; x < bodyX_ + 2; ++x) clearCell(map, x, y);
 }
 
-void TrapDownDrimo::willBeRemove(DrimoMain* session)
+void TrapDownDrimo::willBeRemove(LevelSession* session)
 {
     if (landingRow_ >= 0) clearTile2(*session->getMap());
 }
@@ -71,7 +71,7 @@ void TrapDownDrimo::collide(Character& hero)
     else hero.death();
 }
 
-void TrapDownDrimo::updateEnd(DrimoMain* session)
+void TrapDownDrimo::updateEnd(LevelSession* session)
 {
     if (landed_) return;
     Character* hero = session->getHero();
@@ -98,7 +98,7 @@ void TrapDownDrimo::updateEnd(DrimoMain* session)
     if (countdown_ == kFalling) fall(session);
 }
 
-void TrapDownDrimo::fall(DrimoMain* session)
+void TrapDownDrimo::fall(LevelSession* session)
 {
     MapData* map = session->getMap();
     const int s = map->getSizeTile();

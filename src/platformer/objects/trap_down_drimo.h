@@ -16,13 +16,13 @@ public:
     static constexpr int kShakeFrames = 24; // frames
     static constexpr float kFallStep = 9; // points per frame
 
-    bool initWith(TileObj_InMap* placed, DrimoMain* session) override;
-    void updateBegin(DrimoMain*) override {}
-    void updateEnd(DrimoMain* session) override;
+    bool initWith(TileObj_InMap* placed, LevelSession* session) override;
+    void updateBegin(LevelSession*) override {}
+    void updateEnd(LevelSession* session) override;
     void saveStatus(base::Data*) override {}
     void loadStatus(base::Data*) override {}
     // A big rock gives back the cells it came to rest on.
-    void willBeRemove(DrimoMain* session) override;
+    void willBeRemove(LevelSession* session) override;
 
     // The rock's size in tiles, chosen by its type key before initWith.
     void setBody(int width, int height)
@@ -45,7 +45,7 @@ private:
     void clearTile2(MapData& map);
     // Where the hero is, against the rock as a solid block.
     void collide(Character& hero);
-    void fall(DrimoMain* session);
+    void fall(LevelSession* session);
     void effectKhoi();
     void effectKhoi2(float offsetX, float offsetY, float duration, float moveX, float moveY, float turn);
 

@@ -14,7 +14,7 @@ using hazard_test::openField;
 
 TEST_F(HazardTest, JumpAreaLetsOnlyAFallingLivingControlledHeroInside)
 {
-    DrimoMain* s = play(openField());
+    LevelSession* s = play(openField());
     place(s, "area_jump", 10, 5, 2, 2);
     wakeAndHold(s);
     AreaJumpDrimo* area = liveOf<AreaJumpDrimo>(s);
@@ -49,7 +49,7 @@ TEST_F(HazardTest, JumpAreaLetsOnlyAFallingLivingControlledHeroInside)
 
 TEST_F(HazardTest, FallingThroughAJumpAreaAllowsAJumpInMidAirButRisingDoesNot)
 {
-    DrimoMain* s = play(openField());
+    LevelSession* s = play(openField());
     place(s, "area_jump", 10, 5, 2, 2);
     step(1);
     Character* hero = heroAt(s, 420, 240, 0, -2);
@@ -69,7 +69,7 @@ TEST_F(HazardTest, FallingThroughAJumpAreaAllowsAJumpInMidAirButRisingDoesNot)
 
 TEST_F(HazardTest, JumpAreaSparklesFillItAndFallDown)
 {
-    DrimoMain* s = play(openField());
+    LevelSession* s = play(openField());
     place(s, "area_jump", 10, 5, 2, 1);
     wakeAndHold(s);
     engine::ParticleSystem* sparkles = liveOf<AreaJumpDrimo>(s)->getParticles();

@@ -36,7 +36,7 @@ struct GroundArea {
 const GroundArea kGroundAreas[] = {{"area_slip", 1, 10}, {"area_slow", -1, 5}};
 
 // Plain ground (id 4) under columns 10 and 11, so sheets can be laid there.
-DrimoMain* withPlainGround(DrimoMain* s)
+LevelSession* withPlainGround(LevelSession* s)
 {
     for (int x = 10; x <= 11; ++x) s->getMap()->setTileIdData(x, 1, 4);
     return s;
@@ -58,7 +58,7 @@ TEST_F(HazardTest, GroundAreasPutParticlesInTheOpenPartAndSheetsOnPlainGround)
     for (const GroundArea& kind : kGroundAreas)
         for (const Layout& layout : layouts) {
             SCOPED_TRACE(std::string(kind.key) + ", " + layout.what);
-            DrimoMain* s = withPlainGround(play(openField()));
+            LevelSession* s = withPlainGround(play(openField()));
             place(s, kind.key, 10, layout.row, 2, layout.h);
             wakeAndHold(s);
             engine::Node* area = s->getLiveObjects().back().get();
@@ -83,7 +83,7 @@ TEST_F(HazardTest, GroundAreasPutParticlesInTheOpenPartAndSheetsOnPlainGround)
 
 TEST_F(HazardTest, GroundAreasLayNoSheetOnOtherGroundOrUnderCover)
 {
-    DrimoMain* s = play(openField());
+    LevelSession* s = play(openField());
     s->getMap()->setTileIdData(10, 1, 4);
     s->getMap()->setTileIdData(10, 2, 0); // the plain ground is covered by another block
     s->getMap()->setTileIdData(11, 1, 2); // stone
@@ -106,7 +106,7 @@ TEST_F(HazardTest, GroundAreasMarkTheHeroInside)
         {"without control", 420, false, false, false, true},
     };
     for (const Case& c : cases) {
-        DrimoMain* s = play(openField());
+        LevelSession* s = play(openField());
         place(s, "area_slip", 10, 1, 2, 1);
         place(s, "area_slow", 10, 1, 2, 1);
         wakeAndHold(s);
@@ -123,7 +123,7 @@ TEST_F(HazardTest, GroundAreasMarkTheHeroInside)
 
 TEST_F(HazardTest, IceFrostDriftsWithTheRunOrAwayFromTheHero)
 {
-    DrimoMain* s = play(openField());
+    LevelSession* s = play(openField());
     place(s, "area_slip", 10, 2, 4, 1); // middle at x = 480
     wakeAndHold(s);
     auto* ice = liveOf<AreaSlipDrimo>(s);
@@ -152,7 +152,7 @@ TEST_F(HazardTest, IceFrostDriftsWithTheRunOrAwayFromTheHero)
 
 TEST_F(HazardTest, OnIceTheHeroKeepsSlidingWhenLetGo)
 {
-    DrimoMain* s = play(openField());
+    LevelSession* s = play(openField());
     place(s, "area_slip", 6, 1, 20, 1);
     step(1);
     Character* hero = heroAt(s, 300, 80, 5);

@@ -12,7 +12,7 @@ using hazard_test::openField;
 
 TEST_F(HazardTest, InSnowTheHeroFallsSlowly)
 {
-    DrimoMain* s = play(openField());
+    LevelSession* s = play(openField());
     place(s, "area_slow", 10, 3, 2, 3);
     step(1);
     Character* hero = heroAt(s, 420, 200, 0, -1);
@@ -23,7 +23,7 @@ TEST_F(HazardTest, InSnowTheHeroFallsSlowly)
 
 TEST_F(HazardTest, InSnowTheHeroWalksInSmallSteps)
 {
-    DrimoMain* s = play(openField());
+    LevelSession* s = play(openField());
     place(s, "area_slow", 8, 2, 6, 1);
     step(1);
     Character* hero = heroAt(s, 340, 80, 5);

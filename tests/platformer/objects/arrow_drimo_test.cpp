@@ -26,7 +26,7 @@ TEST_F(HazardTest, PadsFlingTheHeroTheirWayOncePerVisit)
 {
     for (const Pad& pad : kPads) {
         SCOPED_TRACE(pad.key);
-        DrimoMain* s = play(openField({{pad.key, {10, 2}}}));
+        LevelSession* s = play(openField({{pad.key, {10, 2}}}));
         wakeAndHold(s);
         ArrowDrimo* arrow = liveOf<ArrowDrimo>(s);
         ASSERT_NE(arrow, nullptr);
@@ -62,7 +62,7 @@ TEST_F(HazardTest, PadsFlingTheHeroTheirWayOncePerVisit)
 
 TEST_F(HazardTest, PadCountsOnlyAHeroFourPointsInside)
 {
-    DrimoMain* s = play(openField({{"arrow_up", {10, 2}}}));
+    LevelSession* s = play(openField({{"arrow_up", {10, 2}}}));
     wakeAndHold(s);
     ArrowDrimo* arrow = liveOf<ArrowDrimo>(s);
     // The pad is (400, 80) to (440, 120); the hero 26 x 53.
@@ -91,7 +91,7 @@ TEST_F(HazardTest, PadFlashesTowardsItsThrowAndTheFlashGoes)
 {
     for (const Pad& pad : kPads) {
         SCOPED_TRACE(pad.key);
-        DrimoMain* s = play(openField({{pad.key, {10, 2}}}));
+        LevelSession* s = play(openField({{pad.key, {10, 2}}}));
         wakeAndHold(s);
         ArrowDrimo* arrow = liveOf<ArrowDrimo>(s);
         heroAt(s, 407, 80);
@@ -112,7 +112,7 @@ TEST_F(HazardTest, PadFlashesTowardsItsThrowAndTheFlashGoes)
 
 TEST_F(HazardTest, WalkingOntoARightPadShootsTheHeroAlong)
 {
-    DrimoMain* s = play(openField({{"arrow_right", {8, 2}}}), 5, 2);
+    LevelSession* s = play(openField({{"arrow_right", {8, 2}}}), 5, 2);
     s->getRightMarker()->setVisible(true);
     ASSERT_TRUE(stepUntil([&] { return s->getHero()->speedX > 10; }, 120));
     const float x = s->getHero()->getPositionX();

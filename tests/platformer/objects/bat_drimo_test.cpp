@@ -28,7 +28,7 @@ bool contains(const engine::Node& bat, const engine::Vec2& p)
 TEST_F(BlockLevelTest, BatWakesSwoopsAtWhereTheHeroWasRestsAndFliesHome)
 {
     saveLevel("bat", kCave, {kBat});
-    DrimoMain* s = open("bat", 1, 2);
+    LevelSession* s = open("bat", 1, 2);
     step(2);
     BatDrimo* bat = liveOf<BatDrimo>(s);
     ASSERT_NE(bat, nullptr);
@@ -93,7 +93,7 @@ TEST_P(BatContactTest, ContactDependsOnTheBatsStateAndWhereTheHeroCameFrom)
 {
     const BatContactCase& c = GetParam();
     saveLevel("batcontact", kCave, {kBat});
-    DrimoMain* s = open("batcontact", 1, 2);
+    LevelSession* s = open("batcontact", 1, 2);
     step(2);
     BatDrimo* bat = liveOf<BatDrimo>(s);
     ASSERT_NE(bat, nullptr);

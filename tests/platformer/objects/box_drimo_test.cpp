@@ -22,7 +22,7 @@ const std::vector<std::string> kFlat = {
 TEST_F(BlockLevelTest, CrateIsSolidGroundAndItsCellsStayAfterItIsPutBack)
 {
     saveLevel("box", kFlat, {{"box", 6, 2}});
-    DrimoMain* s = open("box", 6, 5);
+    LevelSession* s = open("box", 6, 5);
     ASSERT_TRUE(stepUntil([&] { return s->getHero()->groundCounter > 0; }, 60));
     EXPECT_EQ(s->getHero()->getPositionY(), 120) << "stands on the crate's cell";
     ASSERT_NE(liveOf<BoxDrimo>(s), nullptr);
@@ -38,7 +38,7 @@ TEST_F(BlockLevelTest, CrateIsSolidGroundAndItsCellsStayAfterItIsPutBack)
 TEST_F(BlockLevelTest, CrateNeverOverwritesGroundUnderIt)
 {
     saveLevel("boxground", kFlat, {{"box", 6, 1}});
-    DrimoMain* s = open("boxground", 2, 2);
+    LevelSession* s = open("boxground", 2, 2);
     step(2);
     ASSERT_NE(liveOf<BoxDrimo>(s), nullptr);
     EXPECT_EQ(s->getMap()->getTileIdData(6, 1), tile_legend::tileIdOf('#')) << "the ground it was drawn with";

@@ -39,7 +39,7 @@ TEST_P(RailTest, PlankRunsOnePointAFrameBetweenItsEndsAndItsGearsFollow)
     const RailCase& c = GetParam();
     // A rail from cell (5, 2), 5 tiles long or 4 high; the hero waits well aside.
     saveLevel("rail", kOpen, {{c.key, 5, 2, c.moreRight, c.moreUp}});
-    DrimoMain* s = open("rail", 0, 2);
+    LevelSession* s = open("rail", 0, 2);
     step(2);
     auto* plank = liveOf<BrickDrimo>(s);
     ASSERT_NE(plank, nullptr);
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Rails, RailTest,
 TEST_F(BlockLevelTest, HeroStandingOnARunningPlankIsCarriedByItsWholeStep)
 {
     saveLevel("ride", kOpen, {{"brick", 3, 3, 5, 0}});
-    DrimoMain* s = open("ride", 4, 7);
+    LevelSession* s = open("ride", 4, 7);
     auto* plank = [&] {
         step(2);
         return liveOf<BrickDrimo>(s);
@@ -105,7 +105,7 @@ TEST_F(BlockLevelTest, HeroStandingOnARunningPlankIsCarriedByItsWholeStep)
 TEST_F(BlockLevelTest, PlankStopsBesideTheHeroAndRunsOnWhenHeLeaves)
 {
     saveLevel("block", kOpen, {{"brick", 3, 2, 7, 0}});
-    DrimoMain* s = open("block", 9, 2);
+    LevelSession* s = open("block", 9, 2);
     step(2);
     auto* plank = liveOf<BrickDrimo>(s);
     ASSERT_NE(plank, nullptr);
@@ -123,7 +123,7 @@ TEST_F(BlockLevelTest, PlankStopsBesideTheHeroAndRunsOnWhenHeLeaves)
 TEST_F(BlockLevelTest, RisingPlankLiftsTheStandingHeroByExactlyItsRise)
 {
     saveLevel("lift", kOpen, {{"brick2", 3, 2, 0, 4}});
-    DrimoMain* s = open("lift", 4, 8);
+    LevelSession* s = open("lift", 4, 8);
     step(2);
     auto* plank = liveOf<BrickDrimo2>(s);
     ASSERT_NE(plank, nullptr);
@@ -142,7 +142,7 @@ TEST_F(BlockLevelTest, RisingPlankLiftsTheStandingHeroByExactlyItsRise)
 TEST_F(BlockLevelTest, DescendingPlankPushesDownTheHeroItComesOnto)
 {
     saveLevel("press", kOpen, {{"brick2", 3, 2, 0, 3}});
-    DrimoMain* s = open("press", 0, 2);
+    LevelSession* s = open("press", 0, 2);
     step(2);
     auto* plank = liveOf<BrickDrimo2>(s);
     ASSERT_NE(plank, nullptr);

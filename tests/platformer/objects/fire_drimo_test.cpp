@@ -20,7 +20,7 @@ TEST_F(HazardTest, FireKeysSetTheTrackAndTheFirstWay)
         float speed;
     } cases[] = {{"fire_down", true, 2}, {"fire_up", true, -2}, {"fire_right", false, 2}, {"fire_left", false, -2}};
     for (const Case& c : cases) {
-        DrimoMain* s = play(openField({{c.key, {10, 4}}}));
+        LevelSession* s = play(openField({{c.key, {10, 4}}}));
         wakeAndHold(s);
         FireDrimo* fire = liveOf<FireDrimo>(s);
         ASSERT_NE(fire, nullptr) << c.key;
@@ -43,7 +43,7 @@ TEST_F(HazardTest, FireBouncesAtTheEndsOfItsTrackKeepingTheOvershoot)
         {"fire_right", 489, 2, 489, -2},  {"fire_right", 411, -2, 411, 2}, {"fire_right", 450, 2, 452, 2},
     };
     for (const Case& c : cases) {
-        DrimoMain* s = play(openField());
+        LevelSession* s = play(openField());
         const bool vertical = std::string(c.key) == "fire_down";
         place(s, c.key, vertical ? 10 : 10, 3, vertical ? 1 : 3, vertical ? 3 : 1);
         wakeAndHold(s);
@@ -61,7 +61,7 @@ TEST_F(HazardTest, FireBouncesAtTheEndsOfItsTrackKeepingTheOvershoot)
 
 TEST_F(HazardTest, VerticalFireRunsBetweenTenPointsIntoItsEndCells)
 {
-    DrimoMain* s = play(openField());
+    LevelSession* s = play(openField());
     place(s, "fire_down", 10, 3, 1, 3);
     wakeAndHold(s);
     FireDrimo* fire = liveOf<FireDrimo>(s);
@@ -80,7 +80,7 @@ TEST_F(HazardTest, VerticalFireRunsBetweenTenPointsIntoItsEndCells)
 
 TEST_F(HazardTest, FireOfOneCellStaysAndFlickersEverySixFrames)
 {
-    DrimoMain* s = play(openField({{"fire_right", {10, 4}}}));
+    LevelSession* s = play(openField({{"fire_right", {10, 4}}}));
     wakeAndHold(s);
     FireDrimo* fire = liveOf<FireDrimo>(s);
     const engine::Vec2 placed = fire->getPosition();
@@ -109,7 +109,7 @@ TEST_F(HazardTest, FireKillsOnTouchEdgesIncluded)
     } cases[] = {{400, 150, true}, {374, 150, true}, {373, 150, false}, {420, 150, true},
                  {421, 150, false}, {405, 180, true}, {405, 181, false}, {405, 107, true}, {405, 106, false}};
     for (const Case& c : cases) {
-        DrimoMain* s = play(openField({{"fire_down", {10, 4}}}));
+        LevelSession* s = play(openField({{"fire_down", {10, 4}}}));
         wakeAndHold(s);
         Character* hero = heroAt(s, c.x, c.y);
         liveOf<FireDrimo>(s)->updateEnd(s);
@@ -120,7 +120,7 @@ TEST_F(HazardTest, FireKillsOnTouchEdgesIncluded)
 
 TEST_F(HazardTest, FireComesBackFromItsPlacementAfterBeingPutBack)
 {
-    DrimoMain* s = play(openField());
+    LevelSession* s = play(openField());
     place(s, "fire_up", 10, 3, 1, 3);
     step(40);
     ASSERT_NE(liveOf<FireDrimo>(s), nullptr);
@@ -135,7 +135,7 @@ TEST_F(HazardTest, FireComesBackFromItsPlacementAfterBeingPutBack)
 
 TEST_F(HazardTest, WalkingIntoFireKills)
 {
-    DrimoMain* s = play(openField({{"fire_down", {10, 2}}}), 6, 2);
+    LevelSession* s = play(openField({{"fire_down", {10, 2}}}), 6, 2);
     s->getRightMarker()->setVisible(true);
     EXPECT_TRUE(stepUntil([&] { return s->getHero()->dead; }, 120));
     EXPECT_LE(s->getHero()->getPositionX(), 400);

@@ -23,7 +23,7 @@ const std::vector<std::string> kGap = {
 TEST_F(BlockLevelTest, LedgeBearsTheHeroThirtyFramesFadingThenIsGoneForGood)
 {
     saveLevel("ice", kGap, {{"fragile", 6, 3}});
-    DrimoMain* s = open("ice", 6, 6);
+    LevelSession* s = open("ice", 6, 6);
     step(2);
     FragileDrimo* ledge = liveOf<FragileDrimo>(s);
     ASSERT_NE(ledge, nullptr);
@@ -67,7 +67,7 @@ TEST_P(LedgeTouchTest, OnlyWeightFromAboveCracksIt)
 {
     const TouchCase& c = GetParam();
     saveLevel("touch", kGap, {{"fragile", 6, 3}});
-    DrimoMain* s = open("touch", 1, 2);
+    LevelSession* s = open("touch", 1, 2);
     step(2);
     FragileDrimo* ledge = liveOf<FragileDrimo>(s);
     ASSERT_NE(ledge, nullptr);

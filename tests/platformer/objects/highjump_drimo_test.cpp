@@ -22,7 +22,7 @@ protected:
         board_ = liveOf<HighjumpDrimo>(session_);
         ASSERT_NE(board_, nullptr);
     }
-    DrimoMain* session_ = nullptr;
+    LevelSession* session_ = nullptr;
     HighjumpDrimo* board_ = nullptr;
 };
 

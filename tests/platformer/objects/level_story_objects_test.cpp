@@ -1,7 +1,7 @@
 // Exits, checkpoints, signs and event triggers in a playing session.
 #include <gtest/gtest.h>
 
-#include "../drimo_session_support.h"
+#include "../level_session_support.h"
 #include "platformer/objects/end_drimo.h"
 #include "platformer/objects/event_drimo.h"
 #include "platformer/objects/notification_drimo.h"
@@ -29,7 +29,7 @@ Level flatWith(std::vector<std::pair<std::string, std::pair<int, int>>> objects,
     return level;
 }
 
-template <class T> T* liveOf(DrimoMain* session)
+template <class T> T* liveOf(LevelSession* session)
 {
     for (const DynamicObjPtr& live : session->getLiveObjects())
         if (auto* found = dynamic_cast<T*>(live.get())) return found;
@@ -39,7 +39,7 @@ template <class T> T* liveOf(DrimoMain* session)
 TEST_F(SessionTest, ExitWithoutALinkMapNeverComesAlive)
 {
     save("nolink", flatWith({{"end", {6, 2}}}, {{}}));
-    DrimoMain* s = open("nolink");
+    LevelSession* s = open("nolink");
     step(2);
     EXPECT_EQ(liveOf<EndDrimo>(s), nullptr);
     EXPECT_EQ(s->getMap()->findTileObjByKey("end"), nullptr) << "taken out and dropped";
@@ -49,9 +49,9 @@ TEST_F(SessionTest, ExitWithoutALinkMapNeverComesAlive)
 TEST_F(SessionTest, ExitToAnotherMapEndsTheRoundOnceTheHeroHasSunkIn)
 {
     save("exit", flatWith({{"end", {10, 2}}}, {{"Map1", 0, 0, ""}}));
-    DrimoMain* s = open("exit", 10, 4);
+    LevelSession* s = open("exit", 10, 4);
     // Round play reads its maps from the assets; this one is in the writable directory.
-    s->setSessionMode(DrimoMain::kModeRounds);
+    s->setSessionMode(LevelSession::kModeRounds);
     ASSERT_TRUE(stepUntil([&] { return liveOf<EndDrimo>(s) != nullptr; }, 3));
     EXPECT_EQ(s->getMap()->getTileIdData(11, 3), TileData::kInvisibleSolid) << "the exit is solid";
     ASSERT_TRUE(stepUntil([&] { return !s->getHero()->control; }, 10)) << "standing on the exit takes control";
@@ -65,7 +65,7 @@ TEST_F(SessionTest, ExitToAnotherMapEndsTheRoundOnceTheHeroHasSunkIn)
 TEST_F(SessionTest, ExitIntoTheSameMapPutsTheHeroAtTheLinkedTile)
 {
     save("loop", flatWith({{"end", {10, 2}}}, {{"loop", 25, 2, ""}}));
-    DrimoMain* s = open("loop", 10, 4);
+    LevelSession* s = open("loop", 10, 4);
     ASSERT_TRUE(stepUntil([&] { return !s->getHero()->control; }, 10));
     ASSERT_TRUE(stepUntil([&] { return s->getHero()->control; }, 200));
     EXPECT_EQ(s->getHero()->getPosition(), engine::Vec2(1000, 80));
@@ -78,7 +78,7 @@ TEST_F(SessionTest, ExitIntoTheSameMapPutsTheHeroAtTheLinkedTile)
 TEST_F(SessionTest, CheckpointIsTakenOnceAndARetryFromItFindsItLit)
 {
     save("check", flatWith({{"save", {5, 2}}}, {{}}));
-    DrimoMain* s = open("check");
+    LevelSession* s = open("check");
     s->lives = 1;
     s->getRightMarker()->setVisible(true);
     ASSERT_TRUE(stepUntil([&] { return saved_ == 1; }, 120));
@@ -95,7 +95,7 @@ TEST_F(SessionTest, CheckpointIsTakenOnceAndARetryFromItFindsItLit)
     s->getHero()->death();
     ASSERT_TRUE(stepUntil([&] { return !dialogs_.empty(); }, 80));
     dialogs_[0].buttons.at(0).onPress();
-    DrimoMain* fresh = current();
+    LevelSession* fresh = current();
     ASSERT_NE(fresh, s);
     EXPECT_EQ(fresh->getHero()->getPosition(), engine::Vec2(201, 81)) << "back at the checkpoint";
     step(1);
@@ -109,7 +109,7 @@ TEST_F(SessionTest, EventsFireOnceWhenTheHeroTouchesThem)
                             {{"", 0, 0, R"({"type": "n2", "c": "Look up!", "t": "HINT"})"},
                              {"", 0, 0, R"({"type": "n1", "c": "a line"})"},
                              {"", 0, 0, "not json"}}));
-    DrimoMain* s = open("events");
+    LevelSession* s = open("events");
     s->getRightMarker()->setVisible(true);
     ASSERT_TRUE(stepUntil([&] { return !dialogs_.empty(); }, 60));
     EXPECT_EQ(dialogs_[0].title, "HINT");
@@ -132,7 +132,7 @@ TEST_F(SessionTest, EventsFireOnceWhenTheHeroTouchesThem)
 TEST_F(SessionTest, SignShowsItsBubbleWhileTheHeroIsThereAndFadesAfterHeLeaves)
 {
     save("sign", flatWith({{"notification", {4, 2}}}, {{"", 0, 0, R"({"c": "Merry Christmas!"})"}}));
-    DrimoMain* s = open("sign", 4, 2);
+    LevelSession* s = open("sign", 4, 2);
     step(2);
     NotificationDrimo* sign = liveOf<NotificationDrimo>(s);
     ASSERT_NE(sign, nullptr);
@@ -164,7 +164,7 @@ TEST_F(SessionTest, SignShowsItsBubbleWhileTheHeroIsThereAndFadesAfterHeLeaves)
 TEST_F(SessionTest, SignWithoutTextHasNoBubble)
 {
     save("blank", flatWith({{"notification", {4, 2}}}, {{"", 0, 0, ""}}));
-    DrimoMain* s = open("blank", 4, 2);
+    LevelSession* s = open("blank", 4, 2);
     step(2);
     ASSERT_NE(liveOf<NotificationDrimo>(s), nullptr);
     EXPECT_EQ(liveOf<NotificationDrimo>(s)->getBubble(), nullptr);

@@ -49,7 +49,7 @@ std::optional<float> groundUnderFeet(const LineDrimo& slope, const Character& he
 
 TEST_F(HazardTest, SlopeCarriesTheHeroUpItsSurfaceOntoThePlateau)
 {
-    DrimoMain* s = play(rampToPlateau(), 4, 2);
+    LevelSession* s = play(rampToPlateau(), 4, 2);
     step(1);
     LineDrimo* slope = liveOf<LineDrimo>(s);
     ASSERT_NE(slope, nullptr);
@@ -76,7 +76,7 @@ TEST_F(HazardTest, SlopeCarriesTheHeroUpItsSurfaceOntoThePlateau)
 
 TEST_F(HazardTest, SlopeKeepsTheHeroOnItWalkingDown)
 {
-    DrimoMain* s = play(rampToPlateau(), 14, 4);
+    LevelSession* s = play(rampToPlateau(), 14, 4);
     step(1);
     LineDrimo* slope = liveOf<LineDrimo>(s);
     ASSERT_NE(slope, nullptr);
@@ -102,7 +102,7 @@ TEST_F(HazardTest, SlopeKeepsTheHeroOnItWalkingDown)
 
 TEST_F(HazardTest, SlopeFromFlatGroundLiftsTheFootThatWouldEnterIt)
 {
-    DrimoMain* s = play(openField({{"line1", {8, 2}}}), 4, 2);
+    LevelSession* s = play(openField({{"line1", {8, 2}}}), 4, 2);
     wakeAndHold(s);
     LineDrimo* slope = liveOf<LineDrimo>(s);
     const int foot = surfaceOf(*slope->getMask(), 0);
@@ -131,7 +131,7 @@ TEST_F(HazardTest, SlopePicturesAndCellsFollowTheirKeys)
     } cases[] = {{"line1", 160, false}, {"line2", 160, true}, {"line3", 120, false}, {"line4", 120, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
-        DrimoMain* s = play(openField({{c.key, {8, 2}}}), 4, 2);
+        LevelSession* s = play(openField({{c.key, {8, 2}}}), 4, 2);
         s->getMap()->setTileIdData(9, 3, TileData::kGround); // a block inside its cells stays
         wakeAndHold(s);
         LineDrimo* slope = liveOf<LineDrimo>(s);
@@ -154,7 +154,7 @@ TEST_F(HazardTest, SlopePicturesAndCellsFollowTheirKeys)
 
 TEST_F(HazardTest, SlopeOfHalfASolidPictureIsAFloorHalfWayUp)
 {
-    DrimoMain* s = play(openField(), 8, 5);
+    LevelSession* s = play(openField(), 8, 5);
     place(s, "line1", 8, 2, 2, 1, writeMaskPicture("floor.png", floorRows(80, 40, 20)));
     step(1);
     Character* hero = heroAt(s, 330, 200);
@@ -169,7 +169,7 @@ TEST_F(HazardTest, SlopeOfHalfASolidPictureIsAFloorHalfWayUp)
 TEST_F(HazardTest, EmptySlopeOnlyBumpsTheHeadFromBelow)
 {
     const std::string empty = writeMaskPicture("empty.png", floorRows(80, 40, 0));
-    DrimoMain* s = play(openField(), 5, 2);
+    LevelSession* s = play(openField(), 5, 2);
     place(s, "line1", 8, 2, 2, 1, empty);
     place(s, "line1", 8, 5, 2, 1, empty); // (320, 200) to (400, 240)
     step(1);
@@ -187,7 +187,7 @@ TEST_F(HazardTest, EmptySlopeOnlyBumpsTheHeadFromBelow)
 TEST_F(HazardTest, SlopeWithoutItsPictureIsOpenAir)
 {
     test_support::LogLines log;
-    DrimoMain* s = play(openField(), 5, 2);
+    LevelSession* s = play(openField(), 5, 2);
     place(s, "line1", 8, 2, 4, 2, "mapeditor/drimo/no_such_mask.png");
     step(1);
     LineDrimo* slope = liveOf<LineDrimo>(s);
@@ -204,7 +204,7 @@ TEST_F(HazardTest, SlopeWithoutItsPictureIsOpenAir)
 TEST_F(HazardTest, SlopesOfOnePictureShareAMaskThatGoesWithTheLastOfThem)
 {
     const std::string path = writeMaskPicture("hill.png", floorRows(80, 40, 10));
-    DrimoMain* s = play(openField(), 5, 2);
+    LevelSession* s = play(openField(), 5, 2);
     place(s, "line1", 8, 2, 2, 1, path);
     place(s, "line3", 11, 2, 2, 1, path);
     step(1);

@@ -17,7 +17,7 @@ struct Wrap {
     engine::Vec2 after;
 };
 
-void expectWraps(DrimoMain* s, TeleportDrimo* portal, const Wrap& c)
+void expectWraps(LevelSession* s, TeleportDrimo* portal, const Wrap& c)
 {
     Character* hero = s->getHero();
     hero->setPosition(c.now);
@@ -30,7 +30,7 @@ void expectWraps(DrimoMain* s, TeleportDrimo* portal, const Wrap& c)
 
 TEST_F(HazardTest, VerticalPortalWrapsTheBottomToTheTop)
 {
-    DrimoMain* s = play(openField());
+    LevelSession* s = play(openField());
     place(s, "teleport_y", 10, 3, 2, 3); // (400, 120) to (480, 240)
     wakeAndHold(s);
     TeleportDrimo* portal = liveOf<TeleportDrimo>(s);
@@ -51,7 +51,7 @@ TEST_F(HazardTest, VerticalPortalWrapsTheBottomToTheTop)
 
 TEST_F(HazardTest, HorizontalPortalWrapsTheSides)
 {
-    DrimoMain* s = play(openField());
+    LevelSession* s = play(openField());
     place(s, "teleport_x", 10, 3, 3, 2); // (400, 120) to (520, 200)
     wakeAndHold(s);
     TeleportDrimo* portal = liveOf<TeleportDrimo>(s);
@@ -78,7 +78,7 @@ TEST_F(HazardTest, PortalEndsGlowGreenFadingInwards)
         {"teleport_x", 3, 2, {0, 0, 20, 80}, {100, 0, 20, 80}, {1, 0}, {-1, 0}},
     };
     for (const Case& c : cases) {
-        DrimoMain* s = play(openField());
+        LevelSession* s = play(openField());
         place(s, c.key, 10, 3, c.w, c.h);
         wakeAndHold(s);
         std::vector<engine::LayerGradient*> glows;
@@ -100,7 +100,7 @@ TEST_F(HazardTest, PortalEndsGlowGreenFadingInwards)
 
 TEST_F(HazardTest, AHeroFallingInAVerticalPortalFallsForever)
 {
-    DrimoMain* s = play(openField());
+    LevelSession* s = play(openField());
     place(s, "teleport_y", 10, 3, 2, 4); // (400, 120) to (480, 280)
     step(1);
     Character* hero = heroAt(s, 420, 200);

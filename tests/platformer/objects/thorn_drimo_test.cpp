@@ -11,7 +11,7 @@ using hazard_test::openField;
 
 TEST_F(HazardTest, SpikesAreLowAndAPointShortOfTheirCells)
 {
-    DrimoMain* s = play(openField());
+    LevelSession* s = play(openField());
     place(s, "thorn", 10, 2, 3, 1);
     wakeAndHold(s);
     ThornDrimo* spikes = liveOf<ThornDrimo>(s);
@@ -41,7 +41,7 @@ TEST_F(HazardTest, SpikesKillFromAboveBumpFromBelowAndStopFromTheSide)
         {"falling past their side", {590, 200}, {600, 190}, false, {600, 190}, 3, -10},
     };
     for (const Case& c : cases) {
-        DrimoMain* s = play(openField(), 10, 2);
+        LevelSession* s = play(openField(), 10, 2);
         place(s, "thorn", 10, 2, 2, 1);
         place(s, "thorn", 15, 4, 1, 1);
         wakeAndHold(s);
@@ -63,7 +63,7 @@ TEST_F(HazardTest, SpikesKillFromAboveBumpFromBelowAndStopFromTheSide)
 
 TEST_F(HazardTest, TheHeroWalksUpToSpikesAliveButDiesDroppingOnThem)
 {
-    DrimoMain* s = play(openField({{"thorn", {10, 2}}}), 6, 2);
+    LevelSession* s = play(openField({{"thorn", {10, 2}}}), 6, 2);
     s->getRightMarker()->setVisible(true);
     step(90);
     EXPECT_FALSE(s->getHero()->dead);

@@ -14,7 +14,7 @@ TEST_F(BlockLevelTest, IceBlockSlidesAlongItsAreaAndStopsAtItsEdgeLightingIt)
                         "..................................................", "##################################################",
                         "##################################################", "##################################################"},
               {{"tile_move2", 6, 3, 1}});
-    DrimoMain* s = open("slide", 3, 3);
+    LevelSession* s = open("slide", 3, 3);
     step(2);
     TileMoveDrimo2* block = liveOf<TileMoveDrimo2>(s);
     ASSERT_NE(block, nullptr);
@@ -43,7 +43,7 @@ TEST_F(BlockLevelTest, IceBlockRisesWhenHitFromBelowAndSinksWhenStoodOn)
                        "..................................................", "..................................................",
                        "##################################################", "##################################################"},
               {{"tile_move2", 6, 4, 0, 0}});
-    DrimoMain* s = open("lift", 6, 2);
+    LevelSession* s = open("lift", 6, 2);
     step(2);
     TileMoveDrimo2* block = liveOf<TileMoveDrimo2>(s);
     ASSERT_NE(block, nullptr);

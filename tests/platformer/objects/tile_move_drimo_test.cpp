@@ -15,7 +15,7 @@ TEST_F(BlockLevelTest, PushedPresentTumblesOneCellAndMovesItsSolidCellWithIt)
                        "..................................................", "..................................................",
                        "##################################################", "##################################################"},
               {{"tile_move", 6, 2}});
-    DrimoMain* s = open("roll", 3, 2);
+    LevelSession* s = open("roll", 3, 2);
     step(2);
     TileMoveDrimo* box = liveOf<TileMoveDrimo>(s);
     ASSERT_NE(box, nullptr);
@@ -51,7 +51,7 @@ TEST_P(PresentStuckTest, PresentStaysPut)
 {
     const StuckCase& c = GetParam();
     saveLevel("stuck", c.rows, {{"tile_move", 6, 2}});
-    DrimoMain* s = open("stuck", 3, 2);
+    LevelSession* s = open("stuck", 3, 2);
     s->getHero()->setPositionX(c.heroX);
     step(2);
     hold(s, false, c.holdRight);
@@ -84,7 +84,7 @@ TEST_F(BlockLevelTest, PresentPushedOverAnEdgeFallsCellByCellAndStaysWhereItWasL
                        "..................................................", "..................................................",
                        "#######...########################################", "##################################################"},
               {{"tile_move", 6, 2}});
-    DrimoMain* s = open("drop", 3, 2);
+    LevelSession* s = open("drop", 3, 2);
     step(2);
     TileMoveDrimo* box = liveOf<TileMoveDrimo>(s);
     ASSERT_NE(box, nullptr);

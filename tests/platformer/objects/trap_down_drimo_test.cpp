@@ -19,7 +19,7 @@ TEST_F(BlockLevelTest, RockTremblesWhenTheHeroPassesUnderThenDropsAndBecomesASto
 {
     // The rock sits in row 5; its watch area is the column from the ground up to it.
     saveLevel("rock", kValley, {{"trap_down_tile", 6, 5, 0, 0, 3}});
-    DrimoMain* s = open("rock", 2, 2);
+    LevelSession* s = open("rock", 2, 2);
     step(2);
     TrapDownDrimo* rock = liveOf<TrapDownDrimo>(s);
     ASSERT_NE(rock, nullptr);
@@ -57,7 +57,7 @@ TEST_F(BlockLevelTest, RockTremblesWhenTheHeroPassesUnderThenDropsAndBecomesASto
 TEST_F(BlockLevelTest, RockCrushesTheHeroStandingUnderIt)
 {
     saveLevel("crush", kValley, {{"trap_down_tile", 6, 5, 0, 0, 3}});
-    DrimoMain* s = open("crush", 6, 2);
+    LevelSession* s = open("crush", 6, 2);
     ASSERT_TRUE(stepUntil([&] { return s->getHero()->dead; }, 80));
     TrapDownDrimo* rock = liveOf<TrapDownDrimo>(s);
     ASSERT_NE(rock, nullptr);
@@ -67,7 +67,7 @@ TEST_F(BlockLevelTest, RockCrushesTheHeroStandingUnderIt)
 TEST_F(BlockLevelTest, BigRockRestsWhereItLandsAndIsBackArmedAtItsStartOnceOutOfSight)
 {
     saveLevel("big", kValley, {{"trap_down_tile2", 6, 4, 0, 0, 2}});
-    DrimoMain* s = open("big", 6, 2);
+    LevelSession* s = open("big", 6, 2);
     step(2);
     TrapDownDrimo* rock = liveOf<TrapDownDrimo>(s);
     ASSERT_NE(rock, nullptr);

@@ -9,8 +9,8 @@
 #include "engine/render/texture_cache.h"
 #include "engine/sprites/scale9_sprite.h"
 #include "platformer/drimo_dialog.h"
-#include "platformer/drimo_main.h"
 #include "platformer/drimo_sounds.h"
+#include "platformer/level_session.h"
 #include "ui/vez_ivured_ui.h"
 
 namespace {
@@ -51,12 +51,12 @@ bool isLowerPart(const engine::Vec2& p, float height) { return p.y <= 0.8f * hei
 
 } // namespace
 
-void DrimoMain::prefetchBackgrounds()
+void LevelSession::prefetchBackgrounds()
 {
     engine::TextureCache::getInstance().prefetch({kStillBack, kFarBacks[0], kFarBacks[1], kNearBack});
 }
 
-void DrimoMain::buildBackgrounds()
+void LevelSession::buildBackgrounds()
 {
     int before = COUNT_BACK_GROUND;
     COUNT_BACK_GROUND = before <= 0 ? 1 + Utilities::random() % 4 : before % 4 + 1;
@@ -87,7 +87,7 @@ void DrimoMain::buildBackgrounds()
     nearBack_ = near.get();
 }
 
-void DrimoMain::buildControls()
+void LevelSession::buildControls()
 {
     const engine::Size area = getContentSize();
     auto panel = engine::Node::create();
@@ -150,7 +150,7 @@ void DrimoMain::buildControls()
     runHint(jumpHint.get());
 }
 
-void DrimoMain::buildBackAndRestart()
+void LevelSession::buildBackAndRestart()
 {
     const engine::Size area = getContentSize();
     auto makeButton = [](const char* normal, const char* pressed) {
@@ -186,8 +186,8 @@ void DrimoMain::buildBackAndRestart()
     hint->setRotation(-90);
     hint->setAnchorPoint(engine::Vec2(1, 1));
     hint->setPosition(-5, h + 5);
-    auto text = engine::Label::createWithTTF("Refresh stage", kFont, 32, engine::Size(440, 0), engine::TextHAlignment::RIGHT,
-                                             engine::TextVAlignment::CENTER);
+    auto text = engine::Label::createWithTTF("Refresh stage", kFont, 32, engine::Size(440, 0),
+                                             engine::TextHAlignment::RIGHT, engine::TextVAlignment::CENTER);
     text->setTextColor(engine::Color4B(91, 211, 241, 255));
     text->setBlendFunc(engine::BlendFunc::ADDITIVE);
     text->setAnchorPoint(engine::Vec2(1, 0.5f));
@@ -200,7 +200,7 @@ void DrimoMain::buildBackAndRestart()
     runHint(text.get());
 }
 
-void DrimoMain::buildHud()
+void LevelSession::buildHud()
 {
     const engine::Size area = getContentSize();
     auto clock = frame("alarm_clock2.png");
@@ -248,17 +248,17 @@ void DrimoMain::buildHud()
     refreshLivesLabel();
 }
 
-void DrimoMain::refreshCoinLabel()
+void LevelSession::refreshCoinLabel()
 {
     if (coinLabel_) coinLabel_->setString(std::to_string(coins.getValue()));
 }
 
-void DrimoMain::refreshLivesLabel()
+void LevelSession::refreshLivesLabel()
 {
     if (livesLabel_) livesLabel_->setString(std::to_string(lives.getValue()));
 }
 
-void DrimoMain::visibleAllBt()
+void LevelSession::visibleAllBt()
 {
     const std::initializer_list<engine::Node*> buttons = {leftButton_, rightButton_, jumpButton_, backButton_,
                                                           restartButton_};
@@ -268,7 +268,7 @@ void DrimoMain::visibleAllBt()
 
 // --- touches and keys ---------------------------------------------------------------------------
 
-void DrimoMain::onTouchesBegan(const std::vector<engine::Touch*>& touches)
+void LevelSession::onTouchesBegan(const std::vector<engine::Touch*>& touches)
 {
     const engine::Size area = getContentSize();
     for (engine::Touch* t : touches) {
@@ -283,9 +283,9 @@ void DrimoMain::onTouchesBegan(const std::vector<engine::Touch*>& touches)
     checkBt();
 }
 
-void DrimoMain::onTouchesMoved(const std::vector<engine::Touch*>&) { checkBt(); }
+void LevelSession::onTouchesMoved(const std::vector<engine::Touch*>&) { checkBt(); }
 
-void DrimoMain::onTouchesEnded(const std::vector<engine::Touch*>& touches)
+void LevelSession::onTouchesEnded(const std::vector<engine::Touch*>& touches)
 {
     for (engine::Touch* t : touches) {
         if (t->getId() == input_.jumpTouch) {
@@ -297,7 +297,7 @@ void DrimoMain::onTouchesEnded(const std::vector<engine::Touch*>& touches)
     checkBt();
 }
 
-void DrimoMain::checkBt()
+void LevelSession::checkBt()
 {
     const engine::Size area = getContentSize();
     bool left = false;
@@ -314,7 +314,7 @@ void DrimoMain::checkBt()
     rightMarker_->setVisible(right);
 }
 
-void DrimoMain::onKeyPressed(engine::KeyCode key)
+void LevelSession::onKeyPressed(engine::KeyCode key)
 {
     if (!leftMarker_) return;
     if (key == engine::KeyCode::KEY_LEFT_ARROW) leftMarker_->setVisible(true);
@@ -322,7 +322,7 @@ void DrimoMain::onKeyPressed(engine::KeyCode key)
     else if (key == engine::KeyCode::KEY_SPACE) input_.jumpKeyFrame = static_cast<int>(frameCounter.getValue());
 }
 
-void DrimoMain::onKeyReleased(engine::KeyCode key)
+void LevelSession::onKeyReleased(engine::KeyCode key)
 {
     if (!leftMarker_) return;
     if (key == engine::KeyCode::KEY_LEFT_ARROW) leftMarker_->setVisible(false);
@@ -332,36 +332,47 @@ void DrimoMain::onKeyReleased(engine::KeyCode key)
 
 // --- dialogs and messages -------------------------------------------------------------------------
 
-void DrimoMain::confirmQuit()
+void LevelSession::confirmQuit()
 {
     increasePause();
-    showDrimoDialog(this, {"Quit Game", "Current Life and Coin will be lose", 0.45f, 28,
-                           {{"NO", BT_LEFT, BT_COLOR_GREEN, [this] { decreasePause(); }},
-                            {"YES", BT_RIGHT, BT_COLOR_GREEN, [this] {
-                                 decreasePause();
-                                 clickBack();
-                             }}}});
+    showDrimoDialog(
+        this,
+        {"Quit Game",
+         "Current Life and Coin will be lose",
+         0.45f,
+         28,
+         {{"NO", BT_LEFT, BT_COLOR_GREEN, [this] { decreasePause(); }}, {"YES", BT_RIGHT, BT_COLOR_GREEN, [this] {
+                                                                             decreasePause();
+                                                                             clickBack();
+                                                                         }}}});
 }
 
-void DrimoMain::confirmReturnToSave()
+void LevelSession::confirmReturnToSave()
 {
     increasePause();
-    showDrimoDialog(this, {"Return to last Save Point", "Will you be lost one life for this action?", 0.45f, 28,
-                           {{"NO", BT_LEFT, BT_COLOR_GREEN, [this] { decreasePause(); }},
-                            {"YES", BT_RIGHT, BT_COLOR_GREEN, [this] {
-                                 decreasePause();
-                                 if (lives <= 0) {
-                                     increasePause();
-                                     showDrimoDialog(this, {"Can't return to last Save Point",
-                                                            "Sorry, you are not have life\nfor this action", 0.45f, 28,
-                                                            {{"OK", BT_CENTER, BT_COLOR_GREEN, [this] { decreasePause(); }}}});
-                                 } else {
-                                     restart();
-                                 }
-                             }}}});
+    showDrimoDialog(this,
+                    {"Return to last Save Point",
+                     "Will you be lost one life for this action?",
+                     0.45f,
+                     28,
+                     {{"NO", BT_LEFT, BT_COLOR_GREEN, [this] { decreasePause(); }},
+                      {"YES", BT_RIGHT, BT_COLOR_GREEN, [this] {
+                           decreasePause();
+                           if (lives <= 0) {
+                               increasePause();
+                               showDrimoDialog(this,
+                                               {"Can't return to last Save Point",
+                                                "Sorry, you are not have life\nfor this action",
+                                                0.45f,
+                                                28,
+                                                {{"OK", BT_CENTER, BT_COLOR_GREEN, [this] { decreasePause(); }}}});
+                           } else {
+                               restart();
+                           }
+                       }}}});
 }
 
-void DrimoMain::pushLog(const std::string& text)
+void LevelSession::pushLog(const std::string& text)
 {
     const engine::Size area = getContentSize();
     auto panel = engine::Scale9Sprite::createWithSpriteFrameName("dialog_back_03.png", engine::Rect(40, 46, 1, 1));
@@ -380,7 +391,7 @@ void DrimoMain::pushLog(const std::string& text)
                                                engine::FadeOut::create(0.2f), engine::RemoveSelf::create()}));
 }
 
-void DrimoMain::SHOW_NEWSCORE(int round, float delay)
+void LevelSession::SHOW_NEWSCORE(int round, float delay)
 {
     GameControler* controler = GameControler::sharedGameControler();
     engine::Node* node = controler ? controler->getNotificationNode() : nullptr;
@@ -402,7 +413,8 @@ void DrimoMain::SHOW_NEWSCORE(int round, float delay)
     char text[160];
     const std::string user = controler->getUserRegister();
     if (round == 0) std::snprintf(text, sizeof text, "Congratulations\nYou had completed tutorial");
-    else if (user.empty()) std::snprintf(text, sizeof text, "Congratulations\nYou got new hight score in round %d", round);
+    else if (user.empty())
+        std::snprintf(text, sizeof text, "Congratulations\nYou got new hight score in round %d", round);
     else std::snprintf(text, sizeof text, "%s\nYou got new hight score in round %d", user.c_str(), round);
     // The text keeps between the picture and the bell and may take three lines, so a long line
     // wraps instead of being cut off or hidden under the bell.

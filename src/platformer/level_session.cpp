@@ -1,4 +1,4 @@
-#include "platformer/drimo_main.h"
+#include "platformer/level_session.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +20,7 @@
 #include "platformer/objects/dynamic_obj_factory.h"
 #include "ui/back_key.h"
 
-int DrimoMain::COUNT_BACK_GROUND = 0;
+int LevelSession::COUNT_BACK_GROUND = 0;
 
 namespace {
 
@@ -28,19 +28,19 @@ int cellOf(float v, int s) { return static_cast<int>(std::floor(v / static_cast<
 
 } // namespace
 
-DrimoMain::DrimoMain() = default;
+LevelSession::LevelSession() = default;
 
-DrimoMain::~DrimoMain()
+LevelSession::~LevelSession()
 {
     if (isRegistered()) unRegisterListener();
 }
 
 // --- opening --------------------------------------------------------------------------------
 
-void DrimoMain::setLastScreen(engine::Node* screen) { lastScreen_ = engine::RefPtr<engine::Node>::share(screen); }
+void LevelSession::setLastScreen(engine::Node* screen) { lastScreen_ = engine::RefPtr<engine::Node>::share(screen); }
 
-bool DrimoMain::initWith(engine::Node* lastScreen, const engine::Size& size, const std::string& mapName, int startX,
-                         int startY, const std::string& mapOwner)
+bool LevelSession::initWith(engine::Node* lastScreen, const engine::Size& size, const std::string& mapName, int startX,
+                            int startY, const std::string& mapOwner)
 {
     setLastScreen(lastScreen);
     mapName_ = mapName;
@@ -51,7 +51,7 @@ bool DrimoMain::initWith(engine::Node* lastScreen, const engine::Size& size, con
     if (!mapOwner_.empty()) {
         // Maps of other players come from the game server, which this build does not reach: the
         // answer is the one for a file that did not arrive.
-        engine::log("DrimoMain: server map %s.%s is not available", mapOwner_.c_str(), mapName_.c_str());
+        engine::log("LevelSession: server map %s.%s is not available", mapOwner_.c_str(), mapName_.c_str());
         if (onLoadFailed) {
             onLoadFailed(this);
         } else {
@@ -63,13 +63,13 @@ bool DrimoMain::initWith(engine::Node* lastScreen, const engine::Size& size, con
     engine::RefPtr<base::Data> data;
     if (sessionMode_ == kModeRounds)
         data = engine::makeRef<base::Data>("map/" + mapName_, true, base::token::kLevelFileSeed, true,
-                                               engine::FileKind::Level);
+                                           engine::FileKind::Level);
     else
         data = engine::makeRef<base::Data>(mapName_, true, base::token::kLevelFileSeed, false, engine::FileKind::Level);
     return loadData(data.get(), mapName_);
 }
 
-void DrimoMain::saveCacheCopy(const base::Data& data)
+void LevelSession::saveCacheCopy(const base::Data& data)
 {
     auto copy = engine::makeRef<base::Data>(data.getRaw(), data.getLenght());
     copy->writeInt32(copy->getsum(base::token::kLevelFileSeed));
@@ -81,12 +81,13 @@ void DrimoMain::saveCacheCopy(const base::Data& data)
     const auto path = base::file_store::writablePathFor(kCacheMapName, "saveCacheCopy");
     std::string why;
     // The level it copies is still where it came from, so the copy does not wait for the disk.
-    if (path && !base::file_store::replaceAtomically(*path, bytes, size_t(copy->getLenght()), &why,
-                                                     base::file_store::Durability::Rebuildable))
-        engine::log("DrimoMain: the level copy %s was not written: %s", kCacheMapName, why.c_str());
+    if (path &&
+        !base::file_store::replaceAtomically(*path, bytes, size_t(copy->getLenght()), &why,
+                                             base::file_store::Durability::Rebuildable))
+        engine::log("LevelSession: the level copy %s was not written: %s", kCacheMapName, why.c_str());
 }
 
-bool DrimoMain::loadData(base::Data* data, const std::string& mapName)
+bool LevelSession::loadData(base::Data* data, const std::string& mapName)
 {
     mapName_ = mapName;
     buildBackgrounds();
@@ -124,9 +125,9 @@ bool DrimoMain::loadData(base::Data* data, const std::string& mapName)
     displayCamera(1);
 
     const engine::Size screen = getContentSize();
-    auto flash = engine::LayerColor::create(engine::Color4B(255, 255, 255, 255),
-                                            map_->getContentSize().width + 2 * screen.width,
-                                            map_->getContentSize().height + 2 * screen.height);
+    auto flash =
+        engine::LayerColor::create(engine::Color4B(255, 255, 255, 255), map_->getContentSize().width + 2 * screen.width,
+                                   map_->getContentSize().height + 2 * screen.height);
     flash->setPosition(-screen.width, -screen.height);
     map_->addChild(flash, 5);
     flash->runAction(engine::Sequence::create({engine::FadeOut::create(1), engine::RemoveSelf::create()}));
@@ -136,7 +137,7 @@ bool DrimoMain::loadData(base::Data* data, const std::string& mapName)
     return true;
 }
 
-void DrimoMain::placeHero()
+void LevelSession::placeHero()
 {
     hero_ = engine::makeRef<Character>();
     hero_->initWith(engine::Size(26, 53));
@@ -156,7 +157,7 @@ void DrimoMain::placeHero()
     }
 }
 
-void DrimoMain::openLoadedSession()
+void LevelSession::openLoadedSession()
 {
     if (onLoaded) onLoaded(this);
     if (lastScreen_) {
@@ -172,19 +173,19 @@ void DrimoMain::openLoadedSession()
     drimo_sounds::appear();
 }
 
-void DrimoMain::clickBack()
+void LevelSession::clickBack()
 {
-    engine::RefPtr<DrimoMain> keep = engine::RefPtr<DrimoMain>::share(this);
+    engine::RefPtr<LevelSession> keep = engine::RefPtr<LevelSession>::share(this);
     if (onClosed) onClosed(this);
     removeFromParent();
 }
 
 // --- per frame ------------------------------------------------------------------------------
 
-void DrimoMain::update(float)
+void LevelSession::update(float)
 {
     if (pauseCount_ > 0) return;
-    engine::RefPtr<DrimoMain> keep = engine::RefPtr<DrimoMain>::share(this);
+    engine::RefPtr<LevelSession> keep = engine::RefPtr<LevelSession>::share(this);
 
     if (input_.jumpTouch != HeroInput::kNoTouch) {
         if (jumpTouchAge_ > 19) {
@@ -244,7 +245,7 @@ void DrimoMain::update(float)
     if (nearBack_) nearBack_->updateWith(map_->getPositionX());
 }
 
-void DrimoMain::updateCharacter()
+void LevelSession::updateCharacter()
 {
     input_.left = isLeftHeld();
     input_.right = isRightHeld();
@@ -252,23 +253,23 @@ void DrimoMain::updateCharacter()
     hero_motion::updateCharacter(*hero_, *this, input_);
 }
 
-void DrimoMain::beforeCharMove()
+void LevelSession::beforeCharMove()
 {
     for (size_t i = 0; i < liveObjects_.size(); ++i) liveObjects_[i]->updateBeforeCharMove(this);
 }
 
-void DrimoMain::playJumpSound(bool small)
+void LevelSession::playJumpSound(bool small)
 {
     if (small) drimo_sounds::miniJump();
     else drimo_sounds::jump();
 }
 
-void DrimoMain::setJumpMarkerShown(bool shown)
+void LevelSession::setJumpMarkerShown(bool shown)
 {
     if (jumpMarker_) jumpMarker_->setVisible(shown);
 }
 
-void DrimoMain::dropJumpTouch()
+void LevelSession::dropJumpTouch()
 {
     if (input_.usedJumpTouch == input_.jumpTouch) input_.usedJumpTouch = HeroInput::kNoTouch;
     input_.jumpTouch = HeroInput::kNoTouch;
@@ -277,7 +278,7 @@ void DrimoMain::dropJumpTouch()
 
 // --- camera -----------------------------------------------------------------------------------
 
-void DrimoMain::displayCamera(float factor)
+void LevelSession::displayCamera(float factor)
 {
     if (hero_->dead) return;
     const engine::Vec2 heroPos = hero_->getPosition();
@@ -293,8 +294,8 @@ void DrimoMain::displayCamera(float factor)
     } else {
         cameraTarget_ = heroPos;
     }
-    engine::Vec2 focus = map_->getNodeToParentTransform().apply(
-        cameraTarget_ + engine::Vec2(hero_->getContentSize().width / 2, 0));
+    engine::Vec2 focus =
+        map_->getNodeToParentTransform().apply(cameraTarget_ + engine::Vec2(hero_->getContentSize().width / 2, 0));
     const engine::Vec2 centre(getContentSize().width / 2, getContentSize().height / 2);
     engine::Vec2 mapPos = map_->getPosition() + (centre - focus) * factor;
     if (mapPos.y > 0) mapPos.y = 0;
@@ -305,7 +306,8 @@ void DrimoMain::displayCamera(float factor)
         for (engine::Node** slot : {&cameraNode_, &cameraNode2_}) {
             auto camera = engine::Node::create();
             camera->setAnchorPoint(engine::Vec2(0, 0));
-            camera->setContentSize(engine::Size(getContentSize().width / kMapScale, getContentSize().height / kMapScale));
+            camera->setContentSize(
+                engine::Size(getContentSize().width / kMapScale, getContentSize().height / kMapScale));
             *slot = camera.get();
             map_->addChild(camera);
         }
@@ -325,13 +327,13 @@ void DrimoMain::displayCamera(float factor)
     if (snow_) snow_->setSourcePosition(-mapPos);
 }
 
-engine::Rect DrimoMain::getCameraRect() const
+engine::Rect LevelSession::getCameraRect() const
 {
     if (!cameraNode_) return {};
     return engine::Rect(cameraNode_->getPosition(), cameraNode_->getContentSize());
 }
 
-engine::Rect DrimoMain::grownCamera(int tiles) const
+engine::Rect LevelSession::grownCamera(int tiles) const
 {
     engine::Rect r = getCameraRect();
     const float g = static_cast<float>(tiles * map_->getSizeTile());
@@ -340,7 +342,7 @@ engine::Rect DrimoMain::grownCamera(int tiles) const
 
 // --- coins, bricks, save points ---------------------------------------------------------------
 
-void DrimoMain::checkCoin()
+void LevelSession::checkCoin()
 {
     const int s = map_->getSizeTile();
     const engine::Vec2 p = hero_->getPosition();
@@ -370,7 +372,7 @@ void DrimoMain::checkCoin()
     }
 }
 
-void DrimoMain::showLifeGained()
+void LevelSession::showLifeGained()
 {
     auto life = engine::Sprite::createWithSpriteFrameName("life.png");
     life->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
@@ -378,18 +380,19 @@ void DrimoMain::showLifeGained()
                       hero_->getPositionY() + hero_->getContentSize().height + 50);
     map_->addChild(life, 4);
     life->runAction(engine::Sequence::create(
-        {engine::Spawn::create({engine::JumpBy::create(0.8f, engine::Vec2(0, 10), 30, 1),
-                                engine::Sequence::create({engine::DelayTime::create(0.4f), engine::FadeOut::create(0.8f)})}),
+        {engine::Spawn::create(
+             {engine::JumpBy::create(0.8f, engine::Vec2(0, 10), 30, 1),
+              engine::Sequence::create({engine::DelayTime::create(0.4f), engine::FadeOut::create(0.8f)})}),
          engine::RemoveSelf::create()}));
     drimo_sounds::notification();
 }
 
-void DrimoMain::setEmptyTile(int x, int y)
+void LevelSession::setEmptyTile(int x, int y)
 {
     if (map_->getTileIdData(x, y) == TileData::kBrick) map_->setTileIdData(x, y, TileData::kEmpty);
 }
 
-void DrimoMain::saveCharAt(const std::string& mapName, int x, int y)
+void LevelSession::saveCharAt(const std::string& mapName, int x, int y)
 {
     saveMap_ = mapName;
     saveX_ = x;
@@ -398,7 +401,7 @@ void DrimoMain::saveCharAt(const std::string& mapName, int x, int y)
     if (onSaved) onSaved(this);
 }
 
-void DrimoMain::addTileRestorer(int id, int column, int row)
+void LevelSession::addTileRestorer(int id, int column, int row)
 {
     auto wait = engine::makeRef<TileDynamicWait>();
     wait->initWith(id, column, row);
@@ -407,7 +410,7 @@ void DrimoMain::addTileRestorer(int id, int column, int row)
 
 // --- live objects -----------------------------------------------------------------------------
 
-void DrimoMain::getObjDynamic()
+void LevelSession::getObjDynamic()
 {
     const engine::Rect activation = grownCamera(1);
     std::vector<TileObjPtr> found;
@@ -426,9 +429,13 @@ void DrimoMain::getObjDynamic()
         map_->addChild(live, placed->getData().zOrder + 1);
         engine::Vec2 corner(s * placed->getCellX(), s * placed->getCellY());
         if (placed->isPlacedByPosition())
-            live->setPosition(corner + engine::Vec2(static_cast<float>(placed->getOffsetX()), static_cast<float>(placed->getOffsetY())));
+            live->setPosition(
+                corner +
+                engine::Vec2(static_cast<float>(placed->getOffsetX()), static_cast<float>(placed->getOffsetY())));
         else
-            live->setPosition(corner + engine::Vec2(static_cast<float>(placed->getData().pos_x), static_cast<float>(placed->getData().pos_y)));
+            live->setPosition(
+                corner +
+                engine::Vec2(static_cast<float>(placed->getData().pos_x), static_cast<float>(placed->getData().pos_y)));
         live->initWith(placed.get(), this);
         liveObjects_.push_back(live);
         if (base::Data* status = placed->getDataForSave()) live->loadStatus(status);
@@ -436,7 +443,7 @@ void DrimoMain::getObjDynamic()
     map_->displayTiles(activation.origin, activation.size);
 }
 
-void DrimoMain::putBack(DynamicObj* live, bool atAnchor)
+void LevelSession::putBack(DynamicObj* live, bool atAnchor)
 {
     const int s = map_->getSizeTile();
     int cellX = live->getTileX();
@@ -458,7 +465,7 @@ void DrimoMain::putBack(DynamicObj* live, bool atAnchor)
     if (live->keepStatus) live->saveStatus(placed->newDataForSave());
 }
 
-void DrimoMain::updateEndObjDynamic()
+void LevelSession::updateEndObjDynamic()
 {
     const engine::Rect keep = grownCamera(2);
     const int s = map_->getSizeTile();
@@ -470,7 +477,8 @@ void DrimoMain::updateEndObjDynamic()
             leaves = !live->beginIntersectsCamera(keep, s);
             if (leaves && live->returnWhenRemoved) putBack(live.get(), true);
         } else {
-            leaves = !live->stayActive && !live->beginIntersectsCamera(keep, s) && !live->currentIntersectsCamera(keep, s);
+            leaves =
+                !live->stayActive && !live->beginIntersectsCamera(keep, s) && !live->currentIntersectsCamera(keep, s);
             if (leaves) putBack(live.get(), false);
         }
         if (!leaves) continue;
@@ -480,7 +488,7 @@ void DrimoMain::updateEndObjDynamic()
     }
 }
 
-void DrimoMain::checkRebuildTile()
+void LevelSession::checkRebuildTile()
 {
     for (size_t i = tileRestorers_.size(); i-- > 0;) {
         TileDynamicWait* wait = tileRestorers_[i].get();
@@ -493,7 +501,7 @@ void DrimoMain::checkRebuildTile()
 
 // --- death, retry and going to a map ----------------------------------------------------------
 
-void DrimoMain::restart()
+void LevelSession::restart()
 {
     if (lives > 0) {
         --lives;
@@ -501,30 +509,35 @@ void DrimoMain::restart()
         char text[64];
         std::snprintf(text, sizeof text, "Norrik x %d", lives.getValue());
         if (GameControler* controler = GameControler::sharedGameControler()) controler->showAds();
-        showDrimoDialog(this, {"Failed", text, 0.45f, 32,
-                               {{"Retry", BT_CENTER, BT_COLOR_GREEN, [this] { restart(saveMap_, saveX_, saveY_); }}}});
+        showDrimoDialog(this, {"Failed", text, 0.45f, 32, {{"Retry", BT_CENTER, BT_COLOR_GREEN, [this] {
+                                                                restart(saveMap_, saveX_, saveY_);
+                                                            }}}});
         return;
     }
-    showDrimoDialog(this, {"Game Over", "Good Games, Well Played\nTry again in other time", 0.45f, 28,
-                           {{"Back", BT_CENTER, BT_COLOR_GREEN, [this] { clickBack(); }}}});
+    showDrimoDialog(this,
+                    {"Game Over",
+                     "Good Games, Well Played\nTry again in other time",
+                     0.45f,
+                     28,
+                     {{"Back", BT_CENTER, BT_COLOR_GREEN, [this] { clickBack(); }}}});
 }
 
-void DrimoMain::restart(const std::string& mapName, int x, int y)
+void LevelSession::restart(const std::string& mapName, int x, int y)
 {
     if (!getParent()) return;
-    engine::RefPtr<DrimoMain> keep = engine::RefPtr<DrimoMain>::share(this);
+    engine::RefPtr<LevelSession> keep = engine::RefPtr<LevelSession>::share(this);
     if (sessionMode_ == kModeRounds && mapName != saveMap_) {
         if (onFinished) onFinished(this);
         return;
     }
     increasePause();
-    auto fresh = engine::makeRef<DrimoMain>();
+    auto fresh = engine::makeRef<LevelSession>();
     fresh->coins = coins.getValue();
     fresh->lives = lives.getValue();
     fresh->sessionMode_ = sessionMode_;
     fresh->musicPath_ = musicPath_;
-    fresh->onLoaded = [this, mapName, x, y](DrimoMain* loaded) { takeOver(loaded, mapName, x, y); };
-    fresh->onLoadFailed = [this](DrimoMain*) {
+    fresh->onLoaded = [this, mapName, x, y](LevelSession* loaded) { takeOver(loaded, mapName, x, y); };
+    fresh->onLoadFailed = [this](LevelSession*) {
         decreasePause();
         clickBack();
     };
@@ -536,14 +549,14 @@ void DrimoMain::restart(const std::string& mapName, int x, int y)
         opened = fresh->initWith(lastScreen_.get(), getContentSize(), mapName, x, y, mapOwner_);
     }
     if (!opened) {
-        engine::log("DrimoMain: restart into %s failed", mapName.c_str());
+        engine::log("LevelSession: restart into %s failed", mapName.c_str());
         clickBack();
     }
 }
 
-void DrimoMain::takeOver(DrimoMain* fresh, const std::string& mapName, int x, int y)
+void LevelSession::takeOver(LevelSession* fresh, const std::string& mapName, int x, int y)
 {
-    engine::RefPtr<DrimoMain> keep = engine::RefPtr<DrimoMain>::share(this);
+    engine::RefPtr<LevelSession> keep = engine::RefPtr<LevelSession>::share(this);
     fresh->mapOwner_ = mapOwner_;
     fresh->saveMap_ = mapName;
     fresh->saveX_ = x;
@@ -559,7 +572,7 @@ void DrimoMain::takeOver(DrimoMain* fresh, const std::string& mapName, int x, in
     removeFromParent();
 }
 
-void DrimoMain::performListener(const TNOTIFICATION& kind, engine::Ref*)
+void LevelSession::performListener(const TNOTIFICATION& kind, engine::Ref*)
 {
     if (kind == NOTIFY_ENTER_BACKGROUND) increasePause();
     else if (kind == NOTIFY_ENTER_FOREGROUND) decreasePause();

@@ -7,10 +7,10 @@
 
 #include "controller/game_controler.h"
 #include "core/resource_map_editor.h"
-#include "drimo_session_support.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/scene/director.h"
 #include "engine/text/label.h"
+#include "level_session_support.h"
 #include "platformer/objects/dynamic_obj_factory.h"
 #include "ui/vez_ivured_ui.h"
 
@@ -33,7 +33,7 @@ const Level kFlat = {{
 TEST_F(SessionTest, HeroStandsOnTheStartAndTheStartLeavesTheMap)
 {
     save("flat", kFlat);
-    DrimoMain* s = open("flat");
+    LevelSession* s = open("flat");
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->getParent(), root_.get());
     EXPECT_EQ(s->getHero()->getPosition(), engine::Vec2(81, 81));
@@ -50,7 +50,7 @@ TEST_F(SessionTest, OpeningALevelKeepsItsCacheCopyAndRewritesItOnlyForAnotherLev
 {
     auto inodeOfCache = [this] {
         struct stat info {};
-        return ::stat(pathOf(DrimoMain::kCacheMapName).c_str(), &info) == 0 ? info.st_ino : ino_t(0);
+        return ::stat(pathOf(LevelSession::kCacheMapName).c_str(), &info) == 0 ? info.st_ino : ino_t(0);
     };
     save("flat", kFlat);
     Level other = kFlat;
@@ -58,20 +58,20 @@ TEST_F(SessionTest, OpeningALevelKeepsItsCacheCopyAndRewritesItOnlyForAnotherLev
     save("other", other);
 
     open("flat");
-    EXPECT_EQ(readWhole(DrimoMain::kCacheMapName), readWhole("flat"));
+    EXPECT_EQ(readWhole(LevelSession::kCacheMapName), readWhole("flat"));
     const ino_t first = inodeOfCache();
     ASSERT_NE(first, ino_t(0));
     open("flat");
     EXPECT_EQ(inodeOfCache(), first) << "the same level: the copy is left as it was";
     open("other");
-    EXPECT_EQ(readWhole(DrimoMain::kCacheMapName), readWhole("other"));
+    EXPECT_EQ(readWhole(LevelSession::kCacheMapName), readWhole("other"));
     EXPECT_NE(inodeOfCache(), first);
 }
 
 TEST_F(SessionTest, GivenStartCellLeavesTheStartInTheMapUntilItIsTakenOutAndDropped)
 {
     save("flat", kFlat);
-    DrimoMain* s = open("flat", 10, 2);
+    LevelSession* s = open("flat", 10, 2);
     EXPECT_EQ(s->getHero()->getPosition(), engine::Vec2(401, 81));
     // The first frame's activation reaches the start object, which has no live form.
     step(1);
@@ -85,7 +85,7 @@ TEST_F(SessionTest, MissingLevelOrLevelWithoutStartFailsToOpen)
     noStart.objects.clear();
     save("nostart", noStart);
     for (const char* name : {"nostart", "missing"}) {
-        auto session = engine::makeRef<DrimoMain>();
+        auto session = engine::makeRef<LevelSession>();
         EXPECT_FALSE(session->initWith(nullptr, engine::Size(960, 640), name, -1, -1, "")) << name;
     }
 }
@@ -95,7 +95,7 @@ TEST_F(SessionTest, TenthCoinGivesALifeAndLeavesNoCoins)
     Level coins = kFlat;
     coins.rows[3] = "....cccccccccccc..............................................";
     save("coins", coins);
-    DrimoMain* s = open("coins");
+    LevelSession* s = open("coins");
     s->getRightMarker()->setVisible(true);
     int lifeFrame = -1;
     for (int i = 0; i < 200 && lifeFrame < 0; ++i) {
@@ -114,7 +114,7 @@ TEST_F(SessionTest, TenthCoinGivesALifeAndLeavesNoCoins)
 TEST_F(SessionTest, DeathCostsALifeForARetryThatKeepsCoinsLivesAndTime)
 {
     save("flat", kFlat);
-    DrimoMain* s = open("flat");
+    LevelSession* s = open("flat");
     s->lives = 1;
     s->coins = 4;
     step(10);
@@ -133,7 +133,7 @@ TEST_F(SessionTest, DeathCostsALifeForARetryThatKeepsCoinsLivesAndTime)
 
     dialogs_[0].buttons.at(0).onPress();
     ASSERT_EQ(replaced_.size(), 1u);
-    DrimoMain* fresh = current();
+    LevelSession* fresh = current();
     ASSERT_NE(fresh, nullptr);
     EXPECT_NE(fresh, s);
     EXPECT_EQ(replaced_[0].second, fresh);
@@ -161,7 +161,7 @@ TEST_F(SessionTest, FallingOutOfTheMapKills)
     pit.rows[4] = "#####.........................................................";
     pit.rows[5] = "#####.........................................................";
     save("pit", pit);
-    DrimoMain* s = open("pit", 6, 3);
+    LevelSession* s = open("pit", 6, 3);
     step(60);
     EXPECT_TRUE(s->getHero()->dead);
 }
@@ -169,7 +169,7 @@ TEST_F(SessionTest, FallingOutOfTheMapKills)
 TEST_F(SessionTest, PauseCounterFreezesTheSessionUntilEveryReasonIsGone)
 {
     save("flat", kFlat);
-    DrimoMain* s = open("flat");
+    LevelSession* s = open("flat");
     step(2);
     s->performListener(NOTIFY_ENTER_BACKGROUND, nullptr);
     s->increasePause();
@@ -186,7 +186,7 @@ TEST_F(SessionTest, PauseCounterFreezesTheSessionUntilEveryReasonIsGone)
 TEST_F(SessionTest, JumpTouchHeldPastTwentyFramesIsDropped)
 {
     save("flat", kFlat);
-    DrimoMain* s = open("flat");
+    LevelSession* s = open("flat");
     step(3);
     // Without control the hero cannot use the touch, so only the age can end it.
     s->getHero()->control = false;
@@ -217,7 +217,7 @@ TEST_F(SessionTest, TouchesPressTheButtonsUnderThem)
         {"left arrow only", {{0, 200}}, true, false, false},
     };
     for (const TouchCase& c : cases) {
-        DrimoMain* s = open("flat");
+        LevelSession* s = open("flat");
         std::vector<engine::RefPtr<engine::Touch>> held;
         std::vector<engine::Touch*> touches;
         for (size_t i = 0; i < c.fingers.size(); ++i) {
@@ -237,7 +237,7 @@ TEST_F(SessionTest, TouchesPressTheButtonsUnderThem)
 TEST_F(SessionTest, KeysHoldTheArrowsAndRememberTheJumpFrame)
 {
     save("flat", kFlat);
-    DrimoMain* s = open("flat");
+    LevelSession* s = open("flat");
     step(4);
     s->onKeyPressed(engine::KeyCode::KEY_LEFT_ARROW);
     s->onKeyPressed(engine::KeyCode::KEY_SPACE);
@@ -254,7 +254,7 @@ TEST_F(SessionTest, KeysHoldTheArrowsAndRememberTheJumpFrame)
 TEST_F(SessionTest, CameraNeverShowsBelowTheMap)
 {
     save("flat", kFlat);
-    DrimoMain* s = open("flat");
+    LevelSession* s = open("flat");
     for (int i = 0; i < 30; ++i) {
         step();
         EXPECT_LE(s->getMap()->getPositionY(), 0);
@@ -266,18 +266,18 @@ TEST_F(SessionTest, InRoundModeALinkToAnotherMapFinishesTheRound)
 {
     save("flat", kFlat);
     save("other", kFlat);
-    DrimoMain* s = open("flat");
-    s->setSessionMode(DrimoMain::kModeRounds);
+    LevelSession* s = open("flat");
+    s->setSessionMode(LevelSession::kModeRounds);
     s->restart("other", 3, 2);
     EXPECT_EQ(finished_, 1);
     EXPECT_TRUE(replaced_.empty());
     EXPECT_EQ(s->getPauseCount(), 0);
 
-    s->setSessionMode(DrimoMain::kModeLocal);
+    s->setSessionMode(LevelSession::kModeLocal);
     s->coins = 7;
     s->restart("other", 3, 2);
     ASSERT_EQ(replaced_.size(), 1u);
-    DrimoMain* fresh = current();
+    LevelSession* fresh = current();
     EXPECT_EQ(fresh->getSaveMap(), "other");
     EXPECT_EQ(fresh->getSaveX(), 3);
     EXPECT_EQ(fresh->coins.getValue(), 7);
@@ -287,7 +287,7 @@ TEST_F(SessionTest, InRoundModeALinkToAnotherMapFinishesTheRound)
 TEST_F(SessionTest, RestartIntoAMissingMapClosesTheSession)
 {
     save("flat", kFlat);
-    DrimoMain* s = open("flat");
+    LevelSession* s = open("flat");
     s->restart("nowhere", 1, 1);
     EXPECT_EQ(closed_, 1);
     EXPECT_EQ(current(), nullptr);
@@ -298,7 +298,7 @@ TEST_F(SessionTest, BrickUnderTheHeadBreaksAndPlainGroundDoesNot)
     Level ceiling = kFlat;
     ceiling.rows[1] = "..#...........................................................";
     save("ceiling", ceiling);
-    DrimoMain* s = open("ceiling");
+    LevelSession* s = open("ceiling");
     s->getMap()->setTileIdData(3, 4, TileData::kBrick);
     s->setEmptyTile(3, 4);
     EXPECT_EQ(s->getMap()->getTileIdDataTrue(3, 4), -1);
@@ -309,7 +309,7 @@ TEST_F(SessionTest, BrickUnderTheHeadBreaksAndPlainGroundDoesNot)
 TEST_F(SessionTest, WithoutALastScreenThereIsNoBackButtonAndRestartSitsAtTheEdge)
 {
     save("flat", kFlat);
-    DrimoMain* alone = open("flat");
+    LevelSession* alone = open("flat");
     EXPECT_EQ(alone->getBackButton(), nullptr);
     ASSERT_NE(alone->getRestartButton(), nullptr);
     EXPECT_EQ(alone->getRestartButton()->getPositionX(), 6);
@@ -317,8 +317,8 @@ TEST_F(SessionTest, WithoutALastScreenThereIsNoBackButtonAndRestartSitsAtTheEdge
 
     auto screen = engine::Node::create();
     root_->addChild(screen);
-    auto session = engine::makeRef<DrimoMain>();
-    session->onLoaded = [this](DrimoMain* s) { root_->addChild(s); };
+    auto session = engine::makeRef<LevelSession>();
+    session->onLoaded = [this](LevelSession* s) { root_->addChild(s); };
     ASSERT_TRUE(session->initWith(screen.get(), engine::Size(960, 640), "flat", -1, -1, ""));
     ASSERT_NE(session->getBackButton(), nullptr);
     EXPECT_FALSE(screen->isVisible()) << "the screen behind is hidden while the session runs";
@@ -331,7 +331,7 @@ TEST_F(SessionTest, RestartHintTextReadsLevelBesideTheButton)
     // Every test starts on a fresh engine, so each loads the atlas it draws from.
     ASSERT_TRUE(ResourceMapEditor::loadDrimoSpriteFrameCache());
     save("flat", kFlat);
-    DrimoMain* s = open("flat");
+    LevelSession* s = open("flat");
     VezIvuredUI* restart = s->getRestartButton();
     ASSERT_NE(restart, nullptr);
     engine::Label* text = nullptr;
@@ -375,7 +375,7 @@ TEST_F(SessionTest, ReturnToSavePointCostsALifeOrSaysThereIsNone)
     };
     for (const ConfirmCase& c : cases) {
         dialogs_.clear();
-        DrimoMain* s = open("flat");
+        LevelSession* s = open("flat");
         s->lives = c.lives;
         step(40);
         VezIvuredUI* restart = s->getRestartButton();
@@ -397,9 +397,9 @@ TEST_F(SessionTest, QuitFromTheBackButtonClosesTheSession)
     save("flat", kFlat);
     auto screen = engine::Node::create();
     root_->addChild(screen);
-    auto session = engine::makeRef<DrimoMain>();
-    session->onLoaded = [this](DrimoMain* s) { root_->addChild(s); };
-    session->onClosed = [this](DrimoMain*) { ++closed_; };
+    auto session = engine::makeRef<LevelSession>();
+    session->onLoaded = [this](LevelSession* s) { root_->addChild(s); };
+    session->onClosed = [this](LevelSession*) { ++closed_; };
     ASSERT_TRUE(session->initWith(screen.get(), engine::Size(960, 640), "flat", -1, -1, ""));
     session->getBackButton()->callbackClick(session->getBackButton());
     ASSERT_EQ(dialogs_.size(), 1u);
@@ -413,7 +413,7 @@ TEST_F(SessionTest, QuitFromTheBackButtonClosesTheSession)
 TEST_F(SessionTest, BackKeyAsksToQuitTheLevelLikeTheBackButton)
 {
     save("flat", kFlat);
-    DrimoMain* s = open("flat");
+    LevelSession* s = open("flat");
     step(1);
     auto& keys = *engine::Director::getInstance().getEventDispatcher();
     keys.handleKeyPressed(engine::KeyCode::KEY_ESCAPE);
@@ -453,7 +453,7 @@ TEST_F(SessionTest, NewRecordBannerNamesTheRoundOrTheTutorial)
     for (const auto& c : cases) {
         controler->setUserRegister(c.user);
         controler->getNotificationNode()->removeAllChildren();
-        DrimoMain::SHOW_NEWSCORE(c.round, 0.2f);
+        LevelSession::SHOW_NEWSCORE(c.round, 0.2f);
         ASSERT_EQ(controler->getNotificationNode()->getChildrenCount(), 1u) << c.round;
         EXPECT_EQ(textsUnder(controler->getNotificationNode()), std::vector<std::string>{c.text}) << c.round;
     }
@@ -477,7 +477,7 @@ TEST_F(SessionTest, NewRecordBannerTextIsClearOfThePictureAndTheBell)
     for (const auto& c : cases) {
         controler->setUserRegister(c.user);
         controler->getNotificationNode()->removeAllChildren();
-        DrimoMain::SHOW_NEWSCORE(c.round, 0);
+        LevelSession::SHOW_NEWSCORE(c.round, 0);
         ASSERT_EQ(controler->getNotificationNode()->getChildrenCount(), 1u);
         engine::Node* banner = controler->getNotificationNode()->getChildren()[0];
         engine::Label* label = nullptr;
@@ -505,14 +505,14 @@ TEST_F(SessionTest, NewRecordBannerTextIsClearOfThePictureAndTheBell)
 // A stand-in live object that records what the session asks of it.
 class ProbeObj : public DynamicObj {
 public:
-    bool initWith(TileObj_InMap*, DrimoMain* session) override
+    bool initWith(TileObj_InMap*, LevelSession* session) override
     {
         const float s = static_cast<float>(session->getMap()->getSizeTile());
         setContentSize(engine::Size(getData().w * s, getData().h * s));
         return true;
     }
-    void updateBegin(DrimoMain*) override { ++begins; }
-    void updateEnd(DrimoMain*) override { ++ends; }
+    void updateBegin(LevelSession*) override { ++begins; }
+    void updateEnd(LevelSession*) override { ++ends; }
     void saveStatus(base::Data* data) override { data->writeInt32(status); }
     void loadStatus(base::Data* data) override { status = data->readInt32(); }
     int begins = 0;
@@ -526,7 +526,7 @@ protected:
     {
         SessionTest::SetUp();
         previous_ = DynamicObjFactory::shared().registerKey(
-            "box", [](const TileObj_InMap&, DrimoMain&) { return DynamicObjPtr(engine::makeRef<ProbeObj>()); });
+            "box", [](const TileObj_InMap&, LevelSession&) { return DynamicObjPtr(engine::makeRef<ProbeObj>()); });
         Level level = kFlat;
         level.objects.push_back({"box", {30, 2}});
         save("objects", level);
@@ -552,7 +552,7 @@ protected:
     }
 
     DynamicObjFactory::Creator previous_;
-    DrimoMain* session_ = nullptr;
+    LevelSession* session_ = nullptr;
 };
 
 // The camera is 800 points wide and centred on the hero's middle (x + 13): it spans
@@ -635,7 +635,7 @@ TEST_F(LiveObjects, EveryFrameRunsTheObjectBeforeAndAfterTheHero)
 TEST_F(LiveObjects, TileRestorersWaitUntilTheirCellIsWellOutOfSight)
 {
     cameraAt(100); // the camera spans -287 ... 513, and 593 with two tiles more
-    session_->addTileRestorer(TileData::kBrick, 5, 3);  // in sight
+    session_->addTileRestorer(TileData::kBrick, 5, 3); // in sight
     session_->addTileRestorer(TileData::kBrick, 14, 3); // 560 ... 600: within two tiles of the edge
     session_->addTileRestorer(TileData::kBrick, 15, 3); // 600 ... 640: beyond
     session_->checkRebuildTile();

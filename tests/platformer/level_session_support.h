@@ -11,7 +11,7 @@
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
 #include "platformer/drimo_dialog.h"
-#include "platformer/drimo_main.h"
+#include "platformer/level_session.h"
 
 namespace session_test {
 
@@ -78,23 +78,23 @@ protected:
     }
 
     // Opens a session of a saved level under the root, as the round map does.
-    DrimoMain* open(const std::string& name, int startX = -1, int startY = -1)
+    LevelSession* open(const std::string& name, int startX = -1, int startY = -1)
     {
-        auto session = engine::makeRef<DrimoMain>();
-        session->onLoaded = [this](DrimoMain* s) { root_->addChild(s); };
-        session->onReplaced = [this](DrimoMain* old, DrimoMain* fresh) { replaced_.emplace_back(old, fresh); };
-        session->onClosed = [this](DrimoMain*) { ++closed_; };
-        session->onFinished = [this](DrimoMain*) { ++finished_; };
-        session->onSaved = [this](DrimoMain*) { ++saved_; };
+        auto session = engine::makeRef<LevelSession>();
+        session->onLoaded = [this](LevelSession* s) { root_->addChild(s); };
+        session->onReplaced = [this](LevelSession* old, LevelSession* fresh) { replaced_.emplace_back(old, fresh); };
+        session->onClosed = [this](LevelSession*) { ++closed_; };
+        session->onFinished = [this](LevelSession*) { ++finished_; };
+        session->onSaved = [this](LevelSession*) { ++saved_; };
         EXPECT_TRUE(session->initWith(nullptr, engine::Size(960, 640), name, startX, startY, ""));
         return session.get();
     }
 
     // The session now under the root (a restart replaces it).
-    DrimoMain* current() const
+    LevelSession* current() const
     {
         for (engine::Node* child : root_->getChildren())
-            if (auto* s = dynamic_cast<DrimoMain*>(child)) return s;
+            if (auto* s = dynamic_cast<LevelSession*>(child)) return s;
         return nullptr;
     }
 
@@ -115,7 +115,7 @@ protected:
     engine::RefPtr<engine::Scene> scene_;
     engine::RefPtr<engine::Node> root_;
     std::vector<DrimoDialog> dialogs_;
-    std::vector<std::pair<DrimoMain*, DrimoMain*>> replaced_;
+    std::vector<std::pair<LevelSession*, LevelSession*>> replaced_;
     int closed_ = 0;
     int finished_ = 0;
     int saved_ = 0;

@@ -26,10 +26,10 @@
 
 class VezIvuredUI;
 
-class DrimoMain : public engine::Node, public NotificationListener, public HeroWorld {
+class LevelSession : public engine::Node, public NotificationListener, public HeroWorld {
 public:
-    using SessionCallback = std::function<void(DrimoMain* session)>;
-    using ReplacedCallback = std::function<void(DrimoMain* oldSession, DrimoMain* newSession)>;
+    using SessionCallback = std::function<void(LevelSession* session)>;
+    using ReplacedCallback = std::function<void(LevelSession* oldSession, LevelSession* newSession)>;
 
     static constexpr int kModeLocal = 1;
     static constexpr int kModeRounds = 3;
@@ -42,8 +42,8 @@ public:
     // Advanced once per session; picks the far parallax picture.
     static int COUNT_BACK_GROUND;
 
-    DrimoMain();
-    ~DrimoMain() override;
+    LevelSession();
+    ~LevelSession() override;
 
     // Opens the session. False when a local load failed (the caller then releases it).
     bool initWith(engine::Node* lastScreen, const engine::Size& size, const std::string& mapName, int startX,
@@ -143,7 +143,7 @@ private:
     void buildBackAndRestart();
     void placeHero();
     void openLoadedSession();
-    void takeOver(DrimoMain* fresh, const std::string& mapName, int x, int y);
+    void takeOver(LevelSession* fresh, const std::string& mapName, int x, int y);
     void showFailedOrGameOver();
     void confirmQuit();
     void confirmReturnToSave();
