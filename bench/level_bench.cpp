@@ -17,9 +17,9 @@
 #include "engine/render/render_backend.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
-#include "platformer/drimo_dialog.h"
 #include "platformer/level_session.h"
 #include "platformer/map_data.h"
+#include "platformer/session_dialog.h"
 #include "platformer/tide_obj_data.h"
 
 namespace {
@@ -165,7 +165,7 @@ int main(int argc, char** argv)
     auto& director = engine::Director::getInstance();
     director.setDesignResolutionSize(960, 640);
     director.setFrameSize(960, 640);
-    setDrimoDialogPresenter([](engine::Node*, const DrimoDialog&) {});
+    setSessionDialogPresenter([](engine::Node*, const SessionDialog&) {});
 
     // The first round opened in a process pays for what later ones find ready (the atlas is
     // loaded at start-up, before any round, and the backgrounds are decoded beside it).
@@ -176,7 +176,7 @@ int main(int argc, char** argv)
     };
     const double atlasMs = millisecondsOf([] {
         LevelSession::prefetchBackgrounds();
-        ResourceMapEditor::loadDrimoSpriteFrameCache();
+        ResourceMapEditor::loadLevelSpriteFrameCache();
     });
     // The player spends at least this long on the start screen and the round map.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));

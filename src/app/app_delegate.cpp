@@ -46,7 +46,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     LevelSession::prefetchBackgrounds();
     // Without the atlas every screen is blank and without buttons: better to stop and say why.
     std::string atlasError;
-    if (!ResourceMapEditor::loadDrimoSpriteFrameCache(&atlasError)) {
+    if (!ResourceMapEditor::loadLevelSpriteFrameCache(&atlasError)) {
         showFatalError("Norrik cannot start", atlasError);
         return false;
     }

@@ -14,8 +14,8 @@
 #include "engine/platform/system.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
-#include "platformer/drimo_dialog.h"
 #include "platformer/level_session.h"
+#include "platformer/session_dialog.h"
 
 bool parseInputScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error)
 {
@@ -79,7 +79,7 @@ bool HeadlessDriver::initWith(engine::Node* parent, const HeadlessOptions& optio
 
     if (options.answerDialogs) {
         // The last button is the one that goes on: "Retry", "YES", "CLOSE".
-        setDrimoDialogPresenter([this](engine::Node*, const DrimoDialog& dialog) {
+        setSessionDialogPresenter([this](engine::Node*, const SessionDialog& dialog) {
             if (dialog.title == "Game Over") {
                 event("game_over");
                 finish(End::GAME_OVER);
@@ -131,7 +131,7 @@ bool HeadlessDriver::initWith(engine::Node* parent, const HeadlessOptions& optio
                       : session->initWith(nullptr, size, mapName, options.hasStartCell ? options.startX : -1,
                                           options.hasStartCell ? options.startY : -1, "");
     if (!opened || !session->getParent()) {
-        setDrimoDialogPresenter(nullptr);
+        setSessionDialogPresenter(nullptr);
         end_ = End::LOAD_FAILED;
         std::fprintf(out_, "{\"end\":\"%s\",\"frame\":0}\n", endName(end_));
         return false;
@@ -145,7 +145,7 @@ bool HeadlessDriver::initWith(engine::Node* parent, const HeadlessOptions& optio
 HeadlessDriver::~HeadlessDriver()
 {
     // The presenter answers dialogs on this driver's behalf; it must not outlive it.
-    if (end_ == End::RUNNING) setDrimoDialogPresenter(nullptr);
+    if (end_ == End::RUNNING) setSessionDialogPresenter(nullptr);
 }
 
 void HeadlessDriver::watch(LevelSession* session)
@@ -209,7 +209,7 @@ void HeadlessDriver::finish(End end)
     std::fprintf(out_, "{\"end\":\"%s\",\"frame\":%d}\n", endName(end), frame_);
     std::fflush(out_);
     unscheduleUpdate();
-    setDrimoDialogPresenter(nullptr);
+    setSessionDialogPresenter(nullptr);
     if (onEnd) onEnd(end);
 }
 
@@ -254,7 +254,7 @@ public:
         // Decoded while the atlas loads: the level opens right after it.
         LevelSession::prefetchBackgrounds();
         std::string atlasError;
-        if (!ResourceMapEditor::loadDrimoSpriteFrameCache(&atlasError)) {
+        if (!ResourceMapEditor::loadLevelSpriteFrameCache(&atlasError)) {
             showFatalError("Norrik cannot start", atlasError);
             return false;
         }

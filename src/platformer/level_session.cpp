@@ -14,10 +14,10 @@
 #include "engine/log.h"
 #include "engine/scene/director.h"
 #include "engine/sprites/layer_color.h"
-#include "platformer/drimo_dialog.h"
-#include "platformer/drimo_sounds.h"
+#include "platformer/level_sounds.h"
 #include "platformer/map_dialog.h"
 #include "platformer/objects/dynamic_obj_factory.h"
+#include "platformer/session_dialog.h"
 #include "ui/back_key.h"
 
 int LevelSession::COUNT_BACK_GROUND = 0;
@@ -142,7 +142,7 @@ void LevelSession::placeHero()
     hero_ = engine::makeRef<Character>();
     hero_->initWith(engine::Size(26, 53));
     hero_->setOnDeath([] {
-        drimo_sounds::heroDeath();
+        level_sounds::heroDeath();
         // A lost life is a pause in the play: the moment a banner may show.
         if (GameControler* controler = GameControler::sharedGameControler()) controler->showAds();
     });
@@ -169,8 +169,8 @@ void LevelSession::openLoadedSession()
         button->runAction(engine::Sequence::create({engine::DelayTime::create(0.5f), engine::FadeIn::create(1)}));
     registerListener();
     scheduleUpdate();
-    if (!musicPath_.empty()) drimo_sounds::playMusic(musicPath_);
-    drimo_sounds::appear();
+    if (!musicPath_.empty()) level_sounds::playMusic(musicPath_);
+    level_sounds::appear();
 }
 
 void LevelSession::clickBack()
@@ -260,8 +260,8 @@ void LevelSession::beforeCharMove()
 
 void LevelSession::playJumpSound(bool small)
 {
-    if (small) drimo_sounds::miniJump();
-    else drimo_sounds::jump();
+    if (small) level_sounds::miniJump();
+    else level_sounds::jump();
 }
 
 void LevelSession::setJumpMarkerShown(bool shown)
@@ -384,7 +384,7 @@ void LevelSession::showLifeGained()
              {engine::JumpBy::create(0.8f, engine::Vec2(0, 10), 30, 1),
               engine::Sequence::create({engine::DelayTime::create(0.4f), engine::FadeOut::create(0.8f)})}),
          engine::RemoveSelf::create()}));
-    drimo_sounds::notification();
+    level_sounds::notification();
 }
 
 void LevelSession::setEmptyTile(int x, int y)
@@ -397,7 +397,7 @@ void LevelSession::saveCharAt(const std::string& mapName, int x, int y)
     saveMap_ = mapName;
     saveX_ = x;
     saveY_ = y;
-    musicPath_ = drimo_sounds::currentMusic();
+    musicPath_ = level_sounds::currentMusic();
     if (onSaved) onSaved(this);
 }
 
@@ -509,17 +509,17 @@ void LevelSession::restart()
         char text[64];
         std::snprintf(text, sizeof text, "Norrik x %d", lives.getValue());
         if (GameControler* controler = GameControler::sharedGameControler()) controler->showAds();
-        showDrimoDialog(this, {"Failed", text, 0.45f, 32, {{"Retry", BT_CENTER, BT_COLOR_GREEN, [this] {
-                                                                restart(saveMap_, saveX_, saveY_);
-                                                            }}}});
+        showSessionDialog(this, {"Failed", text, 0.45f, 32, {{"Retry", BT_CENTER, BT_COLOR_GREEN, [this] {
+                                                                  restart(saveMap_, saveX_, saveY_);
+                                                              }}}});
         return;
     }
-    showDrimoDialog(this,
-                    {"Game Over",
-                     "Good Games, Well Played\nTry again in other time",
-                     0.45f,
-                     28,
-                     {{"Back", BT_CENTER, BT_COLOR_GREEN, [this] { clickBack(); }}}});
+    showSessionDialog(this,
+                      {"Game Over",
+                       "Good Games, Well Played\nTry again in other time",
+                       0.45f,
+                       28,
+                       {{"Back", BT_CENTER, BT_COLOR_GREEN, [this] { clickBack(); }}}});
 }
 
 void LevelSession::restart(const std::string& mapName, int x, int y)

@@ -21,7 +21,7 @@
 #include "platformer/dynamic_obj.h"
 #include "platformer/hero_motion.h"
 #include "platformer/map_data.h"
-#include "platformer/scrolling_back_drimo.h"
+#include "platformer/parallax_strip.h"
 #include "platformer/tile_dynamic_wait.h"
 
 class VezIvuredUI;
@@ -192,6 +192,6 @@ private:
     engine::Label* timerLabel_ = nullptr;
     engine::Label* coinLabel_ = nullptr;
     engine::Label* livesLabel_ = nullptr;
-    ScrollingBackDrimo* farBack_ = nullptr;
-    ScrollingBackDrimo* nearBack_ = nullptr;
+    ParallaxStrip* farBack_ = nullptr;
+    ParallaxStrip* nearBack_ = nullptr;
 };

@@ -8,9 +8,9 @@
 #include "engine/actions/actions_interval.h"
 #include "engine/render/texture_cache.h"
 #include "engine/sprites/scale9_sprite.h"
-#include "platformer/drimo_dialog.h"
-#include "platformer/drimo_sounds.h"
 #include "platformer/level_session.h"
+#include "platformer/level_sounds.h"
+#include "platformer/session_dialog.h"
 #include "ui/vez_ivured_ui.h"
 
 namespace {
@@ -74,12 +74,12 @@ void LevelSession::buildBackgrounds()
 
     char farName[64];
     std::snprintf(farName, sizeof farName, "common_back/rozuv_loop_0%d.png", loopPicture);
-    auto far = engine::makeRef<ScrollingBackDrimo>();
+    auto far = engine::makeRef<ParallaxStrip>();
     far->setScaleBack(2);
     far->initWith(farName, area.width);
     addChild(far, -4);
     farBack_ = far.get();
-    auto near = engine::makeRef<ScrollingBackDrimo>();
+    auto near = engine::makeRef<ParallaxStrip>();
     near->setScaleBack(2);
     near->setParallax(0.7f);
     near->initWith(kNearBack, area.width);
@@ -335,7 +335,7 @@ void LevelSession::onKeyReleased(engine::KeyCode key)
 void LevelSession::confirmQuit()
 {
     increasePause();
-    showDrimoDialog(
+    showSessionDialog(
         this,
         {"Quit Game",
          "Current Life and Coin will be lose",
@@ -350,26 +350,26 @@ void LevelSession::confirmQuit()
 void LevelSession::confirmReturnToSave()
 {
     increasePause();
-    showDrimoDialog(this,
-                    {"Return to last Save Point",
-                     "Will you be lost one life for this action?",
-                     0.45f,
-                     28,
-                     {{"NO", BT_LEFT, BT_COLOR_GREEN, [this] { decreasePause(); }},
-                      {"YES", BT_RIGHT, BT_COLOR_GREEN, [this] {
-                           decreasePause();
-                           if (lives <= 0) {
-                               increasePause();
-                               showDrimoDialog(this,
-                                               {"Can't return to last Save Point",
-                                                "Sorry, you are not have life\nfor this action",
-                                                0.45f,
-                                                28,
-                                                {{"OK", BT_CENTER, BT_COLOR_GREEN, [this] { decreasePause(); }}}});
-                           } else {
-                               restart();
-                           }
-                       }}}});
+    showSessionDialog(this,
+                      {"Return to last Save Point",
+                       "Will you be lost one life for this action?",
+                       0.45f,
+                       28,
+                       {{"NO", BT_LEFT, BT_COLOR_GREEN, [this] { decreasePause(); }},
+                        {"YES", BT_RIGHT, BT_COLOR_GREEN, [this] {
+                             decreasePause();
+                             if (lives <= 0) {
+                                 increasePause();
+                                 showSessionDialog(this,
+                                                   {"Can't return to last Save Point",
+                                                    "Sorry, you are not have life\nfor this action",
+                                                    0.45f,
+                                                    28,
+                                                    {{"OK", BT_CENTER, BT_COLOR_GREEN, [this] { decreasePause(); }}}});
+                             } else {
+                                 restart();
+                             }
+                         }}}});
 }
 
 void LevelSession::pushLog(const std::string& text)
@@ -428,7 +428,7 @@ void LevelSession::SHOW_NEWSCORE(int round, float delay)
     banner->setOpacity(0);
     node->addChild(banner);
     banner->runAction(engine::Sequence::create({engine::DelayTime::create(delay), engine::FadeIn::create(0.1f),
-                                                engine::CallFunc::create([] { drimo_sounds::unlockMap(); }),
+                                                engine::CallFunc::create([] { level_sounds::unlockMap(); }),
                                                 engine::DelayTime::create(6), engine::FadeOut::create(0.2f),
                                                 engine::RemoveSelf::create()}));
 }

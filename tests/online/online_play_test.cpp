@@ -67,7 +67,7 @@ protected:
     {
         SessionTest::SetUp();
         // Every test starts on a fresh engine, so each loads the atlas it draws from.
-        ASSERT_TRUE(ResourceMapEditor::loadDrimoSpriteFrameCache());
+        ASSERT_TRUE(ResourceMapEditor::loadLevelSpriteFrameCache());
         engine::Director::getInstance().setDesignResolutionSize(960, 640);
         engine::Director::getInstance().setFrameSize(960, 640);
         controler = GameControler::create();

@@ -10,8 +10,8 @@
 #include "../support/tile_legend.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
-#include "platformer/drimo_dialog.h"
 #include "platformer/level_session.h"
+#include "platformer/session_dialog.h"
 
 namespace session_test {
 
@@ -41,11 +41,11 @@ protected:
         root_ = engine::Node::create();
         root_->setContentSize(engine::Size(960, 640));
         scene_->addChild(root_);
-        setDrimoDialogPresenter([this](engine::Node*, const DrimoDialog& d) { dialogs_.push_back(d); });
+        setSessionDialogPresenter([this](engine::Node*, const SessionDialog& d) { dialogs_.push_back(d); });
     }
     void TearDown() override
     {
-        setDrimoDialogPresenter(nullptr);
+        setSessionDialogPresenter(nullptr);
         engine::Director::getInstance().reset();
         root_.reset();
         scene_.reset();
@@ -114,7 +114,7 @@ protected:
 
     engine::RefPtr<engine::Scene> scene_;
     engine::RefPtr<engine::Node> root_;
-    std::vector<DrimoDialog> dialogs_;
+    std::vector<SessionDialog> dialogs_;
     std::vector<std::pair<LevelSession*, LevelSession*>> replaced_;
     int closed_ = 0;
     int finished_ = 0;

@@ -329,7 +329,7 @@ TEST_F(SessionTest, RestartHintTextReadsLevelBesideTheButton)
 {
     // The button and the pictures take their sizes from the atlas.
     // Every test starts on a fresh engine, so each loads the atlas it draws from.
-    ASSERT_TRUE(ResourceMapEditor::loadDrimoSpriteFrameCache());
+    ASSERT_TRUE(ResourceMapEditor::loadLevelSpriteFrameCache());
     save("flat", kFlat);
     LevelSession* s = open("flat");
     VezIvuredUI* restart = s->getRestartButton();
@@ -384,7 +384,7 @@ TEST_F(SessionTest, ReturnToSavePointCostsALifeOrSaysThereIsNone)
         EXPECT_EQ(s->getPauseCount(), 1) << c.what;
         dialogs_.at(0).buttons.at(c.answer).onPress();
         std::vector<std::string> titles;
-        for (const DrimoDialog& d : dialogs_) titles.push_back(d.title);
+        for (const SessionDialog& d : dialogs_) titles.push_back(d.title);
         EXPECT_EQ(titles, c.titles) << c.what;
         EXPECT_EQ(s->lives.getValue(), c.livesAfter) << c.what;
         EXPECT_EQ(s->getPauseCount(), c.pauseAfter) << c.what;
@@ -466,7 +466,7 @@ TEST_F(SessionTest, NewRecordBannerTextIsClearOfThePictureAndTheBell)
 {
     // The button and the pictures take their sizes from the atlas.
     // Every test starts on a fresh engine, so each loads the atlas it draws from.
-    ASSERT_TRUE(ResourceMapEditor::loadDrimoSpriteFrameCache());
+    ASSERT_TRUE(ResourceMapEditor::loadLevelSpriteFrameCache());
     auto controler = GameControler::create();
     root_->addChild(controler);
     GameControler::setGameControler(controler.get());

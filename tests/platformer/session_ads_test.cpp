@@ -29,7 +29,7 @@ protected:
     {
         SessionTest::SetUp();
         // Every test starts on a fresh engine, so each loads the atlas it draws from.
-        ASSERT_TRUE(ResourceMapEditor::loadDrimoSpriteFrameCache());
+        ASSERT_TRUE(ResourceMapEditor::loadLevelSpriteFrameCache());
         auto fake = std::make_unique<engine::AdsPluginFake>();
         ads = fake.get();
         engine::PluginManager::getInstance().installPlugin("AdsAdmob", std::move(fake));

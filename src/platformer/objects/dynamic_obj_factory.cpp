@@ -1,12 +1,12 @@
 #include "platformer/objects/dynamic_obj_factory.h"
 
 #include "platformer/level_session.h"
-#include "platformer/objects/end_drimo.h"
-#include "platformer/objects/event_drimo.h"
-#include "platformer/objects/image_drimo.h"
-#include "platformer/objects/notification_drimo.h"
+#include "platformer/objects/checkpoint.h"
+#include "platformer/objects/decoration.h"
+#include "platformer/objects/event_trigger.h"
+#include "platformer/objects/exit_pipe.h"
 #include "platformer/objects/object_families.h"
-#include "platformer/objects/save_obj_drimo.h"
+#include "platformer/objects/sign_post.h"
 #include "platformer/tile_obj_in_map.h"
 
 DynamicObjFactory& DynamicObjFactory::shared()
@@ -19,28 +19,28 @@ DynamicObjFactory& DynamicObjFactory::shared()
 DynamicObjFactory::DynamicObjFactory()
 {
     creators_["save"] = [](const TileObj_InMap& placed, LevelSession& session) -> DynamicObjPtr {
-        auto save = engine::makeRef<SaveObjDrimo>();
+        auto save = engine::makeRef<Checkpoint>();
         save->setActive(placed.getTileX() == session.getSaveX() && placed.getTileY() == session.getSaveY());
         return save;
     };
     creators_["end"] = [](const TileObj_InMap& placed, LevelSession& session) -> DynamicObjPtr {
         if (placed.getLinkMap().empty()) return nullptr;
-        auto end = engine::makeRef<EndDrimo>();
+        auto end = engine::makeRef<ExitPipe>();
         end->setMode(session.getSessionMode());
         bool elsewhere = placed.getLinkTileX() != placed.getTileX() || placed.getLinkTileY() != placed.getTileY();
         end->classFlag = elsewhere && placed.getLinkMap() == session.getMap()->getNameFile() ? 1 : 0;
         return end;
     };
     creators_["notification"] = [](const TileObj_InMap&, LevelSession&) -> DynamicObjPtr {
-        return engine::makeRef<NotificationDrimo>();
+        return engine::makeRef<SignPost>();
     };
     creators_["event"] = [](const TileObj_InMap&, LevelSession&) -> DynamicObjPtr {
-        return engine::makeRef<EventDrimo>();
+        return engine::makeRef<EventTrigger>();
     };
     for (const char* key : {"image_pipe", "image_house_top_1", "image_house_top_2", "image_house_top_3", "image_tree_1",
                             "image_tree_2"})
         creators_[key] = [](const TileObj_InMap&, LevelSession&) -> DynamicObjPtr {
-            return engine::makeRef<ImageDrimo>();
+            return engine::makeRef<Decoration>();
         };
     addEnemyAndBlockObjects(*this);
     addHazardAndSlopeObjects(*this);

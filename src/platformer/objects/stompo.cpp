@@ -20,14 +20,14 @@ bool Stompo::initWith(TileObj_InMap*, LevelSession* session)
     const float s = static_cast<float>(session->getMap()->getSizeTile());
     setContentSize(engine::Size(kWidth, kHeight));
     setPositionX(getPositionX() + (s - kWidth) * 0.5f);
-    walkAnimation_ = engine::makeRef<AnimationDrimo>();
+    walkAnimation_ = engine::makeRef<FrameCycle>();
     for (int i = 1; i <= 8; ++i) {
         auto frame = createSprite(Utilities::shareUtilities()->format("enemy_move_walk_0%d.png", i));
         addChild(frame);
         walkAnimation_->pushBack(frame.get());
         walkFrames_.push_back(frame.get());
     }
-    deathAnimation_ = engine::makeRef<ActionAniDrimo>();
+    deathAnimation_ = engine::makeRef<OneShotAnimation>();
     for (int i = 1; i <= 6; ++i) {
         auto frame = createSprite(Utilities::shareUtilities()->format("enemy_move_death_0%d.png", i));
         frame->setBlendFunc(engine::BlendFunc::ADDITIVE);

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "../level_session_support.h"
-#include "platformer/objects/end_drimo.h"
-#include "platformer/objects/event_drimo.h"
-#include "platformer/objects/notification_drimo.h"
-#include "platformer/objects/save_obj_drimo.h"
+#include "platformer/objects/checkpoint.h"
+#include "platformer/objects/event_trigger.h"
+#include "platformer/objects/exit_pipe.h"
+#include "platformer/objects/sign_post.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ TEST_F(SessionTest, ExitWithoutALinkMapNeverComesAlive)
     save("nolink", flatWith({{"end", {6, 2}}}, {{}}));
     LevelSession* s = open("nolink");
     step(2);
-    EXPECT_EQ(liveOf<EndDrimo>(s), nullptr);
+    EXPECT_EQ(liveOf<ExitPipe>(s), nullptr);
     EXPECT_EQ(s->getMap()->findTileObjByKey("end"), nullptr) << "taken out and dropped";
     EXPECT_EQ(s->getMap()->getTileIdData(6, 2), -1) << "and its cells stay open";
 }
@@ -52,10 +52,10 @@ TEST_F(SessionTest, ExitToAnotherMapEndsTheRoundOnceTheHeroHasSunkIn)
     LevelSession* s = open("exit", 10, 4);
     // Round play reads its maps from the assets; this one is in the writable directory.
     s->setSessionMode(LevelSession::kModeRounds);
-    ASSERT_TRUE(stepUntil([&] { return liveOf<EndDrimo>(s) != nullptr; }, 3));
+    ASSERT_TRUE(stepUntil([&] { return liveOf<ExitPipe>(s) != nullptr; }, 3));
     EXPECT_EQ(s->getMap()->getTileIdData(11, 3), TileData::kInvisibleSolid) << "the exit is solid";
     ASSERT_TRUE(stepUntil([&] { return !s->getHero()->control; }, 10)) << "standing on the exit takes control";
-    EXPECT_EQ(liveOf<EndDrimo>(s)->getState(), EndDrimo::kCentering);
+    EXPECT_EQ(liveOf<ExitPipe>(s)->getState(), ExitPipe::kCentering);
     ASSERT_TRUE(stepUntil([&] { return finished_ == 1; }, 200));
     EXPECT_EQ(s->getHero()->getPositionY(), 80) << "sunk to the exit's base";
     EXPECT_NEAR(s->getHero()->getPositionX() + 13, 440, 2) << "in the middle of the exit";
@@ -69,7 +69,7 @@ TEST_F(SessionTest, ExitIntoTheSameMapPutsTheHeroAtTheLinkedTile)
     ASSERT_TRUE(stepUntil([&] { return !s->getHero()->control; }, 10));
     ASSERT_TRUE(stepUntil([&] { return s->getHero()->control; }, 200));
     EXPECT_EQ(s->getHero()->getPosition(), engine::Vec2(1000, 80));
-    EXPECT_EQ(liveOf<EndDrimo>(s)->getState(), EndDrimo::kArrived);
+    EXPECT_EQ(liveOf<ExitPipe>(s)->getState(), ExitPipe::kArrived);
     EXPECT_EQ(s->getMap()->getTileIdData(10, 2), TileData::kInvisibleSolid) << "filled again";
     EXPECT_EQ(finished_, 0);
     EXPECT_TRUE(replaced_.empty());
@@ -85,8 +85,8 @@ TEST_F(SessionTest, CheckpointIsTakenOnceAndARetryFromItFindsItLit)
     EXPECT_EQ(s->getSaveMap(), "check");
     EXPECT_EQ(s->getSaveX(), 5);
     EXPECT_EQ(s->getSaveY(), 2);
-    ASSERT_NE(liveOf<SaveObjDrimo>(s), nullptr);
-    EXPECT_TRUE(liveOf<SaveObjDrimo>(s)->isActive());
+    ASSERT_NE(liveOf<Checkpoint>(s), nullptr);
+    EXPECT_TRUE(liveOf<Checkpoint>(s)->isActive());
     s->getRightMarker()->setVisible(false);
     s->getLeftMarker()->setVisible(true);
     step(60);
@@ -99,8 +99,8 @@ TEST_F(SessionTest, CheckpointIsTakenOnceAndARetryFromItFindsItLit)
     ASSERT_NE(fresh, s);
     EXPECT_EQ(fresh->getHero()->getPosition(), engine::Vec2(201, 81)) << "back at the checkpoint";
     step(1);
-    ASSERT_NE(liveOf<SaveObjDrimo>(fresh), nullptr);
-    EXPECT_TRUE(liveOf<SaveObjDrimo>(fresh)->isActive());
+    ASSERT_NE(liveOf<Checkpoint>(fresh), nullptr);
+    EXPECT_TRUE(liveOf<Checkpoint>(fresh)->isActive());
 }
 
 TEST_F(SessionTest, EventsFireOnceWhenTheHeroTouchesThem)
@@ -123,7 +123,7 @@ TEST_F(SessionTest, EventsFireOnceWhenTheHeroTouchesThem)
     step(120);
     EXPECT_EQ(dialogs_.size(), 1u) << "fired once; the line and the broken command show no box";
     for (const DynamicObjPtr& live : s->getLiveObjects()) {
-        if (!dynamic_cast<EventDrimo*>(live.get())) continue;
+        if (!dynamic_cast<EventTrigger*>(live.get())) continue;
         EXPECT_TRUE(live->removed) << "every trigger the hero passed is spent";
         EXPECT_EQ(live->getParent(), nullptr) << "and out of the scene";
     }
@@ -134,7 +134,7 @@ TEST_F(SessionTest, SignShowsItsBubbleWhileTheHeroIsThereAndFadesAfterHeLeaves)
     save("sign", flatWith({{"notification", {4, 2}}}, {{"", 0, 0, R"({"c": "Merry Christmas!"})"}}));
     LevelSession* s = open("sign", 4, 2);
     step(2);
-    NotificationDrimo* sign = liveOf<NotificationDrimo>(s);
+    SignPost* sign = liveOf<SignPost>(s);
     ASSERT_NE(sign, nullptr);
     ASSERT_NE(sign->getBubble(), nullptr);
     EXPECT_EQ(sign->getBubble()->getParent(), s->getMap()) << "beside the sign, in the map";
@@ -157,7 +157,7 @@ TEST_F(SessionTest, SignShowsItsBubbleWhileTheHeroIsThereAndFadesAfterHeLeaves)
     engine::RefPtr<engine::Node> bubble = engine::RefPtr<engine::Node>::share(sign->getBubble());
     s->getLeftMarker()->setVisible(false);
     s->getHero()->setPositionX(1400);
-    ASSERT_TRUE(stepUntil([&] { return liveOf<NotificationDrimo>(s) == nullptr; }, 60)) << "put back out of range";
+    ASSERT_TRUE(stepUntil([&] { return liveOf<SignPost>(s) == nullptr; }, 60)) << "put back out of range";
     EXPECT_EQ(bubble->getParent(), nullptr) << "the bubble went with it";
 }
 
@@ -166,8 +166,8 @@ TEST_F(SessionTest, SignWithoutTextHasNoBubble)
     save("blank", flatWith({{"notification", {4, 2}}}, {{"", 0, 0, ""}}));
     LevelSession* s = open("blank", 4, 2);
     step(2);
-    ASSERT_NE(liveOf<NotificationDrimo>(s), nullptr);
-    EXPECT_EQ(liveOf<NotificationDrimo>(s)->getBubble(), nullptr);
+    ASSERT_NE(liveOf<SignPost>(s), nullptr);
+    EXPECT_EQ(liveOf<SignPost>(s)->getBubble(), nullptr);
 }
 
 } // namespace

@@ -12,8 +12,8 @@
 #include "data/data.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/text/label.h"
-#include "platformer/objects/end_drimo.h"
-#include "platformer/objects/event_drimo.h"
+#include "platformer/objects/event_trigger.h"
+#include "platformer/objects/exit_pipe.h"
 #include "services/facebook_login.h"
 #include "ui/dod_irura.h"
 #include "ui/vez_ivured_ui.h"
@@ -43,7 +43,7 @@ protected:
         SessionTest::SetUp();
         engine::setLogSink([this](const std::string& line) { logLines.push_back(line); });
         // Every test starts on a fresh engine, so each loads the atlas it draws from.
-        ASSERT_TRUE(ResourceMapEditor::loadDrimoSpriteFrameCache());
+        ASSERT_TRUE(ResourceMapEditor::loadLevelSpriteFrameCache());
         controler = GameControler::create();
         scene_->addChild(controler);
         GameControler::setGameControler(controler.get());
@@ -253,13 +253,13 @@ TEST_F(SubmitScoreTest, SyncPointShowsASpinningMarkerInASquareBox)
                       {{}, {"", 0, 0, R"({"type": "submit"})"}, {"", 0, 0, R"({"type": "n1", "c": "hi"})"}}});
     LevelSession* s = open("far");
     step(2);
-    std::vector<EventDrimo*> events;
+    std::vector<EventTrigger*> events;
     for (const DynamicObjPtr& live : s->getLiveObjects())
-        if (auto* e = dynamic_cast<EventDrimo*>(live.get())) events.push_back(e);
+        if (auto* e = dynamic_cast<EventTrigger*>(live.get())) events.push_back(e);
     ASSERT_EQ(events.size(), 2u);
     if (events[0]->getChildren().empty()) std::swap(events[0], events[1]);
-    EventDrimo* sync = events[0];
-    const float side = static_cast<float>(EventDrimo::kSubmitMarkerSide - 2 * sync->getData().pos_x);
+    EventTrigger* sync = events[0];
+    const float side = static_cast<float>(EventTrigger::kSubmitMarkerSide - 2 * sync->getData().pos_x);
     EXPECT_EQ(sync->getContentSize().width, side);
     EXPECT_EQ(sync->getContentSize().height, side);
     ASSERT_EQ(sync->getChildren().size(), 1u);
