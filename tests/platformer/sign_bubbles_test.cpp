@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "drimo_session_support.h"
-#include "platformer/objects/notification_drimo.h"
+#include "level_session_support.h"
+#include "platformer/objects/sign_post.h"
 
 namespace {
 
@@ -13,19 +13,19 @@ using session_test::SessionTest;
 
 class SignBubbles : public SessionTest {
 protected:
-    DrimoMain* openRound(const std::string& mapName)
+    LevelSession* openRound(const std::string& mapName)
     {
-        auto session = engine::makeRef<DrimoMain>();
-        session->setSessionMode(DrimoMain::kModeRounds);
-        session->onLoaded = [this](DrimoMain* s) { root_->addChild(s); };
+        auto session = engine::makeRef<LevelSession>();
+        session->setSessionMode(LevelSession::kModeRounds);
+        session->onLoaded = [this](LevelSession* s) { root_->addChild(s); };
         EXPECT_TRUE(session->initWith(nullptr, engine::Size(960, 640), mapName, -1, -1, "")) << mapName;
         return session.get();
     }
 
-    NotificationDrimo* signAt(DrimoMain* s, const engine::Vec2& corner)
+    SignPost* signAt(LevelSession* s, const engine::Vec2& corner)
     {
         for (const DynamicObjPtr& live : s->getLiveObjects())
-            if (auto* sign = dynamic_cast<NotificationDrimo*>(live.get()); sign && sign->getPosition() == corner)
+            if (auto* sign = dynamic_cast<SignPost*>(live.get()); sign && sign->getPosition() == corner)
                 return sign;
         return nullptr;
     }
@@ -37,7 +37,7 @@ TEST_F(SignBubbles, EverySignOfEveryRoundShowsItsBubbleInsideTheScreenBelowTheHu
     for (int n = 1; n <= 13; ++n) rounds.push_back("Map" + std::to_string(n));
     int signs = 0;
     for (const std::string& round : rounds) {
-        DrimoMain* s = openRound(round);
+        LevelSession* s = openRound(round);
         ASSERT_NE(s, nullptr);
         MapData* map = s->getMap();
         const float tile = static_cast<float>(map->getSizeTile());
@@ -51,7 +51,7 @@ TEST_F(SignBubbles, EverySignOfEveryRoundShowsItsBubbleInsideTheScreenBelowTheHu
             SCOPED_TRACE(round + " sign at " + std::to_string(post.x) + ", " + std::to_string(post.y));
             s->getHero()->setPosition(post + engine::Vec2(1, 1));
             s->displayCamera(1);
-            NotificationDrimo* sign = nullptr;
+            SignPost* sign = nullptr;
             ASSERT_TRUE(stepUntil(
                 [&] {
                     sign = signAt(s, post);
@@ -67,7 +67,7 @@ TEST_F(SignBubbles, EverySignOfEveryRoundShowsItsBubbleInsideTheScreenBelowTheHu
             EXPECT_GE(low.x, 0);
             EXPECT_GE(low.y, 0);
             EXPECT_LE(high.x, 960);
-            EXPECT_LE(high.y, 640 - DrimoMain::kHudBand) << "clear of the head-up display";
+            EXPECT_LE(high.y, 640 - LevelSession::kHudBand) << "clear of the head-up display";
         }
         s->removeFromParent();
     }
