@@ -64,10 +64,4 @@ MessageCatalogue MessageCatalogue::loadPoFile(const std::string& path)
     return catalogue;
 }
 
-std::string MessageCatalogue::translate(const std::string& text) const
-{
-    auto found = messages_.find(text);
-    return found == messages_.end() ? text : found->second;
-}
-
 } // namespace engine

@@ -13,7 +13,11 @@ public:
     static MessageCatalogue loadPoFile(const std::string& path);
 
     // The translation of text, or text itself when the catalogue has none.
-    std::string translate(const std::string& text) const;
+    std::string translate(const std::string& text) const
+    {
+        auto found = messages_.find(text);
+        return found == messages_.end() ? text : found->second;
+    }
     bool contains(const std::string& text) const { return messages_.count(text) > 0; }
     size_t size() const { return messages_.size(); }
     const std::unordered_map<std::string, std::string>& messages() const { return messages_; }
