@@ -58,6 +58,12 @@ void endChannel(Channel& channel)
 // The browser's side, called on the main thread by the WebSocket's handlers.
 extern "C" {
 
+EMSCRIPTEN_KEEPALIVE void norrikSocketRegister(int id)
+{
+    std::lock_guard guard(base::channelsLock);
+    base::channels[id] = std::make_shared<base::Channel>();
+}
+
 EMSCRIPTEN_KEEPALIVE void norrikSocketOpened(int id)
 {
     if (auto channel = base::channelOf(id)) {
@@ -93,12 +99,13 @@ namespace {
 // On the main thread: a new WebSocket to the page's "/game", its number once registered.
 int openWebSocket()
 {
+    // clang-format off
     return MAIN_THREAD_EM_ASM_INT({
-        var sockets = Module['norrikSockets'] = Module['norrikSockets'] || {next : 1};
+        var sockets = Module['norrikSockets'] = Module['norrikSockets'] || { next: 1 };
         var id = sockets.next++;
         var socket;
         try {
-            socket = new WebSocket((location.protocol == = 'https:' ? 'wss://' : 'ws://') + location.host + '/game');
+            socket = new WebSocket((location.protocol == 'https:' ? 'wss://' : 'ws://') + location.host + '/game');
         } catch (error) {
             return 0;
         }
@@ -121,19 +128,8 @@ int openWebSocket()
         };
         return id;
     });
+    // clang-format on
 }
-
-} // namespace
-} // namespace base
-
-extern "C" EMSCRIPTEN_KEEPALIVE void norrikSocketRegister(int id)
-{
-    std::lock_guard guard(base::channelsLock);
-    base::channels[id] = std::make_shared<base::Channel>();
-}
-
-namespace base {
-namespace {
 
 // Sends a copy of the bytes from the main thread, without waiting for it; the main thread frees
 // the copy.
@@ -142,13 +138,15 @@ void sendOnMainThread(int id, const unsigned char* bytes, int count)
     auto* copy = static_cast<unsigned char*>(std::malloc(size_t(count)));
     if (!copy) return;
     std::memcpy(copy, bytes, size_t(count));
+    // clang-format off
     MAIN_THREAD_ASYNC_EM_ASM(
         {
             var socket = Module['norrikSockets'] && Module['norrikSockets'][$0];
-            if (socket&& socket.readyState == = 1) socket.send(HEAPU8.slice($1, $1 + $2));
+            if (socket && socket.readyState == 1) socket.send(HEAPU8.slice($1, $1 + $2));
             _free($1);
         },
         id, copy, count);
+    // clang-format on
 }
 
 void closeOnMainThread(int id)

@@ -103,13 +103,14 @@ test('the start screen draws as in the native build', async () => {
 test('a click on "GO !!!" opens the round map', async () => {
   const page = await browser.newPage();
   await openGame(page);
-  await sleep(2500);
+  // The buttons take taps once the screen's opening movements are over.
+  await sleep(5000);
   const start = await page.screenshot();
   await page.click(kGoButton.x, kGoButton.y);
   await sleep(2500);
   const map = await page.screenshot();
   const difference = await compareInPage(page, start, map);
   console.log(`round map against the start screen: ${JSON.stringify(difference)}`);
-  assert.ok(difference.offShare > 0.5, 'the picture hardly changed: ' + JSON.stringify(difference));
+  assert.ok(difference.mean > 30, 'the picture hardly changed: ' + JSON.stringify(difference));
   await page.send('Page.close');
 });

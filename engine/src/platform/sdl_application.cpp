@@ -688,8 +688,9 @@ int Application::run(const AppOptions& options)
     if (loop_->start() && launch() &&
         (hasView() || createWindow(options.title, options.windowWidth, options.windowHeight))) {
 #ifdef __EMSCRIPTEN__
-        // Does not come back: the page's frames go on from the browser's own loop.
-        loop_->runInBrowser(*this);
+        // Does not come back: the page's frames go on from the browser's own loop. A headless run
+        // (under Node) has no page to give the thread back to, and runs flat out.
+        if (!options.headless) loop_->runInBrowser(*this);
 #endif
         exitCode = loop_->runFrames(*this) ? 0 : 1;
         if (options.stats) std::printf("%s", loop_->stats.report().c_str());

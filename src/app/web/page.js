@@ -18,9 +18,11 @@ if (typeof window !== 'undefined') (function () {
   var kSaveFolder = '/save';
 
   // Every finished save ends with a rename over the old file (or a close of a file written in
-  // place): each one is copied to IndexedDB at once, one copy at a time, and a failed copy is told
-  // to the player, since the progress would be gone with the next reload.
-  var saveSync = { running: false, again: false };
+  // place): the save folder is copied to IndexedDB right after, one copy at a time. A copy reads
+  // the folder while IndexedDB answers, so a save made meanwhile can pull a file from under it:
+  // such a copy is made again before a failure is told to the player, whose progress would be
+  // gone with the next reload.
+  var saveSync = { running: false, again: false, tries: 0 };
   function showStorageNotice(text) {
     var notice = document.getElementById('notice');
     if (!notice) return;
@@ -33,21 +35,29 @@ if (typeof window !== 'undefined') (function () {
       return;
     }
     saveSync.running = true;
-    FS.syncfs(false, function (error) {
-      saveSync.running = false;
-      if (error) {
-        console.warn('norrik: the save could not be kept in this browser: ' + error);
-        showStorageNotice('Your progress could not be saved in this browser (' + error +
-                          '). Check that the site may store data, then play on.');
-      } else {
-        showStorageNotice('');
-        Module['savesKept'] = (Module['savesKept'] || 0) + 1;
-      }
-      if (saveSync.again) {
-        saveSync.again = false;
-        persistSaves();
-      }
-    });
+    // After the save that asked for it has finished its steps.
+    setTimeout(function () {
+      FS.syncfs(false, function (error) {
+        saveSync.running = false;
+        if (error && saveSync.tries < 2) {
+          ++saveSync.tries;
+          saveSync.again = true;
+        } else if (error) {
+          saveSync.tries = 0;
+          console.warn('norrik: the save could not be kept in this browser: ' + error + ' (' + error.errno + ')');
+          showStorageNotice('Your progress could not be saved in this browser (' + error +
+                            '). Check that the site may store data, then play on.');
+        } else {
+          saveSync.tries = 0;
+          showStorageNotice('');
+          Module['savesKept'] = (Module['savesKept'] || 0) + 1;
+        }
+        if (saveSync.again) {
+          saveSync.again = false;
+          persistSaves();
+        }
+      });
+    }, 0);
   }
   function isSavePath(path) { return typeof path === 'string' && path.indexOf(kSaveFolder + '/') === 0; }
 
