@@ -292,7 +292,8 @@ TEST_F(ApplicationRunTest, HeadlessRunsDrawOnlyTheFramesThatAreSavedOrMeasured)
         {"nothing asked", 0, false, false, {}},
         {"last frame", 0, true, false, {7}},
         {"series of three", 3, true, false, {3, 6, 7}},
-        {"stats", 0, false, true, {1, 2, 3, 4, 5, 6, 7}},
+        // Measured frames start warm: the scene is drawn once before the first step.
+        {"stats", 0, false, true, {0, 1, 2, 3, 4, 5, 6, 7}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
