@@ -1,6 +1,6 @@
 // The version check run when a logged-in player comes back to the game, and the session's
 // dialogs: a newer version to download, no connection, and a login from another device.
-#include "controller/game_controler.h"
+#include "controller/game_controller.h"
 #include "core/game_settings.h"
 #include "core/url_opener.h"
 #include "core/utilities.h"
@@ -37,7 +37,7 @@ void showDialog(engine::Node* uiLayer, DialogBuilder build)
 
 } // namespace
 
-void GameControler::checkConnection()
+void GameController::checkConnection()
 {
     if (!isLogin() && !connected_) connectSocket(false);
     // The answer's tracker hangs under the controller, so a controller that is gone is not called.
@@ -47,7 +47,7 @@ void GameControler::checkConnection()
         GameSettings::shared().get(setting::kGameServerBaseUrl) + "/varn/version_android.php", "", "", true, true);
 }
 
-void GameControler::onVersionAnswer(ObjHttpRequestResuft* result)
+void GameController::onVersionAnswer(ObjHttpRequestResuft* result)
 {
     if (result == nullptr || !result->success) {
         showDialogCheckConnection();
@@ -63,7 +63,7 @@ void GameControler::onVersionAnswer(ObjHttpRequestResuft* result)
     versionCheckFinished();
 }
 
-void GameControler::showUpdateDialog(const std::string& link)
+void GameController::showUpdateDialog(const std::string& link)
 {
     showDialog(getUINode(), [link](DodIrura* dialog, engine::Texture2D* screen, const engine::Size& layer) {
         dialog->setTile("NEW VERSION RELEASED!")
@@ -76,7 +76,7 @@ void GameControler::showUpdateDialog(const std::string& link)
     });
 }
 
-void GameControler::showDialogCheckConnection()
+void GameController::showDialogCheckConnection()
 {
     showDialog(getUINode(), [](DodIrura* dialog, engine::Texture2D* screen, const engine::Size&) {
         dialog->setTile("CONNECTION ERROR")
@@ -87,14 +87,14 @@ void GameControler::showDialogCheckConnection()
                            // The button and this handler live in the dialog: keep it to the end.
                            engine::RefPtr<DodIrura> keep = engine::RefPtr<DodIrura>::share(self);
                            self->removeFromParent();
-                           GameControler::sharedGameControler()->checkConnection();
+                           GameController::getInstance()->checkConnection();
                        },
                        0)
             ->createLineRed();
     });
 }
 
-void GameControler::showFrameReconnect(const std::string& name, const std::string& text)
+void GameController::showFrameReconnect(const std::string& name, const std::string& text)
 {
     if (reconnectShown_) return;
     reconnectShown_ = true;
@@ -106,9 +106,9 @@ void GameControler::showFrameReconnect(const std::string& name, const std::strin
                        [name](DodIrura* self) {
                            engine::RefPtr<DodIrura> keep = engine::RefPtr<DodIrura>::share(self);
                            self->removeFromParent();
-                           GameControler* controler = GameControler::sharedGameControler();
-                           controler->connectGameWithID(name);
-                           controler->reconnectShown_ = false;
+                           GameController* controller = GameController::getInstance();
+                           controller->connectGameWithID(name);
+                           controller->reconnectShown_ = false;
                        },
                        0)
             ->createLineRed();

@@ -1,6 +1,6 @@
 #include "menus/about_panel.h"
 
-#include "controller/game_controler.h"
+#include "controller/game_controller.h"
 #include "engine/sprites/sprite.h"
 #include "engine/text/label.h"
 #include "ui/dod_irura.h"
@@ -29,8 +29,8 @@ engine::RefPtr<engine::Label> creditsLabel(const char* text, float size, float w
 
 DodIrura* showAboutPanel(engine::Texture2D* screen)
 {
-    GameControler* controler = GameControler::sharedGameControler();
-    if (!controler) return nullptr;
+    GameController* controller = GameController::getInstance();
+    if (!controller) return nullptr;
     auto panel = engine::makeRef<DodIrura>();
     panel->initWith();
     panel->setTile("\nABOUT")->setCenterDirectorAddBack(screen, false)->createTouchTouchOutToRemove();
@@ -58,6 +58,6 @@ DodIrura* showAboutPanel(engine::Texture2D* screen)
     maker->setPosition(24, 24);
     panel->addChild(maker);
 
-    controler->getUINode()->addChild(panel);
+    controller->getUINode()->addChild(panel);
     return panel.get();
 }

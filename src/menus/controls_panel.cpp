@@ -1,6 +1,6 @@
 #include "menus/controls_panel.h"
 
-#include "controller/game_controler.h"
+#include "controller/game_controller.h"
 #include "engine/input/key_map.h"
 #include "engine/io/user_default.h"
 #include "engine/sprites/scale9_sprite.h"
@@ -34,12 +34,12 @@ engine::RefPtr<engine::Node> keyWell(const engine::Color3B& tint)
 
 ControlsPanel* ControlsPanel::show(engine::Texture2D* screen)
 {
-    GameControler* controler = GameControler::sharedGameControler();
-    if (!controler) return nullptr;
+    GameController* controller = GameController::getInstance();
+    if (!controller) return nullptr;
     auto panel = engine::makeRef<ControlsPanel>();
     panel->initWithBindings(KeyBindings::load(engine::UserDefault::getInstance()));
     panel->setCenterDirectorAddBack(screen, true);
-    controler->getUINode()->addChild(panel);
+    controller->getUINode()->addChild(panel);
     return panel.get();
 }
 

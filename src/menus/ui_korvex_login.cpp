@@ -1,6 +1,6 @@
 #include "menus/ui_korvex_login.h"
 
-#include "controller/game_controler.h"
+#include "controller/game_controller.h"
 #include "core/game_settings.h"
 #include "engine/actions/actions_instant.h"
 #include "engine/input/event_dispatcher.h"
@@ -30,7 +30,7 @@ constexpr float kFacebookButtonDrop = 80;
 
 void notice(const std::string& text)
 {
-    if (GameControler* controler = GameControler::sharedGameControler()) controler->pushLog("%s", text.c_str());
+    if (GameController* controller = GameController::getInstance()) controller->pushLog("%s", text.c_str());
 }
 
 engine::RefPtr<TextBoxEx> addBox(engine::Node* frame, const char* placeholder, float y, bool masked)
@@ -49,12 +49,12 @@ engine::RefPtr<TextBoxEx> addBox(engine::Node* frame, const char* placeholder, f
 bool checkString_Korvex(const std::string& value, const char* label)
 {
     if (value.size() >= kShortestField && value.size() <= kLongestField) return true;
-    GameControler* controler = GameControler::sharedGameControler();
-    if (!controler) return false;
+    GameController* controller = GameController::getInstance();
+    if (!controller) return false;
     if (value.empty()) {
-        controler->pushLog("Fill in %s", label);
+        controller->pushLog("Fill in %s", label);
     } else {
-        controler->pushLog("%s length from %d to %d characters.", label, int(kShortestField), int(kLongestField));
+        controller->pushLog("%s length from %d to %d characters.", label, int(kShortestField), int(kLongestField));
     }
     return false;
 }
@@ -323,14 +323,14 @@ void UiLogin_Korvex::increaseLoading()
 {
     if (loading_) return;
     loading_ = true;
-    if (GameControler* controler = GameControler::sharedGameControler()) controler->increaseLoading();
+    if (GameController* controller = GameController::getInstance()) controller->increaseLoading();
 }
 
 void UiLogin_Korvex::decreaseLoading()
 {
     if (!loading_) return;
     loading_ = false;
-    if (GameControler* controler = GameControler::sharedGameControler()) controler->decreaseLoading();
+    if (GameController* controller = GameController::getInstance()) controller->decreaseLoading();
 }
 
 void UiLogin_Korvex::createTouchOutToRemove()

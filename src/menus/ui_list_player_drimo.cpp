@@ -2,7 +2,7 @@
 
 #include <jansson.h>
 
-#include "controller/game_controler.h"
+#include "controller/game_controller.h"
 #include "core/game_settings.h"
 #include "engine/log.h"
 #include "engine/plugins/facebook_plugin.h"
@@ -155,16 +155,16 @@ void UiListPlayerDrimo::getListGlobal()
 {
     list_->clearData();
     list_->reloadData();
-    GameControler* controler = GameControler::sharedGameControler();
-    const std::string playerId = controler->getMyChar()->getId();
+    GameController* controller = GameController::getInstance();
+    const std::string playerId = controller->getMyChar()->getId();
     // The game server's paths are kept as it serves them.
     std::string url = serverUrl("/varn/get_rankingplayerdrimo.php");
     std::string query;
     if (!playerId.empty()) query = "player_id=" + urlEscape(playerId);
     if (round_ >= 0) query += (query.empty() ? "" : "&") + std::string("round=") + std::to_string(round_);
     if (!query.empty()) url += "?" + query;
-    controler->httpRequest(this, [this](ObjHttpRequestResuft* r) { onHttpResponseWhenRefresh_Global(r); }, url, "", "",
-                           true, false);
+    controller->httpRequest(
+        this, [this](ObjHttpRequestResuft* r) { onHttpResponseWhenRefresh_Global(r); }, url, "", "", true, false);
 }
 
 void UiListPlayerDrimo::onHttpResponseWhenRefresh_Global(ObjHttpRequestResuft* result)
@@ -206,12 +206,13 @@ void UiListPlayerDrimo::onFriendsAnswer(int, const std::string& jsonText)
         if (i + 1 < json_array_size(data)) ids += ",";
     }
     json_decref(answer);
-    GameControler* controler = GameControler::sharedGameControler();
+    GameController* controller = GameController::getInstance();
     // The ids go into a form body: each is escaped so that none can add a field.
-    const std::string body = "array_fb=" + urlEscape(controler->getMyChar()->getFb_Id()) + "," + urlEscape(ids);
+    const std::string body = "array_fb=" + urlEscape(controller->getMyChar()->getFb_Id()) + "," + urlEscape(ids);
     // The game server's paths are kept as it serves them.
-    controler->httpRequest(this, [this](ObjHttpRequestResuft* r) { onHttpResponseWhenRefresh_Friend(r); },
-                           serverUrl("/varn/get_rankingplayerdrimo_by_arrayfb.php"), "", body, true, false);
+    controller->httpRequest(
+        this, [this](ObjHttpRequestResuft* r) { onHttpResponseWhenRefresh_Friend(r); },
+        serverUrl("/varn/get_rankingplayerdrimo_by_arrayfb.php"), "", body, true, false);
 }
 
 void UiListPlayerDrimo::onHttpResponseWhenRefresh_Friend(ObjHttpRequestResuft* result)

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "controller/game_controler.h"
+#include "controller/game_controller.h"
 #include "core/sound_effect_helper.h"
 #include "engine/actions/actions_instant.h"
 #include "engine/actions/actions_interval.h"
@@ -13,7 +13,6 @@
 #include "engine/scene/director.h"
 #include "engine/sprites/layer_color.h"
 #include "engine/sprites/sprite.h"
-#include <SDL.h>
 #include "menus/about_panel.h"
 #include "menus/controls_panel.h"
 #include "menus/ui_korvex_login.h"
@@ -23,6 +22,7 @@
 #include "ui/capture_screen.h"
 #include "ui/dod_irura.h"
 #include "ui/vez_ivured_ui.h"
+#include <SDL.h>
 
 namespace {
 
@@ -156,15 +156,15 @@ void UiVelkFist::clickOffline()
 
 UiRound* UiVelkFist::goOffline()
 {
-    GameControler* controler = GameControler::sharedGameControler();
-    if (!controler) return nullptr;
+    GameController* controller = GameController::getInstance();
+    if (!controller) return nullptr;
     auto map = engine::makeRef<UiRound>();
     map->initWith(this);
-    controler->getUINode()->addChild(map);
-    controler->getHubNode()->runAction(engine::Sequence::create(
-        {engine::DelayTime::create(0.5f), engine::CallFunc::create([] {
-             SoundEffectHelper::shareSoundEffectHelper()->playMusicBackGround(kMenuMusic);
-         })}));
+    controller->getUINode()->addChild(map);
+    controller->getHubNode()->runAction(
+        engine::Sequence::create({engine::DelayTime::create(0.5f), engine::CallFunc::create([] {
+                                      SoundEffectHelper::shareSoundEffectHelper()->playMusicBackGround(kMenuMusic);
+                                  })}));
     return map.get();
 }
 
@@ -261,8 +261,8 @@ void UiVelkFist::createBtSetting()
 
 UiLogin_Korvex* UiVelkFist::openAccountLogin()
 {
-    GameControler* controler = GameControler::sharedGameControler();
-    if (!controler) return nullptr;
+    GameController* controller = GameController::getInstance();
+    if (!controller) return nullptr;
     openSettings(false);
     Korvex::KorvexSdk::GetInstance()->clearSession();
     auto login = engine::makeRef<UiLogin_Korvex>();
@@ -277,7 +277,7 @@ UiLogin_Korvex* UiVelkFist::openAccountLogin()
         done->removeFromParent();
         goOffline();
     };
-    controler->getUINode()->addChild(login);
+    controller->getUINode()->addChild(login);
     return login.get();
 }
 
@@ -337,8 +337,8 @@ void UiVelkFist::showEffectsSwitch(bool on)
 void UiVelkFist::confirmQuit()
 {
     CaptureScreen::create([](engine::Texture2D* screen) {
-        GameControler* controler = GameControler::sharedGameControler();
-        if (!controler) return;
+        GameController* controller = GameController::getInstance();
+        if (!controller) return;
         auto dialog = engine::makeRef<DodIrura>();
         dialog->initWith();
         dialog->setTile("Quit Game")
@@ -349,7 +349,7 @@ void UiVelkFist::confirmQuit()
                        // The same way out as closing the window, so the game saves and stops as then.
                        [](DodIrura*) { engine::requestQuit(); },
                        0);
-        controler->getUINode()->addChild(dialog);
+        controller->getUINode()->addChild(dialog);
     });
 }
 

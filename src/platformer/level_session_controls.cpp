@@ -2,7 +2,7 @@
 // the map.
 #include <cstdio>
 
-#include "controller/game_controler.h"
+#include "controller/game_controller.h"
 #include "core/utilities.h"
 #include "engine/actions/actions_instant.h"
 #include "engine/actions/actions_interval.h"
@@ -393,8 +393,8 @@ void LevelSession::pushLog(const std::string& text)
 
 void LevelSession::SHOW_NEWSCORE(int round, float delay)
 {
-    GameControler* controler = GameControler::sharedGameControler();
-    engine::Node* node = controler ? controler->getNotificationNode() : nullptr;
+    GameController* controller = GameController::getInstance();
+    engine::Node* node = controller ? controller->getNotificationNode() : nullptr;
     if (!node) return;
     constexpr float kWidth = 600, kHeight = 122;
     auto banner = engine::Scale9Sprite::createWithSpriteFrameName("dialog_back_03.png", engine::Rect(40, 46, 1, 1));
@@ -411,7 +411,7 @@ void LevelSession::SHOW_NEWSCORE(int round, float delay)
     ring->setPosition(kWidth, kHeight);
     banner->addChild(ring);
     char text[160];
-    const std::string user = controler->getUserRegister();
+    const std::string user = controller->getUserRegister();
     if (round == 0) std::snprintf(text, sizeof text, "Congratulations\nYou had completed tutorial");
     else if (user.empty())
         std::snprintf(text, sizeof text, "Congratulations\nYou got new hight score in round %d", round);

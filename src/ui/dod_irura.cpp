@@ -142,8 +142,8 @@ DodIrura* DodIrura::setCenterDirectorAddBack(engine::Texture2D* screen, bool blo
         }
     }
     if (!hiddenNodes_) hiddenNodes_ = std::make_unique<std::vector<engine::RefPtr<engine::Node>>>();
-    if (GameHub* controler = GameHub::sharedGameHub()) {
-        for (engine::Node* child : controler->getUINode()->getChildren()) {
+    if (GameHub* controller = GameHub::sharedGameHub()) {
+        for (engine::Node* child : controller->getUINode()->getChildren()) {
             if (child == this || !child->isVisible()) continue;
             hiddenNodes_->push_back(engine::RefPtr<engine::Node>::share(child));
             child->setVisible(false);

@@ -10,7 +10,7 @@
 //         dialog->initWith();
 //         dialog->setTile("LOAD DATA")->setCenterDirectorAddBack(screen, true)->setText(text, 0.38f, 22)
 //             ->createBt("OK", BT_CENTER, BT_COLOR_GREEN, [](DodIrura* d) { d->removeFromParent(); }, 0);
-//         GameControler::sharedGameControler()->getUINode()->addChild(dialog);
+//         GameController::getInstance()->getUINode()->addChild(dialog);
 //     });
 #include <functional>
 #include <string>

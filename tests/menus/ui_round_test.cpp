@@ -291,7 +291,7 @@ TEST_F(UiRoundTest, AFasterReplayKeepsItsTimeAndUnlocksNothing)
     EXPECT_EQ(result->getTimeValue()->getString(), "01:10");
     EXPECT_EQ(result->getSecondLabel()->getString(), "Last");
     EXPECT_EQ(result->getSecondValue()->getString(), "01:30");
-    EXPECT_EQ(controler->getNotificationNode()->getChildrenCount(), 1u) << "the new-record banner";
+    EXPECT_EQ(controller->getNotificationNode()->getChildrenCount(), 1u) << "the new-record banner";
 
     result->leaderboardCallback(result);
     const auto opened = sent("open_leaderboard");
@@ -312,7 +312,7 @@ TEST_F(UiRoundTest, ASlowerFinishKeepsTheBestAndStillSubmitsIt)
     EXPECT_EQ(scores[0].parameters.at("time"), "50");
     ASSERT_NE(resultOn(session()), nullptr);
     EXPECT_EQ(resultOn(session())->getSecondLabel()->getString(), "Best");
-    EXPECT_EQ(controler->getNotificationNode()->getChildrenCount(), 0u) << "no record, no banner";
+    EXPECT_EQ(controller->getNotificationNode()->getChildrenCount(), 0u) << "no record, no banner";
 }
 
 TEST_F(UiRoundTest, NextPlaysTheFollowingRoundWithTheCoinsAndLivesWon)

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../ui/ui_controler_support.h"
+#include "../ui/ui_controller_support.h"
 #include "core/game_settings.h"
 #include "engine/io/file_utils.h"
 #include "engine/plugins/facebook_plugin.h"
@@ -29,11 +29,11 @@ constexpr const char* kCodeAnswer =
     R"("expires_in":10,"interval":5})";
 constexpr const char* kWaiting = R"({"error":{"code":31,"error_subcode":1349174}})";
 
-class FacebookDeviceDialogTest : public ui_support::ControlerTest {
+class FacebookDeviceDialogTest : public ui_support::ControllerTest {
 protected:
     void SetUp() override
     {
-        ControlerTest::SetUp();
+        ControllerTest::SetUp();
         auto fake = std::make_unique<engine::HttpClientFake>();
         http = fake.get();
         engine::HttpClient::install(std::move(fake));
@@ -47,7 +47,7 @@ protected:
         engine::PluginManager::getInstance().installPlugin(engine::kFacebookPluginName, nullptr);
         engine::HttpClient::install(std::make_unique<engine::HttpClientFake>());
         GameSettings::shared().reload();
-        ControlerTest::TearDown();
+        ControllerTest::TearDown();
     }
 
     static engine::FacebookPlugin* facebook() { return engine::facebookPlugin(); }
@@ -101,14 +101,14 @@ TEST_F(FacebookDeviceDialogTest, TheCodeAndItsAddressAreShownAboveEverything)
         if (auto* label = dynamic_cast<engine::Label*>(child)) codeShown |= label->getString() == "WXYZ-9876";
     EXPECT_TRUE(codeShown);
 
-    controler->increaseLoading();
+    controller->increaseLoading();
     steps(2);
     auto renderer = engine::createOffscreenRenderer(960, 640);
     renderer->setDesignSize(engine::Size(960, 640));
     engine::Director::getInstance().drawScene(*renderer);
     const std::filesystem::path writable = engine::FileUtils::getInstance().getWritablePath();
     renderer->savePng((writable.parent_path().parent_path() / "facebook_device_dialog.png").string());
-    controler->decreaseLoading();
+    controller->decreaseLoading();
 }
 
 TEST_F(FacebookDeviceDialogTest, AConfirmedCodeClosesTheDialogAndOpensTheSession)

@@ -9,11 +9,11 @@
 #include "engine/render/texture.h"
 #include "engine/text/label.h"
 #include "ui/vez_ivured_ui.h"
-#include "ui_controler_support.h"
+#include "ui_controller_support.h"
 
 namespace {
 
-class DialogTest : public ui_support::ControlerTest {
+class DialogTest : public ui_support::ControllerTest {
 protected:
     engine::RefPtr<DodIrura> makeDialog()
     {
@@ -189,8 +189,8 @@ TEST_F(DialogTest, AModalFrameSwallowsTapsMeantForWhatIsBelow)
     below->initWithTwoPath(box.get(), nullptr);
     int belowClicks = 0;
     below->callbackClick = [&](VezIvured*) { ++belowClicks; };
-    controler->getHubNode()->addChild(below, -1);
-    scene->reorderChild(controler, 0);
+    controller->getHubNode()->addChild(below, -1);
+    scene->reorderChild(controller, 0);
 
     int closed = 0;
     auto dialog = makeDialog();

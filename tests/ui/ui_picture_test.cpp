@@ -11,7 +11,7 @@
 #include "ui/loading_node.h"
 #include "ui/text_box_ex.h"
 #include "ui/vez_ivured_ui.h"
-#include "ui_controler_support.h"
+#include "ui_controller_support.h"
 
 namespace {
 
@@ -22,11 +22,11 @@ engine::Color4B pixelAt(const engine::RgbaImage& image, int x, int yFromBottom)
     return {p[0], p[1], p[2], p[3]};
 }
 
-class UiPictureTest : public ui_support::ControlerTest {
+class UiPictureTest : public ui_support::ControllerTest {
 protected:
     void SetUp() override
     {
-        ControlerTest::SetUp();
+        ControllerTest::SetUp();
         renderer = engine::createOffscreenRenderer(960, 640);
         ASSERT_NE(renderer, nullptr);
         renderer->setDesignSize(engine::Size(960, 640));
@@ -114,7 +114,7 @@ TEST_F(UiPictureTest, BusyIndicatorOverAScreen)
 {
     buildScreen();
     const engine::RgbaImage before = drawFrame();
-    controler->increaseLoading();
+    controller->increaseLoading();
     steps(70); // the dimming takes a second
     const engine::RgbaImage busy = drawFrame();
     save("busy_indicator.png");
@@ -123,7 +123,7 @@ TEST_F(UiPictureTest, BusyIndicatorOverAScreen)
     EXPECT_LT(corner.r, cornerBefore.r * 0.6) << "the screen is dimmed";
     const engine::Color4B centre = pixelAt(busy, 480, 320);
     EXPECT_NE(centre, pixelAt(before, 480, 320)) << "the spinner shows in the middle";
-    controler->decreaseLoading();
+    controller->decreaseLoading();
 }
 
 TEST_F(UiPictureTest, TextBoxesAndButtonLooks)

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "controller/game_controler.h"
+#include "controller/game_controller.h"
 #include "core/game_settings.h"
 #include "core/utilities.h"
 #include "data/data.h"
@@ -37,7 +37,7 @@ SubmitScore::~SubmitScore()
         login_->stopAllActions();
     }
     if (waiting_) {
-        if (GameControler* controler = GameControler::sharedGameControler()) controler->decreaseLoading();
+        if (GameController* controller = GameController::getInstance()) controller->decreaseLoading();
     }
 }
 
@@ -66,15 +66,15 @@ bool SubmitScore::initWith(LevelSession* session, const std::string& codeText)
 
 void SubmitScore::checkLogin()
 {
-    GameControler* controler = GameControler::sharedGameControler();
-    if (controler->isLogin()) {
+    GameController* controller = GameController::getInstance();
+    if (controller->isLogin()) {
         startWaiting();
-        controler->forcePing();
+        controller->forcePing();
         return;
     }
     // A second press while a login runs would start a second one beside it.
     if (login_) return;
-    controler->increaseLoading();
+    controller->increaseLoading();
     login_ = engine::makeRef<FBLogin>();
     addChild(login_);
     login_->initWith();
@@ -86,7 +86,7 @@ void SubmitScore::onLoginFinished(FBLogin* login, bool succeeded)
 {
     login->removeFromParent();
     login_.reset();
-    GameControler::sharedGameControler()->decreaseLoading();
+    GameController::getInstance()->decreaseLoading();
     // The first ping answer of the new login says the session is ready for the score.
     if (succeeded) startWaiting();
 }
@@ -95,13 +95,13 @@ void SubmitScore::startWaiting()
 {
     if (waiting_) return;
     waiting_ = true;
-    GameControler::sharedGameControler()->increaseLoading();
+    GameController::getInstance()->increaseLoading();
 }
 
 void SubmitScore::stopWaiting()
 {
     waiting_ = false;
-    GameControler::sharedGameControler()->decreaseLoading();
+    GameController::getInstance()->decreaseLoading();
 }
 
 void SubmitScore::performListener(const TNOTIFICATION& kind, engine::Ref*)
@@ -137,21 +137,22 @@ engine::RefPtr<base::Data> SubmitScore::scoreRecord(const MyChar& player, int ro
 
 void SubmitScore::processSubmitToServer()
 {
-    GameControler* controler = GameControler::sharedGameControler();
-    MyChar* player = controler->getMyChar();
+    GameController* controller = GameController::getInstance();
+    MyChar* player = controller->getMyChar();
     if (player->getId().empty() && player->getFb_Id().empty()) {
         unPauseAndGoToNextRound();
         return;
     }
     const long timePlay = static_cast<long>(session_->frameCounter.getValue() / 60);
     const std::string url = scoreRequestUrl(player->getId(), player->getFb_Id(), player->getUsername(), round_,
-                                            controler->getServerTime(), timePlay);
-    controler->httpRequest(this,
-                           [this](ObjHttpRequestResuft*) {
-                               GameControler::sharedGameControler()->pushLog("Synchronized server");
-                               unPauseAndGoToNextRound();
-                           },
-                           url, "", "", true, true);
+                                            controller->getServerTime(), timePlay);
+    controller->httpRequest(
+        this,
+        [this](ObjHttpRequestResuft*) {
+            GameController::getInstance()->pushLog("Synchronized server");
+            unPauseAndGoToNextRound();
+        },
+        url, "", "", true, true);
 }
 
 void SubmitScore::unPauseAndGoToNextRound()
