@@ -5,7 +5,7 @@
 #include "engine/io/user_default.h"
 #include "engine/sprites/scale9_sprite.h"
 #include "engine/text/label.h"
-#include "ui/vez_ivured_ui.h"
+#include "ui/picture_button.h"
 
 namespace {
 
@@ -53,15 +53,17 @@ bool ControlsPanel::initWithBindings(const KeyBindings& bindings)
 {
     if (rows_[0].button || !initWith()) return false;
     bindings_ = bindings;
-    setTile("Controls");
+    setTitle("Controls");
     float y = kTopRowY;
     for (PlayerAction action : kPlayerActions) {
         addRow(action, y);
         y -= kRowStep;
     }
     // OK first: the back key answers with the first left button.
-    createBt("OK", BT_LEFT, BT_COLOR_GREEN, [](DodIrura* panel) { panel->removeFromParent(); }, 0);
-    createBt("DEFAULTS", BT_RIGHT, BT_COLOR_BLUE, [this](DodIrura*) { restoreDefaults(); }, 0);
+    createBt(
+        "OK", BT_LEFT, BT_COLOR_GREEN, [](DialogFrame* panel) { panel->removeFromParent(); }, 0);
+    createBt(
+        "DEFAULTS", BT_RIGHT, BT_COLOR_BLUE, [this](DialogFrame*) { restoreDefaults(); }, 0);
     showKeys();
     return true;
 }
@@ -74,13 +76,13 @@ void ControlsPanel::addRow(PlayerAction action, float y)
     name->setColor(kPanelText);
     addChild(name);
 
-    auto button = VezIvuredUI::create();
+    auto button = PictureButton::create();
     button->initWithTwoPath(keyWell(engine::Color3B::WHITE).get(), keyWell(kPressedWell).get());
     button->setAnchorPoint({0.5f, 0.5f});
     button->setPosition(kKeyBoxX, y);
     // Rows stand close together: a tap belongs to the row it lands on.
     button->marginTop = button->marginBottom = (kRowStep - kKeyBoxSize.height) * 0.5f;
-    button->callbackClick = [this, action](VezIvured*) { chooseKey(action); };
+    button->callbackClick = [this, action](Button*) { chooseKey(action); };
     auto keys = engine::Label::createWithTTF("", kFont, 22);
     keys->setPosition(kKeyBoxSize.width * 0.5f, kKeyBoxSize.height * 0.5f);
     button->addChild(keys);

@@ -8,7 +8,7 @@
 #include "services/facebook_login.h"
 #include "ui/back_key.h"
 #include "ui/node_visibility.h"
-#include "ui/vez_ivured_ui.h"
+#include "ui/picture_button.h"
 
 namespace {
 
@@ -57,12 +57,12 @@ bool RankingBoardPanel::build()
     board_ = board.get();
 
     if (!GameController::getInstance()->isLogin()) {
-        auto button = VezIvuredUI::create();
+        auto button = PictureButton::create();
         button->initWithOneSprite("ResourceCommon/fb_login.png");
         button->setAnchorPoint({0.5f, 0.5f});
         // Halfway down the veil under the board.
         button->setPosition(visible.width * 0.5f, board_->getPositionY() * 0.5f);
-        button->callbackClick = [this](VezIvured*) { logIn(); };
+        button->callbackClick = [this](Button*) { logIn(); };
         addChild(button);
         loginButton_ = button.get();
     }

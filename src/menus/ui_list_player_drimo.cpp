@@ -13,7 +13,7 @@
 #include "menus/list_rank_player.h"
 #include "net/my_char.h"
 #include "net/url_escape.h"
-#include "ui/vez_ivured_ui.h"
+#include "ui/picture_button.h"
 
 namespace {
 
@@ -57,12 +57,12 @@ bool UiListPlayerDrimo::initWithSize(const engine::Size& size, CellRankPlayer::C
         background->addChild(starRight);
     }
 
-    auto refresh = engine::makeRef<VezIvuredUI>();
+    auto refresh = engine::makeRef<PictureButton>();
     refresh->initWithTwoPath(engine::Sprite::createWithSpriteFrameName("dialog_bt_refresh01.png").get(),
                              engine::Sprite::createWithSpriteFrameName("dialog_bt_refresh02.png").get());
     refresh->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     refresh->setPosition(w - 25, h - 25);
-    refresh->callbackClick = [this](VezIvured*) {
+    refresh->callbackClick = [this](Button*) {
         list_->clearData();
         list_->reloadData();
         refreshData();
@@ -88,16 +88,16 @@ bool UiListPlayerDrimo::initWithSize(const engine::Size& size, CellRankPlayer::C
 
     globalButton_ = createBtTab("Global", 0.4f * w);
     globalButton_->setPosition(0.25f * w, h - 90);
-    globalButton_->callbackClick = [this](VezIvured*) { selectTab(kTabGlobal); };
+    globalButton_->callbackClick = [this](Button*) { selectTab(kTabGlobal); };
     friendButton_ = createBtTab("Friend", 0.4f * w);
     friendButton_->setPosition(0.75f * w, h - 90);
-    friendButton_->callbackClick = [this](VezIvured*) { selectTab(kTabFriend); };
+    friendButton_->callbackClick = [this](Button*) { selectTab(kTabFriend); };
 
     updateTab();
     return true;
 }
 
-VezIvuredUI* UiListPlayerDrimo::createBtTab(const std::string& caption, float width)
+PictureButton* UiListPlayerDrimo::createBtTab(const std::string& caption, float width)
 {
     auto look = [width](const engine::Color3B& tint) {
         auto frame = engine::Scale9Sprite::createWithSpriteFrameName("dialog_back_item2.png", engine::Rect(16, 16, 1, 1));
@@ -106,7 +106,7 @@ VezIvuredUI* UiListPlayerDrimo::createBtTab(const std::string& caption, float wi
         frame->setColor(tint);
         return frame;
     };
-    auto button = engine::makeRef<VezIvuredUI>();
+    auto button = engine::makeRef<PictureButton>();
     button->initWithTwoPath(look(kTabOff).get(), look(kTabOn).get());
     button->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     // The tint that marks the shown tab reaches the frames inside.

@@ -17,7 +17,7 @@
 #include "services/korvex_sdk.h"
 #include "ui/back_key.h"
 #include "ui/layer_pan_zoom.h"
-#include "ui/vez_ivured_ui.h"
+#include "ui/picture_button.h"
 
 namespace {
 
@@ -99,11 +99,11 @@ void UiRound::createCloud() { round_scenery::addClouds(mapContent_, mapWidth_, g
 
 void UiRound::addBackButton()
 {
-    auto back = VezIvuredUI::create();
+    auto back = PictureButton::create();
     back->initWithTwoPath("buttons_back.png", "buttons_back_selected.png");
     back->setAnchorPoint({0, 1});
     back->setPosition(12, getContentSize().height - 6);
-    back->callbackClick = [this](VezIvured*) { removeFromParent(); };
+    back->callbackClick = [this](Button*) { removeFromParent(); };
     listenForBack(this, [this] { removeFromParent(); });
     addChild(back);
     backButton_ = back.get();

@@ -11,7 +11,7 @@
 #include "platformer/level_session.h"
 #include "platformer/level_sounds.h"
 #include "platformer/session_dialog.h"
-#include "ui/vez_ivured_ui.h"
+#include "ui/picture_button.h"
 
 namespace {
 
@@ -154,7 +154,7 @@ void LevelSession::buildBackAndRestart()
 {
     const engine::Size area = getContentSize();
     auto makeButton = [](const char* normal, const char* pressed) {
-        auto button = VezIvuredUI::create();
+        auto button = PictureButton::create();
         button->initWithTwoPath(frame(normal).get(), frame(pressed).get());
         button->setAnchorPoint(engine::Vec2(0, 1));
         return button;
@@ -164,7 +164,7 @@ void LevelSession::buildBackAndRestart()
         auto back = makeButton("buttons_back.png", "buttons_back_selected.png");
         back->setPosition(12, area.height - 6);
         back->marginRight = 0;
-        back->callbackClick = [this](VezIvured*) { confirmQuit(); };
+        back->callbackClick = [this](Button*) { confirmQuit(); };
         addChild(back, -2);
         backButton_ = back.get();
         restartX = back->getBoundingBox().getMaxX() + 6;
@@ -172,7 +172,7 @@ void LevelSession::buildBackAndRestart()
     auto restart = makeButton("buttons_restart.png", "buttons_restart_selected.png");
     restart->setPosition(restartX, area.height - 6);
     if (backButton_) restart->marginLeft = 0;
-    restart->callbackClick = [this](VezIvured*) { confirmReturnToSave(); };
+    restart->callbackClick = [this](Button*) { confirmReturnToSave(); };
     restart->setVisible(false);
     restart->setOpacity(0);
     restart->setCascadeOpacityEnabled(true);

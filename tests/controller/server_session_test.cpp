@@ -25,8 +25,8 @@
 #include "net/my_char.h"
 #include "net/socket_client.h"
 #include "services/ads_helper.h"
-#include "ui/dod_irura.h"
-#include "ui/vez_ivured_ui.h"
+#include "ui/dialog_frame.h"
+#include "ui/picture_button.h"
 
 namespace {
 
@@ -160,13 +160,13 @@ protected:
     size_t dialogCount() const
     {
         size_t n = 0;
-        for (auto* child : uiLayer()->getChildren()) n += dynamic_cast<DodIrura*>(child) != nullptr;
+        for (auto* child : uiLayer()->getChildren()) n += dynamic_cast<DialogFrame*>(child) != nullptr;
         return n;
     }
-    DodIrura* dialog() const
+    DialogFrame* dialog() const
     {
         for (auto* child : uiLayer()->getChildren())
-            if (auto* d = dynamic_cast<DodIrura*>(child)) return d;
+            if (auto* d = dynamic_cast<DialogFrame*>(child)) return d;
         return nullptr;
     }
 

@@ -10,15 +10,15 @@
 #include <string>
 
 #include "account_test_support.h"
-#include "engine/testing/facebook_plugin_fake.h"
-#include "engine/sprites/layer_color.h"
-#include "engine/text/label.h"
 #include "engine/io/user_default.h"
+#include "engine/sprites/layer_color.h"
+#include "engine/testing/facebook_plugin_fake.h"
+#include "engine/text/label.h"
 #include "menus/account_progress_store.h"
 #include "menus/ui_round.h"
 #include "menus/ui_velk_fist.h"
+#include "ui/picture_button.h"
 #include "ui/text_box_ex.h"
-#include "ui/vez_ivured_ui.h"
 
 namespace {
 
@@ -60,10 +60,10 @@ protected:
         tap(node->convertToWorldSpace(engine::Vec2(size.width * 0.5f, size.height * 0.5f)));
         steps(1);
     }
-    VezIvuredUI* loginButton() const { return panel->getLoginFrame()->getButtons().at(0); }
-    VezIvuredUI* toRegisterButton() const { return panel->getLoginFrame()->getButtons().at(1); }
-    VezIvuredUI* toLoginButton() const { return panel->getRegisterFrame()->getButtons().at(0); }
-    VezIvuredUI* registerButton() const { return panel->getRegisterFrame()->getButtons().at(1); }
+    PictureButton* loginButton() const { return panel->getLoginFrame()->getButtons().at(0); }
+    PictureButton* toRegisterButton() const { return panel->getLoginFrame()->getButtons().at(1); }
+    PictureButton* toLoginButton() const { return panel->getRegisterFrame()->getButtons().at(0); }
+    PictureButton* registerButton() const { return panel->getRegisterFrame()->getButtons().at(1); }
     void typeLogin(const std::string& name, const std::string& password) const
     {
         panel->getLoginFrame()->getNameBox()->setText(name);
@@ -461,7 +461,7 @@ protected:
 TEST_F(AccountFacebookTest, TheButtonLogsInToTheServiceWithTheFacebookToken)
 {
     openPanel();
-    VezIvuredUI* button = panel->getFacebookButton();
+    PictureButton* button = panel->getFacebookButton();
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->getPosition(), engine::Vec2(panel->getContentSize().width * 0.5f, -80));
     tapOn(button);

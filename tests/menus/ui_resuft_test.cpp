@@ -5,7 +5,7 @@
 #include "engine/sprites/sprite.h"
 #include "engine/text/label.h"
 #include "menus/ui_resuft.h"
-#include "ui/vez_ivured_ui.h"
+#include "ui/picture_button.h"
 
 namespace {
 

@@ -36,8 +36,8 @@
 #include "net/my_char.h"
 #include "services/facebook_device_dialog.h"
 #include "services/facebook_login.h"
-#include "ui/dod_irura.h"
-#include "ui/vez_ivured_ui.h"
+#include "ui/dialog_frame.h"
+#include "ui/picture_button.h"
 
 namespace {
 
@@ -159,7 +159,7 @@ protected:
     }
     static void pressDialogButton()
     {
-        VezIvuredUI* button = FacebookDeviceDialog::current()->getFrame()->getButtons().at(0);
+        PictureButton* button = FacebookDeviceDialog::current()->getFrame()->getButtons().at(0);
         const engine::Size size = button->getContentSize();
         const engine::Vec2 p = button->convertToWorldSpace(engine::Vec2(size.width * 0.5f, size.height * 0.5f));
         auto* input = engine::Director::getInstance().getEventDispatcher();
@@ -376,7 +376,7 @@ TEST_F(DesktopOnlineTest, ANewerVersionOnTheServerPutsUpTheUpdateDialogOnReturn)
     ASSERT_TRUE(pump([&] {
         engine::Director::getInstance().drawScene(*renderer);
         for (engine::Node* child : controller->getUINode()->getChildren())
-            if (auto* dialog = dynamic_cast<DodIrura*>(child))
+            if (auto* dialog = dynamic_cast<DialogFrame*>(child))
                 return dialog->getTitleLabel()->getString() == "NEW VERSION RELEASED!";
         return false;
     })) << "no update dialog";
@@ -384,11 +384,11 @@ TEST_F(DesktopOnlineTest, ANewerVersionOnTheServerPutsUpTheUpdateDialogOnReturn)
 
     std::vector<std::string> opened;
     setUrlOpener([&](const std::string& link) { opened.push_back(link); });
-    DodIrura* dialog = nullptr;
+    DialogFrame* dialog = nullptr;
     for (engine::Node* child : controller->getUINode()->getChildren())
-        if (auto* found = dynamic_cast<DodIrura*>(child)) dialog = found;
+        if (auto* found = dynamic_cast<DialogFrame*>(child)) dialog = found;
     ASSERT_NE(dialog, nullptr);
-    VezIvuredUI* update = dialog->getButtons().at(0);
+    PictureButton* update = dialog->getButtons().at(0);
     const engine::Size size = update->getContentSize();
     const engine::Vec2 p = update->convertToWorldSpace(engine::Vec2(size.width * 0.5f, size.height * 0.5f));
     engine::Director::getInstance().getEventDispatcher()->handleTouchesBegin({{0, p}});

@@ -24,7 +24,7 @@
 #include "net/my_char.h"
 #include "net/socket_client.h"
 #include "services/facebook_login.h"
-#include "ui/dod_irura.h"
+#include "ui/dialog_frame.h"
 
 namespace online_support {
 
@@ -184,7 +184,7 @@ protected:
     size_t dialogCount() const
     {
         size_t n = 0;
-        for (auto* child : uiLayer()->getChildren()) n += dynamic_cast<DodIrura*>(child) != nullptr;
+        for (auto* child : uiLayer()->getChildren()) n += dynamic_cast<DialogFrame*>(child) != nullptr;
         return n;
     }
     // Dialogs are built over a picture of the last drawn frame, so frames are drawn.

@@ -12,7 +12,7 @@
 #include "engine/text/label.h"
 #include "level_session_support.h"
 #include "platformer/objects/dynamic_obj_factory.h"
-#include "ui/vez_ivured_ui.h"
+#include "ui/picture_button.h"
 
 namespace {
 
@@ -332,7 +332,7 @@ TEST_F(SessionTest, RestartHintTextReadsLevelBesideTheButton)
     ASSERT_TRUE(ResourceMapEditor::loadLevelSpriteFrameCache());
     save("flat", kFlat);
     LevelSession* s = open("flat");
-    VezIvuredUI* restart = s->getRestartButton();
+    PictureButton* restart = s->getRestartButton();
     ASSERT_NE(restart, nullptr);
     engine::Label* text = nullptr;
     std::function<void(engine::Node*)> find = [&](engine::Node* node) {
@@ -378,7 +378,7 @@ TEST_F(SessionTest, ReturnToSavePointCostsALifeOrSaysThereIsNone)
         LevelSession* s = open("flat");
         s->lives = c.lives;
         step(40);
-        VezIvuredUI* restart = s->getRestartButton();
+        PictureButton* restart = s->getRestartButton();
         ASSERT_TRUE(restart->isVisible()) << "shown after half a second";
         restart->callbackClick(restart);
         EXPECT_EQ(s->getPauseCount(), 1) << c.what;

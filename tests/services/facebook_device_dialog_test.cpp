@@ -18,8 +18,8 @@
 #include "engine/testing/http_client_fake.h"
 #include "engine/text/label.h"
 #include "platform/main_thread_queue.h"
-#include "ui/dod_irura.h"
-#include "ui/vez_ivured_ui.h"
+#include "ui/dialog_frame.h"
+#include "ui/picture_button.h"
 
 namespace {
 
@@ -61,14 +61,14 @@ protected:
         steps(static_cast<int>(seconds * 60 + 0.5f));
         engine::drainMainThreadQueue();
     }
-    static DodIrura* frame()
+    static DialogFrame* frame()
     {
         FacebookDeviceDialog* dialog = FacebookDeviceDialog::current();
         return dialog ? dialog->getFrame() : nullptr;
     }
     static void pressButton()
     {
-        VezIvuredUI* button = frame()->getButtons().at(0);
+        PictureButton* button = frame()->getButtons().at(0);
         const engine::Size size = button->getContentSize();
         tap(button->convertToWorldSpace(engine::Vec2(size.width * 0.5f, size.height * 0.5f)));
         steps(1);

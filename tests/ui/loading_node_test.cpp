@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/sprites/sprite.h"
-#include "ui/vez_ivured_ui.h"
+#include "ui/picture_button.h"
 #include "ui_controller_support.h"
 
 namespace {
@@ -16,10 +16,10 @@ protected:
         ControllerTest::SetUp();
         auto area = engine::Node::create();
         area->setContentSize(engine::Size(200, 100));
-        button = VezIvuredUI::create();
+        button = PictureButton::create();
         button->initWithTwoPath(area.get(), nullptr);
         button->setPosition(380, 270);
-        button->callbackClick = [this](VezIvured*) { ++clicks; };
+        button->callbackClick = [this](Button*) { ++clicks; };
         uiLayer()->addChild(button);
     }
     void tapButton()
@@ -28,7 +28,7 @@ protected:
         steps(1);
     }
 
-    engine::RefPtr<VezIvuredUI> button;
+    engine::RefPtr<PictureButton> button;
     int clicks = 0;
 };
 

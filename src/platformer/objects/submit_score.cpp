@@ -12,7 +12,7 @@
 #include "net/url_escape.h"
 #include "platformer/level_session.h"
 #include "services/facebook_login.h"
-#include "ui/dod_irura.h"
+#include "ui/dialog_frame.h"
 
 namespace {
 
@@ -50,10 +50,11 @@ bool SubmitScore::initWith(LevelSession* session, const std::string& codeText)
     if (json_is_string(round)) round_ = Utilities::atoi(json_string_value(round));
     if (code) json_decref(code);
 
-    auto dialog = engine::makeRef<DodIrura>();
+    auto dialog = engine::makeRef<DialogFrame>();
     dialog->initWith();
-    dialog->setTile("SYNC SCORE")
-        ->createBt("SYNC", BT_CENTER, BT_COLOR_BLUE, [this](DodIrura*) { checkLogin(); }, 0)
+    dialog->setTitle("SYNC SCORE")
+        ->createBt(
+            "SYNC", BT_CENTER, BT_COLOR_BLUE, [this](DialogFrame*) { checkLogin(); }, 0)
         ->createLineRed()
         ->createTouch()
         ->setText("Sync your score!", 0.38f, 22);

@@ -15,8 +15,8 @@
 #include "platformer/objects/event_trigger.h"
 #include "platformer/objects/exit_pipe.h"
 #include "services/facebook_login.h"
-#include "ui/dod_irura.h"
-#include "ui/vez_ivured_ui.h"
+#include "ui/dialog_frame.h"
+#include "ui/picture_button.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ protected:
     }
     void pressSync(SubmitScore* submit)
     {
-        VezIvuredUI* button = submit->getDialog()->getButtons().at(0);
+        PictureButton* button = submit->getDialog()->getButtons().at(0);
         const engine::Size size = button->getContentSize();
         const engine::Vec2 p = button->convertToWorldSpace(engine::Vec2(size.width * 0.5f, size.height * 0.5f));
         auto* input = engine::Director::getInstance().getEventDispatcher();
