@@ -12,7 +12,7 @@
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
 #include "menus/ui_velk_fist.h"
-#include "platformer/drimo_main.h"
+#include "platformer/level_session.h"
 #include "services/facebook_device_dialog.h"
 #include "services/korvex_sdk.h"
 #include "services/secret_service_store.h"
@@ -43,10 +43,10 @@ bool AppDelegate::applicationDidFinishLaunching()
 
     NativeAdapter::sharedNativeAdapter();
     // Decoded while the atlas loads and the menus show, so that the first round opens at once.
-    DrimoMain::prefetchBackgrounds();
+    LevelSession::prefetchBackgrounds();
     // Without the atlas every screen is blank and without buttons: better to stop and say why.
     std::string atlasError;
-    if (!ResourceMapEditor::loadDrimoSpriteFrameCache(&atlasError)) {
+    if (!ResourceMapEditor::loadLevelSpriteFrameCache(&atlasError)) {
         showFatalError("Norrik cannot start", atlasError);
         return false;
     }
