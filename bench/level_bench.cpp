@@ -17,9 +17,9 @@
 #include "engine/render/render_backend.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
-#include "platformer/drimo_dialog.h"
-#include "platformer/drimo_main.h"
+#include "platformer/level_session.h"
 #include "platformer/map_data.h"
+#include "platformer/session_dialog.h"
 #include "platformer/tide_obj_data.h"
 
 namespace {
@@ -56,7 +56,7 @@ std::string saveGeneratedLevel(int density)
 
 struct Session {
     engine::RefPtr<engine::Scene> scene;
-    DrimoMain* session = nullptr;
+    LevelSession* session = nullptr;
 };
 
 Session openSession(const std::string& name, int mode)
@@ -66,10 +66,10 @@ Session openSession(const std::string& name, int mode)
     Session opened;
     opened.scene = engine::Scene::create();
     director.runWithScene(opened.scene);
-    auto session = engine::makeRef<DrimoMain>();
+    auto session = engine::makeRef<LevelSession>();
     session->setSessionMode(mode);
     engine::Scene* scene = opened.scene.get();
-    session->onLoaded = [scene](DrimoMain* s) { scene->addChild(s); };
+    session->onLoaded = [scene](LevelSession* s) { scene->addChild(s); };
     session->initWith(nullptr, engine::Size(960, 640), name, -1, -1, "");
     opened.session = session.get();
     return opened;
@@ -78,7 +78,7 @@ Session openSession(const std::string& name, int mode)
 void LevelLogic(benchmark::State& state)
 {
     const int density = int(state.range(0));
-    Session opened = openSession(saveGeneratedLevel(density), DrimoMain::kModeLocal);
+    Session opened = openSession(saveGeneratedLevel(density), LevelSession::kModeLocal);
     auto& director = engine::Director::getInstance();
     for (int i = 0; i < 60; ++i) director.step();
     for (auto _ : state) director.step();
@@ -91,7 +91,7 @@ BENCHMARK(LevelLogic)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosec
 void LevelDraw(benchmark::State& state)
 {
     const int density = int(state.range(0));
-    Session opened = openSession(saveGeneratedLevel(density), DrimoMain::kModeLocal);
+    Session opened = openSession(saveGeneratedLevel(density), LevelSession::kModeLocal);
     auto& director = engine::Director::getInstance();
     auto renderer = engine::createOffscreenRenderer(960, 640);
     renderer->setDesignSize(director.getVisibleSize());
@@ -111,7 +111,7 @@ BENCHMARK(LevelDraw)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMicroseco
 // The busiest round as it is played, the hero waiting at its start.
 void RoundLogic(benchmark::State& state)
 {
-    Session opened = openSession("Map5", DrimoMain::kModeRounds);
+    Session opened = openSession("Map5", LevelSession::kModeRounds);
     auto& director = engine::Director::getInstance();
     for (int i = 0; i < 60; ++i) director.step();
     for (auto _ : state) director.step();
@@ -124,7 +124,7 @@ BENCHMARK(RoundLogic)->Unit(benchmark::kMicrosecond);
 // draw figure in the README is about.
 void RoundDraw(benchmark::State& state)
 {
-    Session opened = openSession("Map5", DrimoMain::kModeRounds);
+    Session opened = openSession("Map5", LevelSession::kModeRounds);
     auto& director = engine::Director::getInstance();
     auto renderer = engine::createOffscreenRenderer(960, 640);
     renderer->setDesignSize(director.getVisibleSize());
@@ -145,7 +145,7 @@ BENCHMARK(RoundDraw)->Unit(benchmark::kMicrosecond);
 void RoundLoad(benchmark::State& state)
 {
     for (auto _ : state) {
-        Session opened = openSession("Map5", DrimoMain::kModeRounds);
+        Session opened = openSession("Map5", LevelSession::kModeRounds);
         benchmark::DoNotOptimize(opened.session);
     }
     engine::Director::getInstance().reset();
@@ -165,7 +165,7 @@ int main(int argc, char** argv)
     auto& director = engine::Director::getInstance();
     director.setDesignResolutionSize(960, 640);
     director.setFrameSize(960, 640);
-    setDrimoDialogPresenter([](engine::Node*, const DrimoDialog&) {});
+    setSessionDialogPresenter([](engine::Node*, const SessionDialog&) {});
 
     // The first round opened in a process pays for what later ones find ready (the atlas is
     // loaded at start-up, before any round, and the backgrounds are decoded beside it).
@@ -175,14 +175,14 @@ int main(int argc, char** argv)
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     };
     const double atlasMs = millisecondsOf([] {
-        DrimoMain::prefetchBackgrounds();
-        ResourceMapEditor::loadDrimoSpriteFrameCache();
+        LevelSession::prefetchBackgrounds();
+        ResourceMapEditor::loadLevelSpriteFrameCache();
     });
     // The player spends at least this long on the start screen and the round map.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const double firstMs = millisecondsOf([] { openSession("Map5", DrimoMain::kModeRounds); });
+    const double firstMs = millisecondsOf([] { openSession("Map5", LevelSession::kModeRounds); });
     director.reset();
-    const double secondMs = millisecondsOf([] { openSession("Map4", DrimoMain::kModeRounds); });
+    const double secondMs = millisecondsOf([] { openSession("Map4", LevelSession::kModeRounds); });
     director.reset();
     std::printf("atlas at start-up: %.2f ms; first round load: %.2f ms; the next, another round: %.2f ms\n", atlasMs,
                 firstMs, secondMs);

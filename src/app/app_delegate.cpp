@@ -5,6 +5,7 @@
 #include "core/notification_manager.h"
 #include "core/resource_map_editor.h"
 #include "core/sound_effect_helper.h"
+#include "core/string_in_game.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/input/key_map.h"
 #include "engine/io/user_default.h"
@@ -13,7 +14,7 @@
 #include "engine/scene/scene.h"
 #include "engine/text/label.h"
 #include "menus/ui_velk_fist.h"
-#include "platformer/drimo_main.h"
+#include "platformer/level_session.h"
 #include "services/facebook_device_dialog.h"
 #include "services/korvex_sdk.h"
 #include "services/secret_service_store.h"
@@ -45,10 +46,10 @@ bool AppDelegate::applicationDidFinishLaunching()
 
     NativeAdapter::sharedNativeAdapter();
     // Decoded while the atlas loads and the menus show, so that the first round opens at once.
-    DrimoMain::prefetchBackgrounds();
+    LevelSession::prefetchBackgrounds();
     // Without the atlas every screen is blank and without buttons: better to stop and say why.
     std::string atlasError;
-    if (!ResourceMapEditor::loadDrimoSpriteFrameCache(&atlasError)) {
+    if (!ResourceMapEditor::loadLevelSpriteFrameCache(&atlasError)) {
         showFatalError("Norrik cannot start", atlasError);
         return false;
     }
@@ -62,6 +63,8 @@ bool AppDelegate::applicationDidFinishLaunching()
     }
     SoundEffectHelper::shareSoundEffectHelper();
     KeyBindings::load(engine::UserDefault::getInstance()).applyTo(engine::KeyMap::getInstance());
+    StringInGame::sharedStringInGame()->setLanguage(
+        StringInGame::languageOfCode(engine::UserDefault::getInstance().getStringForKey(StringInGame::kLanguageKey)));
     installDesktopFacebook();
     CredentialStore::install(std::make_unique<SecretServiceCredentialStore>());
     // A development address in the settings points the account login at that service.

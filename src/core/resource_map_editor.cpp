@@ -4,7 +4,7 @@
 #include "engine/render/texture_container.h"
 #include "engine/sprites/sprite_frame_cache.h"
 
-bool ResourceMapEditor::loadDrimoSpriteFrameCache(std::string* error)
+bool ResourceMapEditor::loadLevelSpriteFrameCache(std::string* error)
 {
     engine::setTextureContainerKey(GameSettings::shared().textureKey());
     engine::setTextureContainerPremultiplied(true);

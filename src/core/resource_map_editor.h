@@ -8,5 +8,5 @@ public:
     // carry premultiplied alpha, and adds the atlas's frames to the sprite-frame cache.
     // False (with a log line from the loader) when the atlas cannot be read; error, when given,
     // receives a sentence for the player saying what is wrong.
-    static bool loadDrimoSpriteFrameCache(std::string* error = nullptr);
+    static bool loadLevelSpriteFrameCache(std::string* error = nullptr);
 };

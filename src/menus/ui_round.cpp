@@ -13,7 +13,7 @@
 #include "menus/round_node.h"
 #include "menus/round_scenery.h"
 #include "menus/ui_resuft.h"
-#include "platformer/drimo_main.h"
+#include "platformer/level_session.h"
 #include "services/korvex_sdk.h"
 #include "ui/back_key.h"
 #include "ui/layer_pan_zoom.h"
@@ -168,23 +168,23 @@ void UiRound::onClickLeaderBoard(RoundNode* node)
     NativeAdapter::sharedNativeAdapter()->open_leaderboard(round);
 }
 
-bool UiRound::playMap(int round, DrimoMain* previousSession)
+bool UiRound::playMap(int round, LevelSession* previousSession)
 {
     GameControler* controler = GameControler::sharedGameControler();
     if (!controler) return false;
-    auto session = engine::makeRef<DrimoMain>();
-    session->setSessionMode(DrimoMain::kModeRounds);
+    auto session = engine::makeRef<LevelSession>();
+    session->setSessionMode(LevelSession::kModeRounds);
     if (previousSession) {
         session->coins = previousSession->coins.getValue();
         session->lives = previousSession->lives.getValue();
     }
-    session->onLoaded = [controler](DrimoMain* loaded) { controler->getUINode()->addChild(loaded); };
-    session->onClosed = [this](DrimoMain*) { comeBackFromSession(); };
+    session->onLoaded = [controler](LevelSession* loaded) { controler->getUINode()->addChild(loaded); };
+    session->onClosed = [this](LevelSession*) { comeBackFromSession(); };
     // A retry from the round's start is a fresh attempt, so its clock starts again.
-    session->onReplaced = [](DrimoMain*, DrimoMain* fresh) {
+    session->onReplaced = [](LevelSession*, LevelSession* fresh) {
         if (fresh->getSaveX() == -1 && fresh->getSaveY() == -1) fresh->frameCounter = 0;
     };
-    session->onFinished = [this](DrimoMain* finished) { onFinishRound(finished); };
+    session->onFinished = [this](LevelSession* finished) { onFinishRound(finished); };
     if (session->initWith(this, getContentSize(), RoundProgress::getPathByIndext(round), -1, -1, "")) return true;
     engine::log("UiRound: round %d could not be opened", round);
     // The session may have hidden the map before it failed; the player must not be left without it.
@@ -201,9 +201,9 @@ void UiRound::comeBackFromSession()
     if (GameControler* controler = GameControler::sharedGameControler()) controler->hideAds();
 }
 
-void UiRound::onFinishRound(DrimoMain* session)
+void UiRound::onFinishRound(LevelSession* session)
 {
-    engine::RefPtr<DrimoMain> keep = engine::RefPtr<DrimoMain>::share(session);
+    engine::RefPtr<LevelSession> keep = engine::RefPtr<LevelSession>::share(session);
     const int round = progress_ ? progress_->getSelectedRound() : -1;
     if (!progress_ || session->getMapName() != RoundProgress::getPathByIndext(round)) {
         session->clickBack();
@@ -212,8 +212,8 @@ void UiRound::onFinishRound(DrimoMain* session)
     const int32_t played = session->frameCounter.getValue();
     const RoundProgress::Finish finish = progress_->recordTime(round, played);
     if (finish.newRecord) {
-        if (round == 0) DrimoMain::SHOW_NEWSCORE(0, 0);
-        else DrimoMain::SHOW_NEWSCORE(round, 0.2f);
+        if (round == 0) LevelSession::SHOW_NEWSCORE(0, 0);
+        else LevelSession::SHOW_NEWSCORE(round, 0.2f);
     }
     if (round > 0) NativeAdapter::sharedNativeAdapter()->submit_score(round, finish.best / kFramesPerSecond);
 
@@ -227,16 +227,16 @@ void UiRound::onFinishRound(DrimoMain* session)
     saveData();
 }
 
-void UiRound::goToNextRound(DrimoMain* finished)
+void UiRound::goToNextRound(LevelSession* finished)
 {
-    engine::RefPtr<DrimoMain> keep = engine::RefPtr<DrimoMain>::share(finished);
+    engine::RefPtr<LevelSession> keep = engine::RefPtr<LevelSession>::share(finished);
     // The new session takes the map as its last screen; the finished one must not bring it back.
     finished->setLastScreen(nullptr);
     playMap(progress_->getSelectedRound(), finished);
     finished->removeFromParent();
 }
 
-void UiRound::showResult(DrimoMain* finished, int round, int32_t seconds, int32_t oldBestSeconds)
+void UiRound::showResult(LevelSession* finished, int round, int32_t seconds, int32_t oldBestSeconds)
 {
     auto result = engine::makeRef<UiResuft>();
     result->initWith(round, seconds, oldBestSeconds);

@@ -11,7 +11,7 @@
 #include "menus/progress_store.h"
 #include "menus/round_progress.h"
 
-class DrimoMain;
+class LevelSession;
 class LayerPanZoom;
 class RoundNode;
 class UiResuft;
@@ -33,8 +33,8 @@ public:
     void needLayout(bool moveToSelected);
     // Opens the round in a new level session; a previous session hands over its coins and lives.
     // False (and the map stays) when the level cannot be opened.
-    bool playMap(int round, DrimoMain* previousSession);
-    void onFinishRound(DrimoMain* session);
+    bool playMap(int round, LevelSession* previousSession);
+    void onFinishRound(LevelSession* session);
     // Spelling kept: the round map's taps on a round land here.
     void onClickUntaget(RoundNode* node);
     void onClickLeaderBoard(RoundNode* node);
@@ -53,8 +53,8 @@ private:
     void createCloud();
     void addBackButton();
     void comeBackFromSession();
-    void goToNextRound(DrimoMain* finished);
-    void showResult(DrimoMain* finished, int round, int32_t seconds, int32_t oldBestSeconds);
+    void goToNextRound(LevelSession* finished);
+    void showResult(LevelSession* finished, int round, int32_t seconds, int32_t oldBestSeconds);
 
     engine::RefPtr<engine::Node> previousScreen_;
     std::unique_ptr<ProgressStore> store_;

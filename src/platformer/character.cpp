@@ -8,7 +8,7 @@
 #include "engine/actions/actions_instant.h"
 #include "engine/actions/actions_interval.h"
 #include "engine/audio/audio_engine.h"
-#include "platformer/drimo_sounds.h"
+#include "platformer/level_sounds.h"
 
 namespace {
 
@@ -41,9 +41,9 @@ engine::RefPtr<engine::Sprite> Character::createS(const char* name)
     return sprite;
 }
 
-engine::RefPtr<AnimationDrimo> Character::makeAnimation(const char* pattern, int first, int last)
+engine::RefPtr<FrameCycle> Character::makeAnimation(const char* pattern, int first, int last)
 {
-    auto animation = engine::makeRef<AnimationDrimo>();
+    auto animation = engine::makeRef<FrameCycle>();
     for (int i = first; i <= last; ++i) {
         char name[64];
         std::snprintf(name, sizeof name, pattern, i);
@@ -106,7 +106,7 @@ void Character::setFace(int face)
 
 void Character::hideAll()
 {
-    for (AnimationDrimo* a : {standAni_.get(), runAni_.get(), jumpAni_.get(), climbAni_.get()}) a->invisibleAll();
+    for (FrameCycle* a : {standAni_.get(), runAni_.get(), jumpAni_.get(), climbAni_.get()}) a->invisibleAll();
     stillRun_->setVisible(false);
     fail_->setVisible(false);
 }
@@ -118,7 +118,7 @@ void Character::disPlayAnimation(bool left, bool right)
     holder_->setScaleX(facingRight ? 1.f : -1.f);
     bool running = false;
     bool sliding = false;
-    AnimationDrimo* shown = nullptr;
+    FrameCycle* shown = nullptr;
     if (dead) {
         fail_->setVisible(true);
         fail_->setOpacity(static_cast<uint8_t>(255 * std::clamp(deathCountdown / 70.f, 0.f, 1.f)));
@@ -141,7 +141,7 @@ void Character::disPlayAnimation(bool left, bool right)
         if (speedY > 0) jumpAni_->updateAni2(0.08f, 0, 0, false);
         else jumpAni_->updateAni2(0.08f, 1, 2, true);
     }
-    for (AnimationDrimo* a : {standAni_.get(), runAni_.get(), jumpAni_.get(), climbAni_.get()})
+    for (FrameCycle* a : {standAni_.get(), runAni_.get(), jumpAni_.get(), climbAni_.get()})
         if (a != shown) a->resetFrame();
     if (running) playSoundRun();
     else pauseSoundRun();
@@ -182,7 +182,7 @@ void Character::updateKhoi(bool wallSlide)
 void Character::playSoundRun()
 {
     auto& audio = engine::AudioEngine::getInstance();
-    if (runPlaying_ || !drimo_sounds::effectsEnabled()) return;
+    if (runPlaying_ || !level_sounds::effectsEnabled()) return;
     if (runSound_) audio.resumeEffect(runSound_);
     else runSound_ = audio.playEffect(kRunSound, true);
     runPlaying_ = true;
@@ -199,7 +199,7 @@ void Character::pauseSoundRun()
 void Character::playSoundStick()
 {
     auto& audio = engine::AudioEngine::getInstance();
-    if (stickPlaying_ || !drimo_sounds::effectsEnabled()) return;
+    if (stickPlaying_ || !level_sounds::effectsEnabled()) return;
     if (stickSound_) audio.resumeEffect(stickSound_);
     else stickSound_ = audio.playEffect(kStickSound, true);
     stickPlaying_ = true;

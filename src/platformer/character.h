@@ -6,7 +6,7 @@
 
 #include "engine/scene/node.h"
 #include "engine/sprites/sprite.h"
-#include "platformer/animation_drimo.h"
+#include "platformer/frame_cycle.h"
 
 // Which side of the hero a wall or a push is on. The trace prints the number, so the values stay.
 enum class Side : int { NONE = 0, LEFT = 1, RIGHT = 2 };
@@ -66,33 +66,33 @@ public:
     engine::Vec2 previousPosition;
 
     // Set by the level objects for one frame; the movement rules use and clear them.
-    int carryX = 0;    // points: a moving plank's sideways step (BrickDrimo)
-    int carryY = 0;    // points: a rising or sinking plank's step (BrickDrimo2)
-    int extraLift = 0; // points: springboards and slopes (HighjumpDrimo, LineDrimo)
-    bool inSlowArea = false; // AreaSlowDrimo
-    bool inSlipArea = false; // AreaSlipDrimo
-    bool inJumpArea = false; // AreaJumpDrimo
+    int carryX = 0; // points: a moving plank's sideways step (RailPlank)
+    int carryY = 0; // points: a rising or sinking plank's step (LiftPlank)
+    int extraLift = 0; // points: springboards and slopes (Springboard, Slope)
+    bool inSlowArea = false; // DeepSnowArea
+    bool inSlipArea = false; // IceArea
+    bool inJumpArea = false; // AirJumpArea
 
     // Owned by the hero itself (setFace, death, the dust trail).
     bool facingRight = true;
     bool dead = false;
     float trailDistance = 0; // points moved since the last dust puff
 
-    // The session counts the death down; the exit (EndDrimo) takes control away and gives it back.
+    // The session counts the death down; the exit (ExitPipe) takes control away and gives it back.
     int deathCountdown = kDeathFrames;
     bool control = true;
 
 private:
     engine::RefPtr<engine::Sprite> createS(const char* name);
-    engine::RefPtr<AnimationDrimo> makeAnimation(const char* pattern, int first, int last);
+    engine::RefPtr<FrameCycle> makeAnimation(const char* pattern, int first, int last);
     void hideAll();
 
     std::function<void()> onDeath_;
     engine::Node* holder_ = nullptr;
-    engine::RefPtr<AnimationDrimo> standAni_;
-    engine::RefPtr<AnimationDrimo> runAni_;
-    engine::RefPtr<AnimationDrimo> jumpAni_;
-    engine::RefPtr<AnimationDrimo> climbAni_;
+    engine::RefPtr<FrameCycle> standAni_;
+    engine::RefPtr<FrameCycle> runAni_;
+    engine::RefPtr<FrameCycle> jumpAni_;
+    engine::RefPtr<FrameCycle> climbAni_;
     engine::Sprite* stillRun_ = nullptr;
     engine::Sprite* fail_ = nullptr;
     unsigned runSound_ = 0;

@@ -9,24 +9,24 @@
 #include "engine/scene/node.h"
 #include "platformer/tide_obj_data.h"
 
-class DrimoMain;
+class LevelSession;
 class TileObj_InMap;
 
 class DynamicObj : public engine::Node {
 public:
     // Once, right after creation and placement.
-    virtual bool initWith(TileObj_InMap* placed, DrimoMain* session) = 0;
+    virtual bool initWith(TileObj_InMap* placed, LevelSession* session) = 0;
     // Every frame before the hero update.
-    virtual void updateBegin(DrimoMain* session) = 0;
+    virtual void updateBegin(LevelSession* session) = 0;
     // Inside the hero update, after its speeds are decided and before it moves.
-    virtual void updateBeforeCharMove(DrimoMain*) {}
+    virtual void updateBeforeCharMove(LevelSession*) {}
     // Every frame after the camera, until the removed flag is set.
-    virtual void updateEnd(DrimoMain* session) = 0;
+    virtual void updateEnd(LevelSession* session) = 0;
     // The state kept in the map while the object is put back (keep-status flag).
     virtual void saveStatus(base::Data* data) = 0;
     virtual void loadStatus(base::Data* data) = 0;
     // Just before the object leaves the scene.
-    virtual void willBeRemove(DrimoMain*) {}
+    virtual void willBeRemove(LevelSession*) {}
 
     void setDataBegin(const TideObjData& entry, int tileX, int tileY);
     const TideObjData& getData() const { return data_; }

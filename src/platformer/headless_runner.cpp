@@ -14,8 +14,8 @@
 #include "engine/platform/system.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
-#include "platformer/drimo_dialog.h"
-#include "platformer/drimo_main.h"
+#include "platformer/level_session.h"
+#include "platformer/session_dialog.h"
 
 bool parseInputScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error)
 {
@@ -79,7 +79,7 @@ bool HeadlessDriver::initWith(engine::Node* parent, const HeadlessOptions& optio
 
     if (options.answerDialogs) {
         // The last button is the one that goes on: "Retry", "YES", "CLOSE".
-        setDrimoDialogPresenter([this](engine::Node*, const DrimoDialog& dialog) {
+        setSessionDialogPresenter([this](engine::Node*, const SessionDialog& dialog) {
             if (dialog.title == "Game Over") {
                 event("game_over");
                 finish(End::GAME_OVER);
@@ -91,7 +91,7 @@ bool HeadlessDriver::initWith(engine::Node* parent, const HeadlessOptions& optio
     }
 
     std::string mapName = options.level;
-    int mode = DrimoMain::kModeRounds;
+    int mode = LevelSession::kModeRounds;
     namespace fs = std::filesystem;
     std::error_code ec;
     if (fs::is_regular_file(options.level, ec)) {
@@ -105,23 +105,23 @@ bool HeadlessDriver::initWith(engine::Node* parent, const HeadlessOptions& optio
         // The file already ends in its token; it is copied as it is.
         base::Data copy(bytes->data(), static_cast<int>(bytes->size()));
         copy.saveFile(mapName, false, 0);
-        mode = DrimoMain::kModeLocal;
+        mode = LevelSession::kModeLocal;
     }
-    auto session = engine::makeRef<DrimoMain>();
+    auto session = engine::makeRef<LevelSession>();
     session->setSessionMode(mode);
-    session->onLoaded = [parent](DrimoMain* s) { parent->addChild(s); };
-    session->onSaved = [this](DrimoMain* s) {
+    session->onLoaded = [parent](LevelSession* s) { parent->addChild(s); };
+    session->onSaved = [this](LevelSession* s) {
         event("save_point", s->getSaveMap() + " " + std::to_string(s->getSaveX()) + "," + std::to_string(s->getSaveY()));
     };
-    session->onReplaced = [this](DrimoMain*, DrimoMain* fresh) {
+    session->onReplaced = [this](LevelSession*, LevelSession* fresh) {
         event("restart", fresh->getSaveMap());
         watch(fresh);
     };
-    session->onFinished = [this](DrimoMain*) {
+    session->onFinished = [this](LevelSession*) {
         event("finished");
         finish(End::FINISHED);
     };
-    session->onClosed = [this](DrimoMain*) {
+    session->onClosed = [this](LevelSession*) {
         event("closed");
         finish(End::CLOSED);
     };
@@ -131,7 +131,7 @@ bool HeadlessDriver::initWith(engine::Node* parent, const HeadlessOptions& optio
                       : session->initWith(nullptr, size, mapName, options.hasStartCell ? options.startX : -1,
                                           options.hasStartCell ? options.startY : -1, "");
     if (!opened || !session->getParent()) {
-        setDrimoDialogPresenter(nullptr);
+        setSessionDialogPresenter(nullptr);
         end_ = End::LOAD_FAILED;
         std::fprintf(out_, "{\"end\":\"%s\",\"frame\":0}\n", endName(end_));
         return false;
@@ -145,10 +145,10 @@ bool HeadlessDriver::initWith(engine::Node* parent, const HeadlessOptions& optio
 HeadlessDriver::~HeadlessDriver()
 {
     // The presenter answers dialogs on this driver's behalf; it must not outlive it.
-    if (end_ == End::RUNNING) setDrimoDialogPresenter(nullptr);
+    if (end_ == End::RUNNING) setSessionDialogPresenter(nullptr);
 }
 
-void HeadlessDriver::watch(DrimoMain* session)
+void HeadlessDriver::watch(LevelSession* session)
 {
     session_ = session;
     wasDead_ = false;
@@ -209,7 +209,7 @@ void HeadlessDriver::finish(End end)
     std::fprintf(out_, "{\"end\":\"%s\",\"frame\":%d}\n", endName(end), frame_);
     std::fflush(out_);
     unscheduleUpdate();
-    setDrimoDialogPresenter(nullptr);
+    setSessionDialogPresenter(nullptr);
     if (onEnd) onEnd(end);
 }
 
@@ -252,9 +252,9 @@ public:
         // The session lays itself out once, for the area the window opens with.
         if (!hasView()) createWindow(engine::WindowSetup{"Norrik", 960, 640, true, nullptr});
         // Decoded while the atlas loads: the level opens right after it.
-        DrimoMain::prefetchBackgrounds();
+        LevelSession::prefetchBackgrounds();
         std::string atlasError;
-        if (!ResourceMapEditor::loadDrimoSpriteFrameCache(&atlasError)) {
+        if (!ResourceMapEditor::loadLevelSpriteFrameCache(&atlasError)) {
             showFatalError("Norrik cannot start", atlasError);
             return false;
         }

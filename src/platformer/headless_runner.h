@@ -20,7 +20,7 @@
 
 #include "engine/scene/node.h"
 
-class DrimoMain;
+class LevelSession;
 class GameControler;
 
 struct HeadlessOptions {
@@ -63,20 +63,20 @@ public:
 
     End getEnd() const { return end_; }
     static const char* endName(End end);
-    DrimoMain* getSession() const { return session_; }
+    LevelSession* getSession() const { return session_; }
     int getFrame() const { return frame_; }
     // Called once when the run ends.
     std::function<void(End)> onEnd;
 
 private:
-    void watch(DrimoMain* session);
+    void watch(LevelSession* session);
     void applyScript();
     void writeFrame();
     void event(const char* name, const std::string& detail = "");
     void finish(End end);
 
     engine::Node* parent_ = nullptr;
-    DrimoMain* session_ = nullptr;
+    LevelSession* session_ = nullptr;
     std::vector<ScriptCommand> script_;
     size_t nextCommand_ = 0;
     std::vector<engine::RefPtr<engine::Ref>> touches_;

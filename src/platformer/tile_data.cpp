@@ -3,7 +3,7 @@
 #include "engine/actions/actions_instant.h"
 #include "engine/actions/actions_interval.h"
 #include "engine/sprites/sprite.h"
-#include "platformer/drimo_sounds.h"
+#include "platformer/level_sounds.h"
 
 namespace {
 
@@ -43,12 +43,12 @@ void TileData::setId(int8_t id)
         if (id_ == kBrick) {
             animateAway(picture_.get(), engine::Spawn::create({engine::FadeOut::create(0.6f),
                                                                engine::JumpBy::create(0.4f, engine::Vec2(0, 0), 20, 1)}));
-            drimo_sounds::hitWall();
+            level_sounds::hitWall();
         } else {
             auto fade = engine::Sequence::create({engine::DelayTime::create(0.2f), engine::FadeOut::create(0.2f)});
             animateAway(picture_.get(),
                         engine::Spawn::create({fade, engine::JumpBy::create(0.4f, engine::Vec2(0, 20), 30, 1)}));
-            drimo_sounds::coin();
+            level_sounds::coin();
         }
         picture_.reset();
     }

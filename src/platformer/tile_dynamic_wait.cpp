@@ -1,6 +1,6 @@
 #include "platformer/tile_dynamic_wait.h"
 
-#include "platformer/drimo_main.h"
+#include "platformer/level_session.h"
 
 bool TileDynamicWait::initWith(int id, int column, int row)
 {
@@ -10,7 +10,7 @@ bool TileDynamicWait::initWith(int id, int column, int row)
     return true;
 }
 
-void TileDynamicWait::updateEnd(DrimoMain* session, engine::Node* camera)
+void TileDynamicWait::updateEnd(LevelSession* session, engine::Node* camera)
 {
     const float s = static_cast<float>(session->getMap()->getSizeTile());
     engine::Rect tile(column_ * s, row_ * s, s, s);

@@ -5,13 +5,13 @@
 
 #include "engine/scene/node.h"
 
-class DrimoMain;
+class LevelSession;
 
 class TileDynamicWait : public engine::Node {
 public:
     bool initWith(int id, int column, int row);
     // Done once the tile's box no longer meets the camera rectangle grown by two tiles.
-    void updateEnd(DrimoMain* session, engine::Node* camera);
+    void updateEnd(LevelSession* session, engine::Node* camera);
 
     int getId() const { return id_; }
     int getColumn() const { return column_; }

@@ -19,9 +19,9 @@
 #include "engine/io/file_utils.h"
 #include "engine/render/render_backend.h"
 #include "menus/progress_store.h"
-#include "platformer/drimo_dialog.h"
-#include "platformer/drimo_main.h"
+#include "platformer/level_session.h"
 #include "platformer/map_data.h"
+#include "platformer/session_dialog.h"
 #include "platformer/tide_obj_data.h"
 
 namespace menus_support {
@@ -89,11 +89,11 @@ protected:
         files.addSearchPath(dir_.string() + "/", true);
         platformBefore_ = NativeBridge::sharedNativeBridge()->getPlatformSide();
         NativeBridge::sharedNativeBridge()->setPlatformSide(&platform);
-        setDrimoDialogPresenter([this](engine::Node*, const DrimoDialog& d) { sessionDialogs.push_back(d); });
+        setSessionDialogPresenter([this](engine::Node*, const SessionDialog& d) { sessionDialogs.push_back(d); });
     }
     void TearDown() override
     {
-        setDrimoDialogPresenter(nullptr);
+        setSessionDialogPresenter(nullptr);
         ControlerTest::TearDown();
         NativeBridge::sharedNativeBridge()->setPlatformSide(platformBefore_);
         std::filesystem::remove_all(dir_);
@@ -119,10 +119,10 @@ protected:
     }
 
     // The level session now on the controller's UI layer.
-    DrimoMain* session() const
+    LevelSession* session() const
     {
         for (engine::Node* child : uiLayer()->getChildren())
-            if (auto* s = dynamic_cast<DrimoMain*>(child)) return s;
+            if (auto* s = dynamic_cast<LevelSession*>(child)) return s;
         return nullptr;
     }
 
@@ -163,7 +163,7 @@ protected:
     }
 
     RecordingPlatformSide platform;
-    std::vector<DrimoDialog> sessionDialogs;
+    std::vector<SessionDialog> sessionDialogs;
     std::filesystem::path dir_;
 
 private:

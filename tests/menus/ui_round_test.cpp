@@ -65,7 +65,7 @@ protected:
         steps(1);
     }
     // Plays the selected round as a tap on it does, and returns its session.
-    DrimoMain* playSelected()
+    LevelSession* playSelected()
     {
         const int round = map->getProgress()->getSelectedRound();
         EXPECT_TRUE(map->playMap(round, nullptr));
@@ -73,12 +73,12 @@ protected:
         return session();
     }
     // The goal of a round links to another map: in a round of the campaign that wins it.
-    static void win(DrimoMain* played, int32_t frames)
+    static void win(LevelSession* played, int32_t frames)
     {
         played->frameCounter = frames;
         played->restart("Elsewhere", 1, 1);
     }
-    UiResuft* resultOn(DrimoMain* played) const
+    UiResuft* resultOn(LevelSession* played) const
     {
         for (engine::Node* child : played->getChildren())
             if (auto* r = dynamic_cast<UiResuft*>(child)) return r;
@@ -210,10 +210,10 @@ TEST_F(UiRoundTest, TappingTheSelectedRoundPlaysItAndLeavingItComesBackToTheMap)
 {
     openMap();
     tapRound(0);
-    DrimoMain* played = session();
+    LevelSession* played = session();
     ASSERT_NE(played, nullptr);
     EXPECT_EQ(played->getMapName(), "Main");
-    EXPECT_EQ(played->getSessionMode(), DrimoMain::kModeRounds);
+    EXPECT_EQ(played->getSessionMode(), LevelSession::kModeRounds);
     EXPECT_FALSE(map->isVisible());
 
     played->clickBack();
@@ -235,7 +235,7 @@ TEST_F(UiRoundTest, ARetryFromTheStartRestartsTheClockButOneFromASavePointDoesNo
         SCOPED_TRACE(c.atSavePoint);
         openMap();
         sessionDialogs.clear();
-        DrimoMain* played = playSelected();
+        LevelSession* played = playSelected();
         if (c.atSavePoint) played->saveCharAt("Map1", 5, 1);
         played->lives = 1;
         played->frameCounter = 500;
@@ -243,7 +243,7 @@ TEST_F(UiRoundTest, ARetryFromTheStartRestartsTheClockButOneFromASavePointDoesNo
         ASSERT_EQ(sessionDialogs.size(), 1u);
         ASSERT_EQ(sessionDialogs[0].title, "Failed");
         sessionDialogs[0].buttons.at(0).onPress();
-        DrimoMain* retried = session();
+        LevelSession* retried = session();
         ASSERT_NE(retried, nullptr);
         ASSERT_NE(retried, played);
         EXPECT_EQ(retried->frameCounter.getValue(), c.clockAfterRetry);
@@ -272,7 +272,7 @@ TEST_F(UiRoundTest, AFasterReplayKeepsItsTimeAndUnlocksNothing)
     openMap();
     ASSERT_TRUE(map->getProgress());
     map->onClickUntaget(map->getRoundNodes()[3]);
-    DrimoMain* played = playSelected();
+    LevelSession* played = playSelected();
     win(played, 70 * 60 + 30);
 
     EXPECT_EQ(progress->saves, 1);
@@ -321,7 +321,7 @@ TEST_F(UiRoundTest, NextPlaysTheFollowingRoundWithTheCoinsAndLivesWon)
     writeRound("Map6");
     saveProgress(3, 5);
     openMap();
-    DrimoMain* played = playSelected();
+    LevelSession* played = playSelected();
     played->coins = 7;
     played->lives = 2;
     win(played, 40 * 60);
@@ -330,14 +330,14 @@ TEST_F(UiRoundTest, NextPlaysTheFollowingRoundWithTheCoinsAndLivesWon)
     ASSERT_NE(result, nullptr);
     EXPECT_FALSE(result->getSecondLabel()->isVisible()) << "a first finish shows only its time";
 
-    engine::RefPtr<DrimoMain> old = engine::RefPtr<DrimoMain>::share(played);
+    engine::RefPtr<LevelSession> old = engine::RefPtr<LevelSession>::share(played);
     const auto& buttons = result->getButtons();
     ASSERT_EQ(buttons.size(), 1u);
     const engine::Size size = buttons[0]->getContentSize();
     tap(buttons[0]->convertToWorldSpace(engine::Vec2(size.width * 0.5f, size.height * 0.5f)));
     steps(1);
 
-    DrimoMain* next = session();
+    LevelSession* next = session();
     ASSERT_NE(next, nullptr);
     EXPECT_NE(next, old.get());
     EXPECT_EQ(old->getParent(), nullptr) << "the finished session is gone";
@@ -358,13 +358,13 @@ TEST_F(UiRoundTest, TheTutorialFlowsStraightIntoRoundOne)
 {
     writeRound("Map1");
     openMap();
-    DrimoMain* tutorial = playSelected();
+    LevelSession* tutorial = playSelected();
     tutorial->coins = 4;
     tutorial->lives = 1;
-    engine::RefPtr<DrimoMain> old = engine::RefPtr<DrimoMain>::share(tutorial);
+    engine::RefPtr<LevelSession> old = engine::RefPtr<LevelSession>::share(tutorial);
     win(tutorial, 30 * 60);
 
-    DrimoMain* first = session();
+    LevelSession* first = session();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->getMapName(), "Map1");
     EXPECT_EQ(first->coins.getValue(), 4);
@@ -400,7 +400,7 @@ TEST_F(UiRoundTest, AFinishOnAnotherRoundsMapSavesNothing)
     saveProgress(3, 3);
     openMap();
     map->onClickUntaget(map->getRoundNodes()[2]);
-    DrimoMain* played = playSelected();
+    LevelSession* played = playSelected();
     map->onClickUntaget(map->getRoundNodes()[3]);
     win(played, 10 * 60);
     EXPECT_EQ(session(), nullptr);
@@ -415,7 +415,7 @@ TEST_F(UiRoundTest, ANextRoundThatCannotBeOpenedBringsTheMapBack)
     writeDamagedRound("Map9");
     saveProgress(3, 8);
     openMap();
-    DrimoMain* played = playSelected();
+    LevelSession* played = playSelected();
     win(played, 40 * 60);
     UiResuft* result = resultOn(played);
     ASSERT_NE(result, nullptr);

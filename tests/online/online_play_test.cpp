@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "../net/loopback_server.h"
-#include "../platformer/drimo_session_support.h"
+#include "../platformer/level_session_support.h"
 #include "../support/server_process.h"
 #include "app/desktop_platform_side.h"
 #include "controller/game_controler.h"
@@ -67,7 +67,7 @@ protected:
     {
         SessionTest::SetUp();
         // Every test starts on a fresh engine, so each loads the atlas it draws from.
-        ASSERT_TRUE(ResourceMapEditor::loadDrimoSpriteFrameCache());
+        ASSERT_TRUE(ResourceMapEditor::loadLevelSpriteFrameCache());
         engine::Director::getInstance().setDesignResolutionSize(960, 640);
         engine::Director::getInstance().setFrameSize(960, 640);
         controler = GameControler::create();
@@ -320,8 +320,8 @@ TEST_F(DesktopOnlineTest, ARoundsTimeFromTheExitIsOnTheBoardWithThePlayersRowLit
                        {{"start", {2, 1}}, {"end", {10, 1}}},
                        {{}, {"next", 0, 0, R"({"round": "1"})"}}});
     save("next", Level{{"..........", "..........", "##########"}, {{"start", {2, 1}}}, {{}}});
-    DrimoMain* session = open("exit", 10, 3);
-    session->setSessionMode(DrimoMain::kModeOnline);
+    LevelSession* session = open("exit", 10, 3);
+    session->setSessionMode(LevelSession::kModeOnline);
     session->frameCounter = 60 * 75;
     const size_t banners = controler->getNotificationNode()->getChildrenCount();
     ASSERT_TRUE(pump([&] { return !replaced_.empty(); }, 20)) << "the exit never moved on";

@@ -6,9 +6,9 @@
 
 #include "controller/game_controler.h"
 #include "core/resource_map_editor.h"
-#include "drimo_session_support.h"
 #include "engine/plugins/plugin_manager.h"
 #include "engine/testing/ads_plugin_fake.h"
+#include "level_session_support.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ protected:
     {
         SessionTest::SetUp();
         // Every test starts on a fresh engine, so each loads the atlas it draws from.
-        ASSERT_TRUE(ResourceMapEditor::loadDrimoSpriteFrameCache());
+        ASSERT_TRUE(ResourceMapEditor::loadLevelSpriteFrameCache());
         auto fake = std::make_unique<engine::AdsPluginFake>();
         ads = fake.get();
         engine::PluginManager::getInstance().installPlugin("AdsAdmob", std::move(fake));
@@ -58,7 +58,7 @@ protected:
 TEST_F(SessionAdsTest, ALostLifeAndTheRetryEachAskForTheBanner)
 {
     save("flat", kFlat);
-    DrimoMain* s = open("flat");
+    LevelSession* s = open("flat");
     s->lives = 1;
     step(5);
     EXPECT_EQ(shows(), 0);

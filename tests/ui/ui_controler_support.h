@@ -13,7 +13,7 @@ protected:
     {
         SceneTest::SetUp();
         // Every test starts on a fresh engine, so each loads the atlas it draws from.
-        ASSERT_TRUE(ResourceMapEditor::loadDrimoSpriteFrameCache());
+        ASSERT_TRUE(ResourceMapEditor::loadLevelSpriteFrameCache());
         controler = GameControler::create();
         scene->addChild(controler);
         GameControler::setGameControler(controler.get());

@@ -28,8 +28,8 @@
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
 #include "platformer/character.h"
-#include "platformer/drimo_main.h"
 #include "platformer/headless_runner.h"
+#include "platformer/level_session.h"
 
 namespace {
 
@@ -95,14 +95,14 @@ public:
     bool running() const { return driver_->getEnd() == HeadlessDriver::End::RUNNING; }
     bool finished() const { return driver_->getEnd() == HeadlessDriver::End::FINISHED; }
     Character* hero() const { return driver_->getSession()->getHero(); }
-    DrimoMain* session() const { return driver_->getSession(); }
+    LevelSession* session() const { return driver_->getSession(); }
     void step() { engine::Director::getInstance().step(); }
 
     void key(const std::string& name, bool down)
     {
         auto code = name == "left" ? engine::KeyCode::KEY_LEFT_ARROW
                                    : name == "right" ? engine::KeyCode::KEY_RIGHT_ARROW : engine::KeyCode::KEY_SPACE;
-        DrimoMain* s = driver_->getSession();
+        LevelSession* s = driver_->getSession();
         if (down) s->onKeyPressed(code);
         else s->onKeyReleased(code);
     }

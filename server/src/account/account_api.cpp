@@ -126,7 +126,16 @@ bool AccountApi::knows(const std::string& action) {
     return kActions.contains(action);
 }
 
-std::string AccountApi::handle(const std::string& action, const RequestFields& fields, const std::string& peer) {
+AccountAnswer AccountApi::answer(const AccountRequest& request)
+{
+    if (!knows(request.action)) return AccountAnswer{404, {}};
+    const auto fields = requestFields(request.contentType, request.body);
+    if (!fields) return refusal("MISSING_FIELDS", "The request cannot be read.");
+    return handle(request.action, *fields, request.peer);
+}
+
+AccountAnswer AccountApi::handle(const std::string& action, const RequestFields& fields, const std::string& peer)
+{
     const std::string* gameId = field(fields, "game_id");
     if (!gameId) return refusal("MISSING_FIELDS", "The game's id is missing.");
     if (*gameId != appId_) return refusal("INVALID_GAME_ID", "This game is not known to the account service.");
@@ -142,7 +151,8 @@ std::string AccountApi::handle(const std::string& action, const RequestFields& f
     return refusal("MISSING_FIELDS", "There is no such action.");
 }
 
-std::string AccountApi::registerAccount(const RequestFields& fields, Database& database) {
+AccountAnswer AccountApi::registerAccount(const RequestFields& fields, Database& database)
+{
     const std::string* name = field(fields, "username");
     const std::string* password = field(fields, "password");
     if (!name || !password || name->empty() || password->empty())
@@ -184,7 +194,8 @@ std::string AccountApi::registerAccount(const RequestFields& fields, Database& d
     return unavailable("register", error);
 }
 
-std::string AccountApi::loginPassword(const RequestFields& fields, const std::string& peer, Database& database) {
+AccountAnswer AccountApi::loginPassword(const RequestFields& fields, const std::string& peer, Database& database)
+{
     const std::string* name = field(fields, "username");
     const std::string* password = field(fields, "password");
     if (!name || !password) return refusal("MISSING_FIELDS", "Fill in a login name and a password.");
@@ -210,11 +221,12 @@ std::string AccountApi::loginPassword(const RequestFields& fields, const std::st
     return openSession(account->id, database);
 }
 
-std::string AccountApi::loginOAuth(const RequestFields& fields, const std::string& peer, Database& database) {
+AccountAnswer AccountApi::loginOAuth(const RequestFields& fields, const std::string& peer, Database& database)
+{
     const std::string peerKey = "peer:" + peer;
     if (const auto wait = peers_.waitFor(peerKey); wait.count() > 0)
         return refusal("TOO_MANY_ATTEMPTS", waitMessage(wait));
-    std::string answer;
+    AccountAnswer answer;
     const auto identity = facebookIdentity(fields, answer);
     if (!identity) {
         peers_.failed(peerKey);
@@ -228,8 +240,9 @@ std::string AccountApi::loginOAuth(const RequestFields& fields, const std::strin
     return openSession(*account, database);
 }
 
-std::string AccountApi::connectOAuth(const RequestFields& fields, Database& database) {
-    std::string answer;
+AccountAnswer AccountApi::connectOAuth(const RequestFields& fields, Database& database)
+{
+    AccountAnswer answer;
     const auto account = sessionAccount(fields, database, answer);
     if (!account) return answer;
     const auto identity = facebookIdentity(fields, answer);
@@ -249,8 +262,9 @@ std::string AccountApi::connectOAuth(const RequestFields& fields, Database& data
     return unavailable("connect-oauth", error);
 }
 
-std::string AccountApi::getProgress(const RequestFields& fields, Database& database) {
-    std::string answer;
+AccountAnswer AccountApi::getProgress(const RequestFields& fields, Database& database)
+{
+    AccountAnswer answer;
     const auto account = sessionAccount(fields, database, answer);
     if (!account) return answer;
     std::string error;
@@ -262,8 +276,9 @@ std::string AccountApi::getProgress(const RequestFields& fields, Database& datab
     return success({{"data", &progress.data}, {"meta", &progress.meta}}, &progress.savedAt);
 }
 
-std::string AccountApi::saveProgress(const RequestFields& fields, Database& database) {
-    std::string answer;
+AccountAnswer AccountApi::saveProgress(const RequestFields& fields, Database& database)
+{
+    AccountAnswer answer;
     const auto account = sessionAccount(fields, database, answer);
     if (!account) return answer;
     const std::string* data = field(fields, "data");
@@ -274,7 +289,8 @@ std::string AccountApi::saveProgress(const RequestFields& fields, Database& data
     return success({}, &progress.savedAt);
 }
 
-std::string AccountApi::openSession(std::int64_t accountId, Database& database) {
+AccountAnswer AccountApi::openSession(std::int64_t accountId, Database& database)
+{
     const std::string token = newSecretToken();
     const std::int64_t now = options_.unixNow();
     std::string error;
@@ -286,7 +302,8 @@ std::string AccountApi::openSession(std::int64_t accountId, Database& database) 
 }
 
 std::optional<std::int64_t> AccountApi::sessionAccount(const RequestFields& fields, Database& database,
-                                                       std::string& refusalAnswer) {
+                                                       AccountAnswer& refusalAnswer)
+{
     const std::string* session = field(fields, "session");
     if (!session || session->empty()) {
         refusalAnswer = refusal("INVALID_SESSION", "Please log in again.");
@@ -302,7 +319,8 @@ std::optional<std::int64_t> AccountApi::sessionAccount(const RequestFields& fiel
     return account;
 }
 
-std::optional<FacebookIdentity> AccountApi::facebookIdentity(const RequestFields& fields, std::string& refusalAnswer) {
+std::optional<FacebookIdentity> AccountApi::facebookIdentity(const RequestFields& fields, AccountAnswer& refusalAnswer)
+{
     const std::string* service = field(fields, "service");
     const std::string* token = field(fields, "token");
     if (!service || !token || token->empty()) {
@@ -322,7 +340,8 @@ std::optional<FacebookIdentity> AccountApi::facebookIdentity(const RequestFields
     return identity;
 }
 
-std::string AccountApi::unavailable(const char* action, const std::string& error) {
+AccountAnswer AccountApi::unavailable(const char* action, const std::string& error)
+{
     logLine("account %s failed: %s", action, error.c_str());
     return refusal("SERVICE_UNAVAILABLE", "The account service cannot answer now. Try again later.");
 }

@@ -33,6 +33,27 @@ struct AccountApiOptions {
     LoginThrottlePolicy peerThrottle{20};
 };
 
+// A request as the transport hands it over: the action under "/api/1/", the body as it came
+// with its content type, and the client's address (the forwarded one behind a trusted proxy).
+struct AccountRequest {
+    std::string action;
+    std::string contentType;
+    std::string body;
+    std::string peer;
+};
+
+struct AccountAnswer {
+    AccountAnswer() = default;
+    AccountAnswer(int answerStatus, std::string answerBody) : status(answerStatus), body(std::move(answerBody)) {}
+    // Most answers are a JSON body with 200; the handlers return that body as it is.
+    AccountAnswer(std::string json) : body(std::move(json)) {}
+
+    int status = 200;
+    std::string body; // application/json when not empty
+    // Sent as Retry-After when above 0.
+    int retryAfterSeconds = 0;
+};
+
 class AccountApi {
 public:
     AccountApi(DatabasePool& pool, std::string appId, std::shared_ptr<FacebookTokenVerifier> verifier,
@@ -43,25 +64,27 @@ public:
 
     static bool knows(const std::string& action);
 
+    // 404 for an action it does not know; otherwise the fields are read by the content type.
+    AccountAnswer answer(const AccountRequest& request);
     // action is the path under "/api/1/" ("account/register" …); peer the caller's address,
     // for slowing down repeated failures.
-    std::string handle(const std::string& action, const RequestFields& fields, const std::string& peer);
+    AccountAnswer handle(const std::string& action, const RequestFields& fields, const std::string& peer);
 
 private:
-    std::string registerAccount(const RequestFields& fields, Database& database);
-    std::string loginPassword(const RequestFields& fields, const std::string& peer, Database& database);
-    std::string loginOAuth(const RequestFields& fields, const std::string& peer, Database& database);
-    std::string connectOAuth(const RequestFields& fields, Database& database);
-    std::string getProgress(const RequestFields& fields, Database& database);
-    std::string saveProgress(const RequestFields& fields, Database& database);
+    AccountAnswer registerAccount(const RequestFields& fields, Database& database);
+    AccountAnswer loginPassword(const RequestFields& fields, const std::string& peer, Database& database);
+    AccountAnswer loginOAuth(const RequestFields& fields, const std::string& peer, Database& database);
+    AccountAnswer connectOAuth(const RequestFields& fields, Database& database);
+    AccountAnswer getProgress(const RequestFields& fields, Database& database);
+    AccountAnswer saveProgress(const RequestFields& fields, Database& database);
 
     // A new session for the account, answered as {"success":true,"session":...}.
-    std::string openSession(std::int64_t accountId, Database& database);
+    AccountAnswer openSession(std::int64_t accountId, Database& database);
     // The account behind the request's session field, or an answer refusing it.
-    std::optional<std::int64_t> sessionAccount(const RequestFields& fields, Database& database, std::string& refusal);
+    std::optional<std::int64_t> sessionAccount(const RequestFields& fields, Database& database, AccountAnswer& refusal);
     // Who a Facebook token of the request belongs to, or an answer refusing it.
-    std::optional<FacebookIdentity> facebookIdentity(const RequestFields& fields, std::string& refusal);
-    std::string unavailable(const char* action, const std::string& error);
+    std::optional<FacebookIdentity> facebookIdentity(const RequestFields& fields, AccountAnswer& refusal);
+    AccountAnswer unavailable(const char* action, const std::string& error);
 
     DatabasePool& pool_;
     std::string appId_;

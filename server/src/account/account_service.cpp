@@ -66,11 +66,12 @@ bool AccountService::start(const std::string& host, int port, const std::string&
             response.status = 413;
             return;
         }
-        const auto fields = requestFields(request.get_header_value("Content-Type"), body);
-        const std::string answer =
-            fields ? api_.handle(action, *fields, request.remote_addr)
-                   : R"({"success":false,"message":"The request cannot be read.","error_code":"MISSING_FIELDS"})";
-        response.set_content(answer, "application/json");
+        const AccountAnswer answer = api_.answer(
+            AccountRequest{action, request.get_header_value("Content-Type"), std::move(body), request.remote_addr});
+        // The library answers 413 itself for a body past the cap, unless a status is set.
+        if (answer.status != 200) response.status = answer.status;
+        if (answer.retryAfterSeconds > 0) response.set_header("Retry-After", std::to_string(answer.retryAfterSeconds));
+        if (!answer.body.empty()) response.set_content(answer.body, "application/json");
     });
 
     const int bound = port == 0 ? https->bind_to_any_port(host) : (https->bind_to_port(host, port) ? port : -1);

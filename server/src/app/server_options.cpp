@@ -31,6 +31,8 @@ const char* usageText() {
            "                     [--game-port 12145] [--http-port 8080] [--account-port 8443]\n"
            "                     [--tls-cert FILE --tls-key FILE] [--graph-url URL] [--dev-facebook]\n"
            "                     [--account-app-id ID] [--facebook-app-id ID] [--facebook-logins-per-minute 60]\n"
+           "                     [--trusted-proxy CIDR]... [--metrics-port N [--metrics-host ADDRESS]]\n"
+           "                     [--web-root DIR]\n"
            "\n"
            "  --data-dir DIR      where the database, the certificate and server.ini live (created if missing)\n"
            "  --database URL      sqlite:FILE or postgresql://... (default: norrik.db in the data directory)\n"
@@ -45,6 +47,10 @@ const char* usageText() {
            "  --account-app-id ID the game's application id at the account service\n"
            "  --facebook-app-id ID the Facebook app whose tokens are accepted\n"
            "  --facebook-logins-per-minute N  Facebook logins one address may make a minute\n"
+           "  --trusted-proxy CIDR  a balancer whose forwarding headers and PROXY protocol are believed (repeatable)\n"
+           "  --metrics-port N    serve /metrics, /healthz and /readyz there (0: any free port)\n"
+           "  --metrics-host ADDRESS  where the metrics port listens (default 127.0.0.1)\n"
+           "  --web-root DIR      serve the built browser game from DIR on the http port\n"
            "  --help              this text\n";
 }
 
@@ -65,23 +71,31 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             options.devFacebook = true;
             continue;
         }
-        std::string* text = option == "--data-dir"   ? &options.dataDir
-                            : option == "--database" ? &options.database
-                            : option == "--host"     ? &options.host
-                            : option == "--tls-cert" ? &options.tlsCert
-                            : option == "--tls-key"  ? &options.tlsKey
-                            : option == "--graph-url" ? &options.graphUrl
-                            : option == "--account-app-id" ? &options.accountAppId
-                            : option == "--facebook-app-id" ? &options.facebookAppId
-                                                      : nullptr;
-        int* port = option == "--game-port"      ? &options.gamePort
-                    : option == "--http-port"    ? &options.httpPort
-                    : option == "--account-port" ? &options.accountPort
-                                                 : nullptr;
+        std::string* text = option == "--data-dir" ? &options.dataDir
+            : option == "--database"               ? &options.database
+            : option == "--host"                   ? &options.host
+            : option == "--tls-cert"               ? &options.tlsCert
+            : option == "--tls-key"                ? &options.tlsKey
+            : option == "--graph-url"              ? &options.graphUrl
+            : option == "--account-app-id"         ? &options.accountAppId
+            : option == "--facebook-app-id"        ? &options.facebookAppId
+            : option == "--metrics-host"           ? &options.metricsHost
+            : option == "--web-root"               ? &options.webRoot
+                                                   : nullptr;
+        int* port = option == "--game-port" ? &options.gamePort
+            : option == "--http-port"       ? &options.httpPort
+            : option == "--account-port"    ? &options.accountPort
+            : option == "--metrics-port"    ? &options.metricsPort
+                                            : nullptr;
         if (option == "--facebook-logins-per-minute") {
             if (i + 1 >= arguments.size()) return refuse(option + " needs a value");
             if (!parseCount(arguments[++i], options.facebookLoginsPerMinute))
                 return refuse(option + " takes a number from 1 to 1000000");
+            continue;
+        }
+        if (option == "--trusted-proxy") {
+            if (i + 1 >= arguments.size()) return refuse(option + " needs a value");
+            options.trustedProxyRanges.push_back(arguments[++i]);
             continue;
         }
         if (!text && !port) return refuse("unknown option " + option);
@@ -96,6 +110,11 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     if (options.facebookAppId.empty()) return refuse("--facebook-app-id needs an id");
     if (options.tlsCert.empty() != options.tlsKey.empty())
         return refuse("--tls-cert and --tls-key go together");
+    if (options.metricsHost.empty()) return refuse("--metrics-host needs an address");
+    std::string rangeError;
+    const auto trusted = TrustedProxies::parse(options.trustedProxyRanges, rangeError);
+    if (!trusted) return refuse("--trusted-proxy: " + rangeError);
+    options.trustedProxies = *trusted;
     parsed.options = std::move(options);
     return parsed;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/trusted_proxies.h"
+
 namespace server {
 
 struct ServerOptions {
@@ -27,6 +29,16 @@ struct ServerOptions {
     std::string facebookAppId = "norrik-development";
     // get_user_by_fb calls one address may make a minute; far more than a player's logins.
     int facebookLoginsPerMinute = 60;
+    // Peers whose forwarding headers and PROXY protocol name the real client (--trusted-proxy,
+    // repeatable); nobody by default.
+    std::vector<std::string> trustedProxyRanges;
+    TrustedProxies trustedProxies;
+    // /metrics, /healthz and /readyz; -1: not served. On loopback unless --metrics-host says
+    // otherwise, as the figures are for the operator alone.
+    int metricsPort = -1;
+    std::string metricsHost = "127.0.0.1";
+    // A built browser game served on the http port; empty: none.
+    std::string webRoot;
 };
 
 struct ParsedCommandLine {

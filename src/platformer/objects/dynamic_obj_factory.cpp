@@ -1,12 +1,12 @@
 #include "platformer/objects/dynamic_obj_factory.h"
 
-#include "platformer/drimo_main.h"
-#include "platformer/objects/end_drimo.h"
-#include "platformer/objects/event_drimo.h"
-#include "platformer/objects/image_drimo.h"
-#include "platformer/objects/notification_drimo.h"
+#include "platformer/level_session.h"
+#include "platformer/objects/checkpoint.h"
+#include "platformer/objects/decoration.h"
+#include "platformer/objects/event_trigger.h"
+#include "platformer/objects/exit_pipe.h"
 #include "platformer/objects/object_families.h"
-#include "platformer/objects/save_obj_drimo.h"
+#include "platformer/objects/sign_post.h"
 #include "platformer/tile_obj_in_map.h"
 
 DynamicObjFactory& DynamicObjFactory::shared()
@@ -18,31 +18,35 @@ DynamicObjFactory& DynamicObjFactory::shared()
 // Each level-object class adds its keys and tweaks here as it joins the game.
 DynamicObjFactory::DynamicObjFactory()
 {
-    creators_["save"] = [](const TileObj_InMap& placed, DrimoMain& session) -> DynamicObjPtr {
-        auto save = engine::makeRef<SaveObjDrimo>();
+    creators_["save"] = [](const TileObj_InMap& placed, LevelSession& session) -> DynamicObjPtr {
+        auto save = engine::makeRef<Checkpoint>();
         save->setActive(placed.getTileX() == session.getSaveX() && placed.getTileY() == session.getSaveY());
         return save;
     };
-    creators_["end"] = [](const TileObj_InMap& placed, DrimoMain& session) -> DynamicObjPtr {
+    creators_["end"] = [](const TileObj_InMap& placed, LevelSession& session) -> DynamicObjPtr {
         if (placed.getLinkMap().empty()) return nullptr;
-        auto end = engine::makeRef<EndDrimo>();
+        auto end = engine::makeRef<ExitPipe>();
         end->setMode(session.getSessionMode());
         bool elsewhere = placed.getLinkTileX() != placed.getTileX() || placed.getLinkTileY() != placed.getTileY();
         end->classFlag = elsewhere && placed.getLinkMap() == session.getMap()->getNameFile() ? 1 : 0;
         return end;
     };
-    creators_["notification"] = [](const TileObj_InMap&, DrimoMain&) -> DynamicObjPtr {
-        return engine::makeRef<NotificationDrimo>();
+    creators_["notification"] = [](const TileObj_InMap&, LevelSession&) -> DynamicObjPtr {
+        return engine::makeRef<SignPost>();
     };
-    creators_["event"] = [](const TileObj_InMap&, DrimoMain&) -> DynamicObjPtr { return engine::makeRef<EventDrimo>(); };
+    creators_["event"] = [](const TileObj_InMap&, LevelSession&) -> DynamicObjPtr {
+        return engine::makeRef<EventTrigger>();
+    };
     for (const char* key : {"image_pipe", "image_house_top_1", "image_house_top_2", "image_house_top_3", "image_tree_1",
                             "image_tree_2"})
-        creators_[key] = [](const TileObj_InMap&, DrimoMain&) -> DynamicObjPtr { return engine::makeRef<ImageDrimo>(); };
+        creators_[key] = [](const TileObj_InMap&, LevelSession&) -> DynamicObjPtr {
+            return engine::makeRef<Decoration>();
+        };
     addEnemyAndBlockObjects(*this);
     addHazardAndSlopeObjects(*this);
 }
 
-DynamicObjPtr DynamicObjFactory::create(const TileObj_InMap& placed, DrimoMain& session) const
+DynamicObjPtr DynamicObjFactory::create(const TileObj_InMap& placed, LevelSession& session) const
 {
     auto it = creators_.find(placed.getData().key);
     return it == creators_.end() ? nullptr : it->second(placed, session);

@@ -8,17 +8,17 @@
 
 #include "platformer/dynamic_obj.h"
 
-class DrimoMain;
+class LevelSession;
 class TileObj_InMap;
 
 class DynamicObjFactory {
 public:
     // Builds the live object and applies its key's tweaks; null drops the placed object.
-    using Creator = std::function<DynamicObjPtr(const TileObj_InMap& placed, DrimoMain& session)>;
+    using Creator = std::function<DynamicObjPtr(const TileObj_InMap& placed, LevelSession& session)>;
 
     static DynamicObjFactory& shared();
 
-    DynamicObjPtr create(const TileObj_InMap& placed, DrimoMain& session) const;
+    DynamicObjPtr create(const TileObj_InMap& placed, LevelSession& session) const;
     bool hasKey(const std::string& key) const { return creators_.count(key) != 0; }
     // For a class that lives outside the table (tests, tools). Returns the creator it replaces
     // (empty when the key was free); registering an empty creator frees the key.

@@ -1,26 +1,26 @@
-#include "platformer/objects/area_jump_drimo.h"
-#include "platformer/objects/area_slip_drimo.h"
-#include "platformer/objects/area_slow_drimo.h"
-#include "platformer/objects/arrow_drimo.h"
+#include "platformer/objects/air_jump_area.h"
+#include "platformer/objects/booster_pad.h"
+#include "platformer/objects/deep_snow_area.h"
 #include "platformer/objects/dynamic_obj_factory.h"
-#include "platformer/objects/fire_drimo.h"
-#include "platformer/objects/highjump_drimo.h"
-#include "platformer/objects/line_drimo.h"
+#include "platformer/objects/fireball.h"
+#include "platformer/objects/ice_area.h"
 #include "platformer/objects/object_families.h"
-#include "platformer/objects/teleport_drimo.h"
-#include "platformer/objects/thorn_drimo.h"
+#include "platformer/objects/slope.h"
+#include "platformer/objects/spikes.h"
+#include "platformer/objects/springboard.h"
+#include "platformer/objects/wrap_portal.h"
 
 namespace {
 
 template <class T> void addPlain(DynamicObjFactory& factory, const char* key)
 {
-    factory.registerKey(key, [](const TileObj_InMap&, DrimoMain&) -> DynamicObjPtr { return engine::makeRef<T>(); });
+    factory.registerKey(key, [](const TileObj_InMap&, LevelSession&) -> DynamicObjPtr { return engine::makeRef<T>(); });
 }
 
 void addFire(DynamicObjFactory& factory, const char* key, bool vertical, float speed)
 {
-    factory.registerKey(key, [vertical, speed](const TileObj_InMap&, DrimoMain&) -> DynamicObjPtr {
-        auto fire = engine::makeRef<FireDrimo>();
+    factory.registerKey(key, [vertical, speed](const TileObj_InMap&, LevelSession&) -> DynamicObjPtr {
+        auto fire = engine::makeRef<Fireball>();
         fire->setVertical(vertical);
         fire->setSpeed(speed);
         return fire;
@@ -31,30 +31,30 @@ void addFire(DynamicObjFactory& factory, const char* key, bool vertical, float s
 
 void addHazardAndSlopeObjects(DynamicObjFactory& factory)
 {
-    addFire(factory, "fire_down", true, FireDrimo::kSpeed);
-    addFire(factory, "fire_up", true, -FireDrimo::kSpeed);
-    addFire(factory, "fire_right", false, FireDrimo::kSpeed);
-    addFire(factory, "fire_left", false, -FireDrimo::kSpeed);
-    addPlain<HighjumpDrimo>(factory, "highjump");
-    addPlain<AreaSlowDrimo>(factory, "area_slow");
-    addPlain<AreaSlipDrimo>(factory, "area_slip");
-    addPlain<AreaJumpDrimo>(factory, "area_jump");
-    addPlain<ThornDrimo>(factory, "thorn");
-    for (const char* key : {"line1", "line2", "line3", "line4"}) addPlain<LineDrimo>(factory, key);
+    addFire(factory, "fire_down", true, Fireball::kSpeed);
+    addFire(factory, "fire_up", true, -Fireball::kSpeed);
+    addFire(factory, "fire_right", false, Fireball::kSpeed);
+    addFire(factory, "fire_left", false, -Fireball::kSpeed);
+    addPlain<Springboard>(factory, "highjump");
+    addPlain<DeepSnowArea>(factory, "area_slow");
+    addPlain<IceArea>(factory, "area_slip");
+    addPlain<AirJumpArea>(factory, "area_jump");
+    addPlain<Spikes>(factory, "thorn");
+    for (const char* key : {"line1", "line2", "line3", "line4"}) addPlain<Slope>(factory, key);
     for (bool vertical : {true, false})
         factory.registerKey(vertical ? "teleport_y" : "teleport_x",
-                            [vertical](const TileObj_InMap&, DrimoMain&) -> DynamicObjPtr {
-                                auto portal = engine::makeRef<TeleportDrimo>();
+                            [vertical](const TileObj_InMap&, LevelSession&) -> DynamicObjPtr {
+                                auto portal = engine::makeRef<WrapPortal>();
                                 portal->setVertical(vertical);
                                 return portal;
                             });
-    const std::pair<const char*, int> arrows[] = {{"arrow_up", ArrowDrimo::kUp},
-                                                  {"arrow_down", ArrowDrimo::kDown},
-                                                  {"arrow_left", ArrowDrimo::kLeft},
-                                                  {"arrow_right", ArrowDrimo::kRight}};
+    const std::pair<const char*, int> arrows[] = {{"arrow_up", BoosterPad::kUp},
+                                                  {"arrow_down", BoosterPad::kDown},
+                                                  {"arrow_left", BoosterPad::kLeft},
+                                                  {"arrow_right", BoosterPad::kRight}};
     for (const auto& [key, direction] : arrows)
-        factory.registerKey(key, [direction = direction](const TileObj_InMap&, DrimoMain&) -> DynamicObjPtr {
-            auto arrow = engine::makeRef<ArrowDrimo>();
+        factory.registerKey(key, [direction = direction](const TileObj_InMap&, LevelSession&) -> DynamicObjPtr {
+            auto arrow = engine::makeRef<BoosterPad>();
             arrow->setDirection(direction);
             return arrow;
         });

@@ -2,7 +2,7 @@
 
 #include "core/sound_effect_helper.h"
 #include "core/utilities.h"
-#include "platformer/drimo_main.h"
+#include "platformer/level_session.h"
 #include "platformer/objects/block_contact.h"
 #include "platformer/objects/box_overlap.h"
 
@@ -15,19 +15,19 @@ engine::RefPtr<engine::Sprite> Stompo::createSprite(const char* frameName)
     return sprite;
 }
 
-bool Stompo::initWith(TileObj_InMap*, DrimoMain* session)
+bool Stompo::initWith(TileObj_InMap*, LevelSession* session)
 {
     const float s = static_cast<float>(session->getMap()->getSizeTile());
     setContentSize(engine::Size(kWidth, kHeight));
     setPositionX(getPositionX() + (s - kWidth) * 0.5f);
-    walkAnimation_ = engine::makeRef<AnimationDrimo>();
+    walkAnimation_ = engine::makeRef<FrameCycle>();
     for (int i = 1; i <= 8; ++i) {
         auto frame = createSprite(Utilities::shareUtilities()->format("enemy_move_walk_0%d.png", i));
         addChild(frame);
         walkAnimation_->pushBack(frame.get());
         walkFrames_.push_back(frame.get());
     }
-    deathAnimation_ = engine::makeRef<ActionAniDrimo>();
+    deathAnimation_ = engine::makeRef<OneShotAnimation>();
     for (int i = 1; i <= 6; ++i) {
         auto frame = createSprite(Utilities::shareUtilities()->format("enemy_move_death_0%d.png", i));
         frame->setBlendFunc(engine::BlendFunc::ADDITIVE);
@@ -46,7 +46,7 @@ void Stompo::dieHere()
     removeFromParent();
 }
 
-void Stompo::updateBegin(DrimoMain* session)
+void Stompo::updateBegin(LevelSession* session)
 {
     if (removed) return;
     const MapData& map = *session->getMap();
@@ -95,7 +95,7 @@ void Stompo::updateBegin(DrimoMain* session)
     for (engine::Sprite* frame : walkFrames_) frame->setFlippedX(direction_ >= 0);
 }
 
-void Stompo::updateEnd(DrimoMain* session)
+void Stompo::updateEnd(LevelSession* session)
 {
     if (removed) return;
     if (getPositionY() <= 0) {

@@ -3,9 +3,9 @@
 // invisible passable id, walks off any other ledge and falls. Landed on from above it dies and
 // bounces the hero; any other touch kills the hero. Blocks or rocks that come into it crush it.
 #include "engine/sprites/sprite.h"
-#include "platformer/action_ani_drimo.h"
-#include "platformer/animation_drimo.h"
 #include "platformer/dynamic_obj.h"
+#include "platformer/frame_cycle.h"
+#include "platformer/one_shot_animation.h"
 
 class MapData;
 
@@ -16,9 +16,9 @@ public:
     static constexpr float kBounceSpeed = 8.5f; // points per frame, for the hero landing on it
     static constexpr float kDeathSeconds = 0.3f; // seconds of the death animation
 
-    bool initWith(TileObj_InMap* placed, DrimoMain* session) override;
-    void updateBegin(DrimoMain* session) override;
-    void updateEnd(DrimoMain* session) override;
+    bool initWith(TileObj_InMap* placed, LevelSession* session) override;
+    void updateBegin(LevelSession* session) override;
+    void updateEnd(LevelSession* session) override;
     // Direction, x and y.
     void saveStatus(base::Data* data) override;
     void loadStatus(base::Data* data) override;
@@ -30,7 +30,7 @@ public:
 
     int getDirection() const { return direction_; }
     void setDirection(int direction) { direction_ = direction; }
-    ActionAniDrimo* getDeathAnimation() const { return deathAnimation_.get(); }
+    OneShotAnimation* getDeathAnimation() const { return deathAnimation_.get(); }
 
 private:
     bool occupied(const MapData& map, int x, int y) const;
@@ -39,7 +39,7 @@ private:
     int fallSpeed_ = -3;
     int direction_ = 1;
     int groundCounter_ = 1;
-    engine::RefPtr<AnimationDrimo> walkAnimation_;
+    engine::RefPtr<FrameCycle> walkAnimation_;
     std::vector<engine::Sprite*> walkFrames_;
-    engine::RefPtr<ActionAniDrimo> deathAnimation_;
+    engine::RefPtr<OneShotAnimation> deathAnimation_;
 };

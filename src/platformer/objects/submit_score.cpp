@@ -10,7 +10,7 @@
 #include "data/data.h"
 #include "net/my_char.h"
 #include "net/url_escape.h"
-#include "platformer/drimo_main.h"
+#include "platformer/level_session.h"
 #include "services/facebook_login.h"
 #include "ui/dod_irura.h"
 
@@ -41,7 +41,7 @@ SubmitScore::~SubmitScore()
     }
 }
 
-bool SubmitScore::initWith(DrimoMain* session, const std::string& codeText)
+bool SubmitScore::initWith(LevelSession* session, const std::string& codeText)
 {
     session_ = session;
     json_error_t error;
@@ -157,7 +157,7 @@ void SubmitScore::processSubmitToServer()
 void SubmitScore::unPauseAndGoToNextRound()
 {
     engine::RefPtr<SubmitScore> keep = engine::RefPtr<SubmitScore>::share(this);
-    DrimoMain* session = session_;
+    LevelSession* session = session_;
     session->decreasePause();
     removeFromParent();
     if (!targetMap.empty()) session->restart(targetMap, targetX, targetY);

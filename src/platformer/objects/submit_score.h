@@ -13,7 +13,7 @@ namespace base {
 class Data;
 }
 class DodIrura;
-class DrimoMain;
+class LevelSession;
 class FBLogin;
 class MyChar;
 
@@ -23,7 +23,7 @@ public:
     ~SubmitScore() override;
 
     // codeText: the event's JSON command; its "round" (a number in a string) is the round sent.
-    bool initWith(DrimoMain* session, const std::string& codeText);
+    bool initWith(LevelSession* session, const std::string& codeText);
     void checkLogin();
     void processSubmitToServer();
     void unPauseAndGoToNextRound();
@@ -52,7 +52,7 @@ private:
     void stopWaiting();
     void onLoginFinished(FBLogin* login, bool succeeded);
 
-    DrimoMain* session_ = nullptr;
+    LevelSession* session_ = nullptr;
     int round_ = -1;
     bool waiting_ = false;
     DodIrura* dialog_ = nullptr;

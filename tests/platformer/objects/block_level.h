@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "../drimo_session_support.h"
+#include "../level_session_support.h"
 
 namespace block_test {
 
@@ -48,7 +48,7 @@ protected:
         map->saveData(name);
     }
 
-    template <class T> static T* liveOf(DrimoMain* session)
+    template <class T> static T* liveOf(LevelSession* session)
     {
         for (const DynamicObjPtr& live : session->getLiveObjects())
             if (auto* found = dynamic_cast<T*>(live.get())) return found;
@@ -56,7 +56,7 @@ protected:
     }
 
     // Holds one direction (or none) on the session's controls.
-    static void hold(DrimoMain* session, bool left, bool right)
+    static void hold(LevelSession* session, bool left, bool right)
     {
         session->getLeftMarker()->setVisible(left);
         session->getRightMarker()->setVisible(right);

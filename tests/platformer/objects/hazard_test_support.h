@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "../drimo_session_support.h"
+#include "../level_session_support.h"
 #include "engine/io/file_utils.h"
 #include "platformer/objects/dynamic_obj_factory.h"
 #include "platformer/tile_obj_in_map.h"
@@ -73,7 +73,7 @@ inline std::vector<std::string> floorRows(int width, int height, int solidRows)
 class HazardTest : public session_test::SessionTest {
 protected:
     // Saves and opens the level with the hero on the start cell.
-    DrimoMain* play(const Level& level, int startX = 2, int startY = 2)
+    LevelSession* play(const Level& level, int startX = 2, int startY = 2)
     {
         save("field", level);
         return open("field", startX, startY);
@@ -81,7 +81,7 @@ protected:
 
     // A placed object of a catalogue entry changed by the test (a stretched size, another picture);
     // it comes alive on the next frame.
-    TileObj_InMap* place(DrimoMain* session, const std::string& key, int x, int y, int w = 0, int h = 0,
+    TileObj_InMap* place(LevelSession* session, const std::string& key, int x, int y, int w = 0, int h = 0,
                          const std::string& pic = "")
     {
         auto catalogue = ObjCatalogue::load();
@@ -92,7 +92,7 @@ protected:
         return session->getMap()->addTileObj(x, y, entry);
     }
 
-    template <class T> static T* liveOf(DrimoMain* session)
+    template <class T> static T* liveOf(LevelSession* session)
     {
         for (const DynamicObjPtr& live : session->getLiveObjects())
             if (auto* found = dynamic_cast<T*>(live.get())) return found;
@@ -100,14 +100,14 @@ protected:
     }
 
     // Lets the objects come alive, then freezes the session so the test drives the hooks.
-    void wakeAndHold(DrimoMain* session)
+    void wakeAndHold(LevelSession* session)
     {
         step(1);
         session->increasePause();
     }
 
     // The hero where the test wants him, as if he had been there since the frame began.
-    static Character* heroAt(DrimoMain* session, float x, float y, float speedX = 0, float speedY = 0)
+    static Character* heroAt(LevelSession* session, float x, float y, float speedX = 0, float speedY = 0)
     {
         Character* hero = session->getHero();
         hero->setPosition(x, y);

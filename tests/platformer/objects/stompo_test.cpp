@@ -16,7 +16,7 @@ TEST_F(BlockLevelTest, WalkerDropsOntoTheGroundExactlyAndWalksOnePointAFrame)
                        "..................................................", "##################################################",
                        "##################################################"},
               {{"stompo_right", 8, 4}});
-    DrimoMain* s = open("walk", 1, 2);
+    LevelSession* s = open("walk", 1, 2);
     step(2);
     Stompo* walker = liveOf<Stompo>(s);
     ASSERT_NE(walker, nullptr);
@@ -46,7 +46,7 @@ TEST_P(WalkerTurnTest, WalkerTurnsRoundFlush)
 {
     const TurnCase& c = GetParam();
     saveLevel("turn", c.rows, {{c.key, 6, 2}});
-    DrimoMain* s = open("turn", 0, 5);
+    LevelSession* s = open("turn", 0, 5);
     step(2);
     Stompo* walker = liveOf<Stompo>(s);
     ASSERT_NE(walker, nullptr);
@@ -91,7 +91,7 @@ TEST_F(BlockLevelTest, WalkerWalksOffAnUnmarkedLedgeAndIsGoneOnceItFallsOutOfThe
                       "..............................", "..............................", "##########....################",
                       "##########....################"},
               {{"stompo_right", 6, 2}});
-    DrimoMain* s = open("pit", 0, 5);
+    LevelSession* s = open("pit", 0, 5);
     step(2);
     Stompo* walker = liveOf<Stompo>(s);
     ASSERT_NE(walker, nullptr);
@@ -110,7 +110,7 @@ TEST_F(BlockLevelTest, LandingOnAWalkerBouncesTheHeroOffItsTopAndKillsIt)
                         "..............................", "..............................", "##############################",
                         "##############################"},
               {{"stompo_left", 8, 2}});
-    DrimoMain* s = open("stomp", 8, 5);
+    LevelSession* s = open("stomp", 8, 5);
     step(2);
     Stompo* walker = liveOf<Stompo>(s);
     ASSERT_NE(walker, nullptr);
@@ -129,7 +129,7 @@ TEST_F(BlockLevelTest, WalkingIntoAWalkerKillsTheHero)
                        "..............................", "..............................", "##############################",
                        "##############################"},
               {{"stompo_left", 8, 2}});
-    DrimoMain* s = open("side", 3, 2);
+    LevelSession* s = open("side", 3, 2);
     hold(s, false, true);
     ASSERT_TRUE(stepUntil([&] { return s->getHero()->dead; }, 120));
     ASSERT_NE(liveOf<Stompo>(s), nullptr);
@@ -142,7 +142,7 @@ TEST_F(BlockLevelTest, BlockComingIntoAWalkerCrushesIt)
                           "..............................", "..............................", "##############################",
                           "##############################"},
               {{"stompo_right", 8, 2}});
-    DrimoMain* s = open("crushed", 1, 2);
+    LevelSession* s = open("crushed", 1, 2);
     step(5);
     Stompo* walker = liveOf<Stompo>(s);
     ASSERT_NE(walker, nullptr);
@@ -162,7 +162,7 @@ TEST_F(BlockLevelTest, WalkerPutBackComesBackAtItsAnchorWalkingItsPlacedWay)
                        "############################################################",
                        "############################################################"},
               {{"stompo_left", 12, 2}});
-    DrimoMain* s = open("home", 2, 2);
+    LevelSession* s = open("home", 2, 2);
     step(2);
     Stompo* walker = liveOf<Stompo>(s);
     ASSERT_NE(walker, nullptr);

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "../../services/facebook_test_support.h"
-#include "../drimo_session_support.h"
+#include "../level_session_support.h"
 #include "core/resource_map_editor.h"
 #include "data/data.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/text/label.h"
-#include "platformer/objects/end_drimo.h"
-#include "platformer/objects/event_drimo.h"
+#include "platformer/objects/event_trigger.h"
+#include "platformer/objects/exit_pipe.h"
 #include "services/facebook_login.h"
 #include "ui/dod_irura.h"
 #include "ui/vez_ivured_ui.h"
@@ -43,7 +43,7 @@ protected:
         SessionTest::SetUp();
         engine::setLogSink([this](const std::string& line) { logLines.push_back(line); });
         // Every test starts on a fresh engine, so each loads the atlas it draws from.
-        ASSERT_TRUE(ResourceMapEditor::loadDrimoSpriteFrameCache());
+        ASSERT_TRUE(ResourceMapEditor::loadLevelSpriteFrameCache());
         controler = GameControler::create();
         scene_->addChild(controler);
         GameControler::setGameControler(controler.get());
@@ -76,7 +76,7 @@ protected:
         EXPECT_TRUE(stepUntil([&] { return submitOf(session) != nullptr; }, 60));
         return submitOf(session);
     }
-    static SubmitScore* submitOf(DrimoMain* s)
+    static SubmitScore* submitOf(LevelSession* s)
     {
         for (engine::Node* child : s->getChildren())
             if (auto* found = dynamic_cast<SubmitScore*>(child)) return found;
@@ -104,7 +104,7 @@ protected:
     }
 
     engine::RefPtr<GameControler> controler;
-    DrimoMain* session = nullptr;
+    LevelSession* session = nullptr;
     std::vector<std::string> logLines;
 };
 
@@ -251,15 +251,15 @@ TEST_F(SubmitScoreTest, SyncPointShowsASpinningMarkerInASquareBox)
     save("far", Level{{"....................", "....................", "####################"},
                       {{"start", {2, 1}}, {"event", {8, 1}}, {"event", {10, 1}}},
                       {{}, {"", 0, 0, R"({"type": "submit"})"}, {"", 0, 0, R"({"type": "n1", "c": "hi"})"}}});
-    DrimoMain* s = open("far");
+    LevelSession* s = open("far");
     step(2);
-    std::vector<EventDrimo*> events;
+    std::vector<EventTrigger*> events;
     for (const DynamicObjPtr& live : s->getLiveObjects())
-        if (auto* e = dynamic_cast<EventDrimo*>(live.get())) events.push_back(e);
+        if (auto* e = dynamic_cast<EventTrigger*>(live.get())) events.push_back(e);
     ASSERT_EQ(events.size(), 2u);
     if (events[0]->getChildren().empty()) std::swap(events[0], events[1]);
-    EventDrimo* sync = events[0];
-    const float side = static_cast<float>(EventDrimo::kSubmitMarkerSide - 2 * sync->getData().pos_x);
+    EventTrigger* sync = events[0];
+    const float side = static_cast<float>(EventTrigger::kSubmitMarkerSide - 2 * sync->getData().pos_x);
     EXPECT_EQ(sync->getContentSize().width, side);
     EXPECT_EQ(sync->getContentSize().height, side);
     ASSERT_EQ(sync->getChildren().size(), 1u);
@@ -334,7 +334,7 @@ protected:
 TEST_F(ExitSubmissionTest, OnlineExitSendsTheTimeAndANewRecordShowsTheBanner)
 {
     controler->setUserRegister("g42");
-    playToTheExit(DrimoMain::kModeOnline);
+    playToTheExit(LevelSession::kModeOnline);
     ASSERT_EQ(tunnel.size(), 1u);
     const long seconds = static_cast<long>(session->frameCounter.getValue() / 60);
     EXPECT_EQ(tunnel[0].url, scoreUrl("player_id=g42&fb_id=100200300&player_name=Anna_Berg&round=4&time_create=" +
@@ -360,7 +360,7 @@ class ExitAnswerTest : public ExitSubmissionTest, public ::testing::WithParamInt
 TEST_P(ExitAnswerTest, NoRecordNoBannerButTheNextMapAllTheSame)
 {
     controler->setUserRegister("g42");
-    playToTheExit(DrimoMain::kModeOnline);
+    playToTheExit(LevelSession::kModeOnline);
     ASSERT_EQ(tunnel.size(), 1u);
     const size_t banners = bannerCount();
     answerTunnel(0, GetParam().success, GetParam().body);
@@ -394,9 +394,9 @@ TEST_P(ExitWithoutSubmissionTest, GoesStraightOn)
 
 INSTANTIATE_TEST_SUITE_P(
     Exits, ExitWithoutSubmissionTest,
-    ::testing::Values(ExitWithoutSubmissionCase{"OfflineRoundMap", DrimoMain::kModeRounds, "4", "g42"},
-                      ExitWithoutSubmissionCase{"OnlineTutorial", DrimoMain::kModeOnline, "0", "g42"},
-                      ExitWithoutSubmissionCase{"OnlineWithoutPlayerId", DrimoMain::kModeOnline, "4", ""}),
+    ::testing::Values(ExitWithoutSubmissionCase{"OfflineRoundMap", LevelSession::kModeRounds, "4", "g42"},
+                      ExitWithoutSubmissionCase{"OnlineTutorial", LevelSession::kModeOnline, "0", "g42"},
+                      ExitWithoutSubmissionCase{"OnlineWithoutPlayerId", LevelSession::kModeOnline, "4", ""}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(ScoreRecordTest, CarriesWhoPassedWhichRoundInHowManySeconds)

@@ -132,8 +132,8 @@ TEST_P(AccountAppId, EveryActionChecksTheGameId) {
         const RequestFields fields = {{"username", "holly"}, {"password", "mistletoe"}, {"session", "x"}};
         RequestFields wrong = fields;
         wrong["game_id"] = "00000000-0000-0000-0000-000000000000";
-        EXPECT_EQ(readAnswer(api_.handle(action, wrong, "127.0.0.1")).errorCode, "INVALID_GAME_ID") << action;
-        EXPECT_EQ(readAnswer(api_.handle(action, fields, "127.0.0.1")).errorCode, "MISSING_FIELDS") << action;
+        EXPECT_EQ(readAnswer(api_.handle(action, wrong, "127.0.0.1").body).errorCode, "INVALID_GAME_ID") << action;
+        EXPECT_EQ(readAnswer(api_.handle(action, fields, "127.0.0.1").body).errorCode, "MISSING_FIELDS") << action;
     }
 }
 

@@ -62,7 +62,7 @@ protected:
 
     Answer call(const std::string& action, RequestFields fields, const std::string& peer = "127.0.0.1") {
         fields.emplace("game_id", kAppId);
-        return readAnswer(api_.handle(action, fields, peer));
+        return readAnswer(api_.handle(action, fields, peer).body);
     }
 
     Answer registerAs(const std::string& name, const std::string& password, RequestFields more = {}) {

@@ -1,0 +1,202 @@
+#pragma once
+// One play session of one level map: it loads the map, puts the hero on its start, builds the
+// backgrounds, controls and head-up display, and runs the per-frame loop (live objects, hero,
+// camera, activation, crush and death, coins and lives, the clock). A restart never resets a
+// session in place: a new session is built and takes the old one's place.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/notification_manager.h"
+#include "core/time_info.h"
+#include "data/data.h"
+#include "data/protected_value.h"
+#include "engine/input/key_code.h"
+#include "engine/input/touch.h"
+#include "engine/particles/particle_system.h"
+#include "engine/scene/node.h"
+#include "engine/sprites/sprite.h"
+#include "engine/text/label.h"
+#include "platformer/character.h"
+#include "platformer/dynamic_obj.h"
+#include "platformer/hero_motion.h"
+#include "platformer/map_data.h"
+#include "platformer/parallax_strip.h"
+#include "platformer/tile_dynamic_wait.h"
+
+class VezIvuredUI;
+
+class LevelSession : public engine::Node, public NotificationListener, public HeroWorld {
+public:
+    using SessionCallback = std::function<void(LevelSession* session)>;
+    using ReplacedCallback = std::function<void(LevelSession* oldSession, LevelSession* newSession)>;
+
+    static constexpr int kModeLocal = 1;
+    static constexpr int kModeRounds = 3;
+    static constexpr int kModeOnline = 4;
+    static constexpr int kCoinsPerLife = 10;
+    // Kept: a restart reopens a downloaded level from this file.
+    static constexpr const char* kCacheMapName = "cache_file_map";
+    static constexpr float kMapScale = 1.2f;
+    // The strip along the top of the screen that the back and restart buttons and the head-up
+    // display take, in screen points.
+    static constexpr float kHudBand = 88;
+
+    // Advanced once per session; picks the far parallax picture.
+    static int COUNT_BACK_GROUND;
+
+    LevelSession();
+    ~LevelSession() override;
+
+    // Opens the session. False when a local load failed (the caller then releases it).
+    bool initWith(engine::Node* lastScreen, const engine::Size& size, const std::string& mapName, int startX,
+                  int startY, const std::string& mapOwner);
+    // Builds the session from level-file bytes.
+    bool loadData(base::Data* data, const std::string& mapName);
+    void setLastScreen(engine::Node* screen);
+    void clickBack();
+
+    // --- services for level objects --------------------------------------------------------
+    void increasePause() { ++pauseCount_; }
+    void decreasePause() { --pauseCount_; }
+    int getPauseCount() const { return pauseCount_; }
+    void pushLog(const std::string& text);
+    void saveCharAt(const std::string& mapName, int x, int y);
+    // Continues at tile (x, y) of the named map in a new session, or ends the round.
+    void restart(const std::string& mapName, int x, int y);
+    // The hero's death is final for this attempt: a life for a retry, or the game is over.
+    void restart();
+    void visibleAllBt();
+    void setEmptyTile(int x, int y);
+    static void SHOW_NEWSCORE(int round, float delay);
+    // Starts decoding the background pictures every session shows, away from the game thread,
+    // so that the first level opened does not stop to decode them. Called at start-up.
+    static void prefetchBackgrounds();
+
+    // --- per frame ------------------------------------------------------------------------
+    void update(float dt) override;
+    void updateCharacter();
+    void displayCamera(float factor);
+    void checkCoin();
+    void getObjDynamic();
+    void updateEndObjDynamic();
+    void checkRebuildTile();
+
+    // --- input ------------------------------------------------------------------------------
+    virtual void onKeyPressed(engine::KeyCode key);
+    virtual void onKeyReleased(engine::KeyCode key);
+    void performListener(const TNOTIFICATION& kind, engine::Ref* payload) override;
+    void onTouchesBegan(const std::vector<engine::Touch*>& touches);
+    void onTouchesMoved(const std::vector<engine::Touch*>& touches);
+    void onTouchesEnded(const std::vector<engine::Touch*>& touches);
+    void checkBt();
+
+    // --- HeroWorld ----------------------------------------------------------------------------
+    int tileSize() const override { return map_ ? map_->getSizeTile() : 1; }
+    int8_t collisionId(int x, int y) const override { return map_->getTileIdData(x, y); }
+    void breakTile(int x, int y) override { setEmptyTile(x, y); }
+    void collectCoins() override { checkCoin(); }
+    void beforeCharMove() override;
+    void playJumpSound(bool small) override;
+    void setJumpMarkerShown(bool shown) override;
+
+    // --- read by objects, the round map and the runner ------------------------------------------
+    MapData* getMap() const { return map_.get(); }
+    Character* getHero() const { return hero_.get(); }
+    engine::Node* getLastScreen() const { return lastScreen_.get(); }
+    bool isLeftHeld() const { return leftMarker_ && leftMarker_->isVisible(); }
+    bool isRightHeld() const { return rightMarker_ && rightMarker_->isVisible(); }
+    bool isJumpMarkerShown() const { return jumpMarker_ && jumpMarker_->isVisible(); }
+    engine::Sprite* getLeftMarker() const { return leftMarker_; }
+    engine::Sprite* getRightMarker() const { return rightMarker_; }
+    engine::Node* getCameraNode() const { return cameraNode_; }
+    VezIvuredUI* getBackButton() const { return backButton_; }
+    VezIvuredUI* getRestartButton() const { return restartButton_; }
+    engine::Rect getCameraRect() const;
+    // The part of the camera's view, in map points, that nothing of the head-up display covers.
+    engine::Rect getReadableArea() const;
+    const std::vector<DynamicObjPtr>& getLiveObjects() const { return liveObjects_; }
+    void addTileRestorer(int id, int column, int row);
+    const std::string& getMapName() const { return mapName_; }
+    const std::string& getSaveMap() const { return saveMap_; }
+    int getSaveX() const { return saveX_; }
+    int getSaveY() const { return saveY_; }
+    int getSessionMode() const { return sessionMode_; }
+    void setSessionMode(int mode) { sessionMode_ = mode; }
+    const std::string& getMapOwner() const { return mapOwner_; }
+    const std::string& getMusicPath() const { return musicPath_; }
+    void setMusicPath(const std::string& path) { musicPath_ = path; }
+    HeroInput& getInput() { return input_; }
+
+    ProtectedLong frameCounter;
+    ProtectedInt coins;
+    ProtectedInt lives;
+
+    SessionCallback onLoaded;
+    SessionCallback onLoadFailed;
+    SessionCallback onSaved;
+    SessionCallback onClosed;
+    ReplacedCallback onReplaced;
+    SessionCallback onFinished;
+
+private:
+    // Keeps the level's bytes as "cache_file_map", which the restart of a downloaded map opens.
+    void saveCacheCopy(const base::Data& data);
+    void buildBackgrounds();
+    void buildControls();
+    void buildHud();
+    void buildBackAndRestart();
+    void placeHero();
+    void openLoadedSession();
+    void takeOver(LevelSession* fresh, const std::string& mapName, int x, int y);
+    void showFailedOrGameOver();
+    void confirmQuit();
+    void confirmReturnToSave();
+    void refreshCoinLabel();
+    void refreshLivesLabel();
+    void showLifeGained();
+    void dropJumpTouch();
+    void putBack(DynamicObj* live, bool atAnchor);
+    engine::Rect grownCamera(int tiles) const;
+
+    engine::RefPtr<engine::Node> lastScreen_;
+    engine::RefPtr<MapData> map_;
+    engine::RefPtr<Character> hero_;
+    std::vector<DynamicObjPtr> liveObjects_;
+    std::vector<engine::RefPtr<TileDynamicWait>> tileRestorers_;
+    engine::Node* cameraNode_ = nullptr;
+    engine::Node* cameraNode2_ = nullptr;
+    engine::Vec2 cameraTarget_{-1, -1};
+    bool verticalFollow_ = false;
+    engine::ParticleSystem* snow_ = nullptr;
+    std::string mapName_;
+    int startX_ = -1;
+    int startY_ = -1;
+    std::string saveMap_;
+    int saveX_ = -1;
+    int saveY_ = -1;
+    std::string mapOwner_;
+    std::string musicPath_;
+    int sessionMode_ = kModeLocal;
+    int pauseCount_ = 0;
+    HeroInput input_;
+    int jumpTouchAge_ = 0;
+    TimeInfo timeDisplay_;
+
+    // Controls and head-up display.
+    engine::Node* controlsPanel_ = nullptr;
+    engine::Sprite* leftButton_ = nullptr;
+    engine::Sprite* rightButton_ = nullptr;
+    engine::Sprite* leftMarker_ = nullptr;
+    engine::Sprite* rightMarker_ = nullptr;
+    engine::Sprite* jumpButton_ = nullptr;
+    engine::Sprite* jumpMarker_ = nullptr;
+    VezIvuredUI* backButton_ = nullptr;
+    VezIvuredUI* restartButton_ = nullptr;
+    std::vector<engine::RefPtr<engine::Touch>> touches_;
+    engine::Label* timerLabel_ = nullptr;
+    engine::Label* coinLabel_ = nullptr;
+    engine::Label* livesLabel_ = nullptr;
+    ParallaxStrip* farBack_ = nullptr;
+    ParallaxStrip* nearBack_ = nullptr;
+};

@@ -1,0 +1,434 @@
+// The session's controls, head-up display and dialogs: what the player sees and touches around
+// the map.
+#include <cstdio>
+
+#include "controller/game_controler.h"
+#include "core/utilities.h"
+#include "engine/actions/actions_instant.h"
+#include "engine/actions/actions_interval.h"
+#include "engine/render/texture_cache.h"
+#include "engine/sprites/scale9_sprite.h"
+#include "platformer/level_session.h"
+#include "platformer/level_sounds.h"
+#include "platformer/session_dialog.h"
+#include "ui/vez_ivured_ui.h"
+
+namespace {
+
+constexpr const char* kFont = "fonts/myriadprobold.ttf";
+constexpr const char* kStillBack = "common_back/rozuv_back_01.png";
+constexpr const char* kNearBack = "common_back/rozuv_loop_03.png";
+// The far scrolling picture takes turns between these two (see buildBackgrounds).
+constexpr const char* kFarBacks[] = {"common_back/rozuv_loop_01.png", "common_back/rozuv_loop_02.png"};
+
+engine::RefPtr<engine::Sprite> frame(const char* name) { return engine::Sprite::createWithSpriteFrameName(name); }
+
+engine::RefPtr<engine::Label> hudLabel(const std::string& text, float size, engine::TextHAlignment align)
+{
+    auto label = engine::Label::createWithTTF(text, kFont, size, engine::Size(0, 0), align);
+    label->enableOutline(engine::Color4B(0, 0, 0, 80), 2);
+    label->setAdditionalKerning(-4);
+    return label;
+}
+
+// Shown once at the start: wait, fade in, wait, fade out, gone.
+void runHint(engine::Node* hint)
+{
+    hint->setOpacity(0);
+    hint->runAction(engine::Sequence::create({engine::DelayTime::create(0.5f), engine::FadeIn::create(0.5f),
+                                              engine::DelayTime::create(0.5f), engine::FadeOut::create(0.5f),
+                                              engine::RemoveSelf::create()}));
+}
+
+engine::RefPtr<engine::Sprite> hintPicture(const char* name)
+{
+    auto hint = frame(name);
+    hint->setBlendFunc(engine::BlendFunc::ADDITIVE);
+    return hint;
+}
+
+bool isLowerPart(const engine::Vec2& p, float height) { return p.y <= 0.8f * height; }
+
+} // namespace
+
+void LevelSession::prefetchBackgrounds()
+{
+    engine::TextureCache::getInstance().prefetch({kStillBack, kFarBacks[0], kFarBacks[1], kNearBack});
+}
+
+void LevelSession::buildBackgrounds()
+{
+    int before = COUNT_BACK_GROUND;
+    COUNT_BACK_GROUND = before <= 0 ? 1 + Utilities::random() % 4 : before % 4 + 1;
+    int loopPicture = (before / 2) % 2 + 1;
+    const engine::Size area = getContentSize();
+
+    auto still = engine::Sprite::create(kStillBack);
+    still->setBlendFunc(engine::BlendFunc::DISABLE);
+    still->setAnchorPoint(engine::Vec2(1, 1));
+    still->setPosition(area.width, area.height);
+    engine::Size picture = still->getContentSize();
+    if (picture.width > 0 && picture.height > 0)
+        still->setScale(std::max(area.width / picture.width, area.height / picture.height));
+    addChild(still, -4);
+
+    char farName[64];
+    std::snprintf(farName, sizeof farName, "common_back/rozuv_loop_0%d.png", loopPicture);
+    auto far = engine::makeRef<ParallaxStrip>();
+    far->setScaleBack(2);
+    far->initWith(farName, area.width);
+    addChild(far, -4);
+    farBack_ = far.get();
+    auto near = engine::makeRef<ParallaxStrip>();
+    near->setScaleBack(2);
+    near->setParallax(0.7f);
+    near->initWith(kNearBack, area.width);
+    addChild(near, -4);
+    nearBack_ = near.get();
+}
+
+void LevelSession::buildControls()
+{
+    const engine::Size area = getContentSize();
+    auto panel = engine::Node::create();
+    panel->setRotation(30);
+    panel->setPosition(-34, 110);
+    addChild(panel, -2);
+    controlsPanel_ = panel.get();
+
+    auto left = frame("button_left.png");
+    auto right = frame("button_right.png");
+    const engine::Size lw = left->getContentSize();
+    const engine::Size rw = right->getContentSize();
+    left->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    left->setPosition(lw.width / 2 + 50, lw.height / 2 + 40);
+    right->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    right->setPosition(lw.width + rw.width / 2 + 100, rw.height / 2 + 40);
+    panel->addChild(left, -2);
+    panel->addChild(right, -2);
+    leftButton_ = left.get();
+    rightButton_ = right.get();
+
+    auto jump = frame("button_fire.png");
+    const engine::Size jw = jump->getContentSize();
+    jump->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    jump->setPosition(area.width - jw.width / 2 - 50, jw.height / 2 + 40);
+    addChild(jump, -2);
+    jumpButton_ = jump.get();
+
+    struct MarkerSlot {
+        engine::Sprite* button;
+        const char* picture;
+        engine::Sprite** marker;
+    } slots[] = {{leftButton_, "button_left1.png", &leftMarker_},
+                 {rightButton_, "button_right1.png", &rightMarker_},
+                 {jumpButton_, "button_fire1.png", &jumpMarker_}};
+    for (const MarkerSlot& slot : slots) {
+        auto marker = frame(slot.picture);
+        marker->setAnchorPoint(engine::Vec2(0, 0));
+        marker->setPosition(0, 0);
+        marker->setVisible(false);
+        slot.button->addChild(marker);
+        slot.button->setCascadeOpacityEnabled(true);
+        slot.button->setOpacity(0);
+        *slot.marker = marker.get();
+    }
+
+    auto hints = engine::Node::create();
+    panel->addChild(hints, -1);
+    for (float x : {left->getPositionX() - 36, right->getPositionX() + 36}) {
+        auto hint = hintPicture("button_jump_bound.png");
+        hint->setAnchorPoint(engine::Vec2(0.5f, 0));
+        hint->setPosition(x, -80);
+        hints->addChild(hint);
+        runHint(hint.get());
+    }
+    auto jumpHint = hintPicture("button_jump_bound.png");
+    jumpHint->setAnchorPoint(engine::Vec2(1, 0));
+    jumpHint->setPosition(jump->getPositionX() + jw.width / 2 + 25, 10);
+    addChild(jumpHint, -1);
+    runHint(jumpHint.get());
+}
+
+void LevelSession::buildBackAndRestart()
+{
+    const engine::Size area = getContentSize();
+    auto makeButton = [](const char* normal, const char* pressed) {
+        auto button = VezIvuredUI::create();
+        button->initWithTwoPath(frame(normal).get(), frame(pressed).get());
+        button->setAnchorPoint(engine::Vec2(0, 1));
+        return button;
+    };
+    float restartX = 6;
+    if (lastScreen_) {
+        auto back = makeButton("buttons_back.png", "buttons_back_selected.png");
+        back->setPosition(12, area.height - 6);
+        back->marginRight = 0;
+        back->callbackClick = [this](VezIvured*) { confirmQuit(); };
+        addChild(back, -2);
+        backButton_ = back.get();
+        restartX = back->getBoundingBox().getMaxX() + 6;
+    }
+    auto restart = makeButton("buttons_restart.png", "buttons_restart_selected.png");
+    restart->setPosition(restartX, area.height - 6);
+    if (backButton_) restart->marginLeft = 0;
+    restart->callbackClick = [this](VezIvured*) { confirmReturnToSave(); };
+    restart->setVisible(false);
+    restart->setOpacity(0);
+    restart->setCascadeOpacityEnabled(true);
+    addChild(restart, -2);
+    restartButton_ = restart.get();
+    restart->runAction(engine::Sequence::create(
+        {engine::DelayTime::create(0.5f), engine::Show::create(), engine::FadeIn::create(0.5f)}));
+
+    const float h = restart->getContentSize().height;
+    auto hint = hintPicture("button_left_bound.png");
+    hint->setRotation(-90);
+    hint->setAnchorPoint(engine::Vec2(1, 1));
+    hint->setPosition(-5, h + 5);
+    auto text = engine::Label::createWithTTF("Refresh stage", kFont, 32, engine::Size(440, 0),
+                                             engine::TextHAlignment::RIGHT, engine::TextVAlignment::CENTER);
+    text->setTextColor(engine::Color4B(91, 211, 241, 255));
+    text->setBlendFunc(engine::BlendFunc::ADDITIVE);
+    text->setAnchorPoint(engine::Vec2(1, 0.5f));
+    // The text sits on the button, not on the hint: inside the rotated picture it would be turned
+    // on its side and carried far above the button. It fades with the hint instead.
+    text->setPosition(hint->getContentSize().height - 30, h / 2 - 6);
+    restart->addChild(hint);
+    restart->addChild(text);
+    runHint(hint.get());
+    runHint(text.get());
+}
+
+void LevelSession::buildHud()
+{
+    const engine::Size area = getContentSize();
+    auto clock = frame("alarm_clock2.png");
+    clock->setAnchorPoint(engine::Vec2(1, 1));
+    clock->setPosition(area.width - 7, area.height - 7);
+    addChild(clock, -2);
+    auto timer = hudLabel("", 30, engine::TextHAlignment::RIGHT);
+    timer->setAnchorPoint(engine::Vec2(1, 0.5f));
+    timer->setPosition(clock->getPositionX() - clock->getContentSize().width - 6,
+                       clock->getPositionY() - clock->getContentSize().height / 2 - 4);
+    addChild(timer, -2);
+    timerLabel_ = timer.get();
+
+    auto coin = frame("tile-6.png");
+    coin->setAnchorPoint(engine::Vec2(1, 1));
+    coin->setPosition(area.width - 7, area.height - 44);
+    coin->setScale(0.9f);
+    addChild(coin, -2);
+    const engine::Size icon = coin->getContentSize();
+    char perLife[16];
+    std::snprintf(perLife, sizeof perLife, "/%d", kCoinsPerLife);
+    auto per = hudLabel(perLife, 28, engine::TextHAlignment::LEFT);
+    per->setTextColor(engine::Color4B(255, 255, 0, 255));
+    per->setAnchorPoint(engine::Vec2(1, 0.5f));
+    per->setPosition(coin->getPositionX() - icon.width + 2, coin->getPositionY() - icon.height / 2 - 6);
+    addChild(per, -2);
+    auto count = hudLabel("", 30, engine::TextHAlignment::RIGHT);
+    count->setAnchorPoint(engine::Vec2(1, 0.5f));
+    count->setPosition(coin->getPositionX() - icon.width - per->getContentSize().width,
+                       coin->getPositionY() - icon.height / 2 - 6);
+    addChild(count, -2);
+    coinLabel_ = count.get();
+    refreshCoinLabel();
+
+    auto name = hudLabel("Norrik\n x   ", 30, engine::TextHAlignment::LEFT);
+    name->setTextColor(engine::Color4B(228, 136, 96, 255));
+    name->setAnchorPoint(engine::Vec2(1, 1));
+    name->setPosition(area.width - 200, area.height - 7);
+    addChild(name, -2);
+    auto livesCount = hudLabel("", 30, engine::TextHAlignment::LEFT);
+    livesCount->setAnchorPoint(engine::Vec2(1, 0.5f));
+    livesCount->setPosition(name->getPosition() + engine::Vec2(-32, -62));
+    addChild(livesCount, -2);
+    livesLabel_ = livesCount.get();
+    refreshLivesLabel();
+}
+
+void LevelSession::refreshCoinLabel()
+{
+    if (coinLabel_) coinLabel_->setString(std::to_string(coins.getValue()));
+}
+
+void LevelSession::refreshLivesLabel()
+{
+    if (livesLabel_) livesLabel_->setString(std::to_string(lives.getValue()));
+}
+
+void LevelSession::visibleAllBt()
+{
+    const std::initializer_list<engine::Node*> buttons = {leftButton_, rightButton_, jumpButton_, backButton_,
+                                                          restartButton_};
+    for (engine::Node* n : buttons)
+        if (n) n->setVisible(false);
+}
+
+// --- touches and keys ---------------------------------------------------------------------------
+
+void LevelSession::onTouchesBegan(const std::vector<engine::Touch*>& touches)
+{
+    const engine::Size area = getContentSize();
+    for (engine::Touch* t : touches) {
+        engine::Vec2 p = convertToNodeSpace(t->getLocation());
+        if (input_.jumpTouch == HeroInput::kNoTouch && isLowerPart(p, area.height) && p.x >= area.width / 2) {
+            input_.jumpTouch = t->getId();
+            setJumpMarkerShown(true);
+            jumpTouchAge_ = 0;
+        }
+        touches_.push_back(engine::RefPtr<engine::Touch>::share(t));
+    }
+    checkBt();
+}
+
+void LevelSession::onTouchesMoved(const std::vector<engine::Touch*>&) { checkBt(); }
+
+void LevelSession::onTouchesEnded(const std::vector<engine::Touch*>& touches)
+{
+    for (engine::Touch* t : touches) {
+        if (t->getId() == input_.jumpTouch) {
+            input_.jumpTouch = HeroInput::kNoTouch;
+            setJumpMarkerShown(false);
+        }
+        std::erase_if(touches_, [t](const engine::RefPtr<engine::Touch>& held) { return held.get() == t; });
+    }
+    checkBt();
+}
+
+void LevelSession::checkBt()
+{
+    const engine::Size area = getContentSize();
+    bool left = false;
+    bool right = false;
+    const float middle = (leftButton_->getPositionX() + rightButton_->getPositionX()) / 2;
+    for (size_t i = touches_.size(); i-- > 0;) {
+        engine::Vec2 p = convertToNodeSpace(touches_[i]->getLocation());
+        if (!isLowerPart(p, area.height) || p.x >= area.width / 2) continue;
+        engine::Vec2 inPanel = controlsPanel_->convertToNodeSpace(touches_[i]->getLocation());
+        if (inPanel.x < middle) left = true;
+        else if (inPanel.x < area.width / 2) right = true;
+    }
+    leftMarker_->setVisible(left);
+    rightMarker_->setVisible(right);
+}
+
+void LevelSession::onKeyPressed(engine::KeyCode key)
+{
+    if (!leftMarker_) return;
+    if (key == engine::KeyCode::KEY_LEFT_ARROW) leftMarker_->setVisible(true);
+    else if (key == engine::KeyCode::KEY_RIGHT_ARROW) rightMarker_->setVisible(true);
+    else if (key == engine::KeyCode::KEY_SPACE) input_.jumpKeyFrame = static_cast<int>(frameCounter.getValue());
+}
+
+void LevelSession::onKeyReleased(engine::KeyCode key)
+{
+    if (!leftMarker_) return;
+    if (key == engine::KeyCode::KEY_LEFT_ARROW) leftMarker_->setVisible(false);
+    else if (key == engine::KeyCode::KEY_RIGHT_ARROW) rightMarker_->setVisible(false);
+    else if (key == engine::KeyCode::KEY_SPACE) setJumpMarkerShown(false);
+}
+
+// --- dialogs and messages -------------------------------------------------------------------------
+
+void LevelSession::confirmQuit()
+{
+    increasePause();
+    showSessionDialog(
+        this,
+        {"Quit Game",
+         "Current Life and Coin will be lose",
+         0.45f,
+         28,
+         {{"NO", BT_LEFT, BT_COLOR_GREEN, [this] { decreasePause(); }}, {"YES", BT_RIGHT, BT_COLOR_GREEN, [this] {
+                                                                             decreasePause();
+                                                                             clickBack();
+                                                                         }}}});
+}
+
+void LevelSession::confirmReturnToSave()
+{
+    increasePause();
+    showSessionDialog(this,
+                      {"Return to last Save Point",
+                       "Will you be lost one life for this action?",
+                       0.45f,
+                       28,
+                       {{"NO", BT_LEFT, BT_COLOR_GREEN, [this] { decreasePause(); }},
+                        {"YES", BT_RIGHT, BT_COLOR_GREEN, [this] {
+                             decreasePause();
+                             if (lives <= 0) {
+                                 increasePause();
+                                 showSessionDialog(this,
+                                                   {"Can't return to last Save Point",
+                                                    "Sorry, you are not have life\nfor this action",
+                                                    0.45f,
+                                                    28,
+                                                    {{"OK", BT_CENTER, BT_COLOR_GREEN, [this] { decreasePause(); }}}});
+                             } else {
+                                 restart();
+                             }
+                         }}}});
+}
+
+void LevelSession::pushLog(const std::string& text)
+{
+    const engine::Size area = getContentSize();
+    auto panel = engine::Scale9Sprite::createWithSpriteFrameName("dialog_back_03.png", engine::Rect(40, 46, 1, 1));
+    panel->setContentSize(engine::Size(400, 200));
+    panel->setAnchorPoint(engine::Vec2(0.5f, 1));
+    panel->setPosition(area.width / 2, area.height - 40);
+    panel->setCascadeOpacityEnabled(true);
+    auto label = engine::Label::createWithTTF(text, kFont, 26, engine::Size(340, 140));
+    label->setTextColor(engine::Color4B(139, 139, 139, 255));
+    label->setAnchorPoint(engine::Vec2(0.5f, 1));
+    label->setPosition(200, 170);
+    panel->addChild(label);
+    panel->setOpacity(0);
+    addChild(panel, 0);
+    panel->runAction(engine::Sequence::create({engine::FadeIn::create(0.1f), engine::DelayTime::create(3),
+                                               engine::FadeOut::create(0.2f), engine::RemoveSelf::create()}));
+}
+
+void LevelSession::SHOW_NEWSCORE(int round, float delay)
+{
+    GameControler* controler = GameControler::sharedGameControler();
+    engine::Node* node = controler ? controler->getNotificationNode() : nullptr;
+    if (!node) return;
+    constexpr float kWidth = 600, kHeight = 122;
+    auto banner = engine::Scale9Sprite::createWithSpriteFrameName("dialog_back_03.png", engine::Rect(40, 46, 1, 1));
+    banner->setContentSize(engine::Size(kWidth, kHeight));
+    banner->setAnchorPoint(engine::Vec2(0.5f, 1));
+    banner->setPosition(node->getContentSize().width / 2, node->getContentSize().height - 10);
+    banner->setCascadeOpacityEnabled(true);
+    auto picture = engine::Sprite::create("ResourceCommon/avatar_defause.png");
+    picture->setAnchorPoint(engine::Vec2(0, 1));
+    picture->setPosition(30, 92);
+    banner->addChild(picture);
+    auto ring = engine::Sprite::createWithSpriteFrameName("ring.png");
+    ring->setAnchorPoint(engine::Vec2(1, 1));
+    ring->setPosition(kWidth, kHeight);
+    banner->addChild(ring);
+    char text[160];
+    const std::string user = controler->getUserRegister();
+    if (round == 0) std::snprintf(text, sizeof text, "Congratulations\nYou had completed tutorial");
+    else if (user.empty())
+        std::snprintf(text, sizeof text, "Congratulations\nYou got new hight score in round %d", round);
+    else std::snprintf(text, sizeof text, "%s\nYou got new hight score in round %d", user.c_str(), round);
+    // The text keeps between the picture and the bell and may take three lines, so a long line
+    // wraps instead of being cut off or hidden under the bell.
+    const float textLeft = 30 + picture->getContentSize().width + 12;
+    const float textRight = kWidth - ring->getContentSize().width - 4;
+    auto label = engine::Label::createWithTTF(text, kFont, 22, engine::Size(textRight - textLeft, 0));
+    label->setTextColor(engine::Color4B(120, 120, 120, 255));
+    label->setAnchorPoint(engine::Vec2(0, 0.5f));
+    label->setPosition(textLeft, kHeight / 2 - 4);
+    banner->addChild(label);
+    banner->setOpacity(0);
+    node->addChild(banner);
+    banner->runAction(engine::Sequence::create({engine::DelayTime::create(delay), engine::FadeIn::create(0.1f),
+                                                engine::CallFunc::create([] { level_sounds::unlockMap(); }),
+                                                engine::DelayTime::create(6), engine::FadeOut::create(0.2f),
+                                                engine::RemoveSelf::create()}));
+}

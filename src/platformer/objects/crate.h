@@ -1,0 +1,13 @@
+#pragma once
+// A static crate: solid through the invisible cells it writes under itself. Its cells stay solid
+// after it is put back, and its return fills them again.
+#include "platformer/dynamic_obj.h"
+
+class Crate : public DynamicObj {
+public:
+    bool initWith(TileObj_InMap* placed, LevelSession* session) override;
+    void updateBegin(LevelSession*) override {}
+    void updateEnd(LevelSession*) override {}
+    void saveStatus(base::Data*) override {}
+    void loadStatus(base::Data*) override {}
+};

@@ -1,0 +1,13 @@
+#pragma once
+// A decoration: a picture standing on its box, with no behaviour. Background ones (zOrder below
+// -1) are shown faded so they never read as something to stand on.
+#include "platformer/dynamic_obj.h"
+
+class Decoration : public DynamicObj {
+public:
+    bool initWith(TileObj_InMap* placed, LevelSession* session) override;
+    void updateBegin(LevelSession*) override {}
+    void updateEnd(LevelSession*) override {}
+    void saveStatus(base::Data*) override {}
+    void loadStatus(base::Data*) override {}
+};

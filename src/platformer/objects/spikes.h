@@ -1,0 +1,13 @@
+#pragma once
+// A row of spikes on the ground: landing on them kills, hitting them from below only bumps the
+// head, and walking into their side stops the hero like a wall.
+#include "platformer/dynamic_obj.h"
+
+class Spikes : public DynamicObj {
+public:
+    bool initWith(TileObj_InMap* placed, LevelSession* session) override;
+    void updateBegin(LevelSession*) override {}
+    void updateEnd(LevelSession* session) override;
+    void saveStatus(base::Data*) override {}
+    void loadStatus(base::Data*) override {}
+};

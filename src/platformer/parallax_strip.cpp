@@ -1,0 +1,38 @@
+#include "platformer/parallax_strip.h"
+
+#include <cmath>
+
+#include "engine/sprites/sprite.h"
+
+bool ParallaxStrip::initWith(const std::string& pictureFile, float visibleWidth)
+{
+    auto strip = engine::Node::create();
+    strip_ = strip.get();
+    addChild(strip);
+    float sum = 0;
+    float copyWidth = 0;
+    do {
+        auto copy = engine::Sprite::create(pictureFile);
+        copy->setAnchorPoint(engine::Vec2(0, 0));
+        copy->setPosition(sum, 0);
+        copy->setScale(scale_);
+        copy->setOpacity(150);
+        copy->setBlendFunc(engine::BlendFunc::ALPHA_PREMULTIPLIED);
+        copy->setColor(engine::Color3B::WHITE);
+        copyWidth = copy->getContentSize().width * scale_;
+        strip_->addChild(copy);
+        // Neighbours overlap a little so no seam shows between them.
+        sum += copyWidth - 0.3f;
+    } while (copyWidth > 1 && sum <= visibleWidth + copyWidth);
+    tileWidth_ = copyWidth - 0.3f;
+    return true;
+}
+
+void ParallaxStrip::updateWith(float mapX)
+{
+    if (tileWidth_ <= 0) return;
+    float x = mapX * parallax_;
+    x = x - tileWidth_ * std::trunc(x / tileWidth_);
+    if (x > 0) x -= tileWidth_;
+    strip_->setPositionX(x);
+}
