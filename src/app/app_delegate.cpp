@@ -1,6 +1,6 @@
 #include "app/app_delegate.h"
 
-#include "controller/game_controler.h"
+#include "controller/game_controller.h"
 #include "core/native_adapter.h"
 #include "core/notification_manager.h"
 #include "core/resource_map_editor.h"
@@ -84,24 +84,24 @@ void AppDelegate::goLogin()
         director.runWithScene(scene);
     }
 
-    auto controler = GameControler::create();
-    scene->addChild(controler);
-    GameControler::setGameControler(controler.get());
+    auto controller = GameController::create();
+    scene->addChild(controller);
+    GameController::setInstance(controller.get());
 
     auto first = UiVelkFist::create();
-    controler->getUINode()->addChild(first);
-    tellAboutUnreadableSettings(*controler);
+    controller->getUINode()->addChild(first);
+    tellAboutUnreadableSettings(*controller);
 }
 
-void AppDelegate::tellAboutUnreadableSettings(GameControler& controler)
+void AppDelegate::tellAboutUnreadableSettings(GameController& controller)
 {
     const auto& store = engine::UserDefault::getInstance();
     if (!store.getUnreadableCopyPath().empty())
-        controler.pushLogError("Your settings and keys could not be read. They were kept aside as %s; the game "
-                               "starts with its defaults.",
-                               store.getUnreadableCopyPath().c_str());
+        controller.pushLogError("Your settings and keys could not be read. They were kept aside as %s; the game "
+                                "starts with its defaults.",
+                                store.getUnreadableCopyPath().c_str());
     else if (store.isKeptOffFile())
-        controler.pushLogError("Your settings and keys could not be read; changes made now will not be kept.");
+        controller.pushLogError("Your settings and keys could not be read; changes made now will not be kept.");
 }
 
 void AppDelegate::applicationDidEnterBackground()
@@ -121,5 +121,5 @@ void AppDelegate::applicationWillEnterForeground()
     active_ = true;
     engine::log("applicationWillEnterForeground");
     engine::Director::getInstance().startAnimation();
-    if (GameControler* controler = GameControler::sharedGameControler()) controler->applicationWillEnterForeground();
+    if (GameController* controller = GameController::getInstance()) controller->applicationWillEnterForeground();
 }

@@ -2,7 +2,7 @@
 // The game's side of the application: launch, background and foreground.
 #include "engine/platform/application.h"
 
-class GameControler;
+class GameController;
 
 class AppDelegate : public engine::Application {
 public:
@@ -21,7 +21,7 @@ public:
 private:
     // A settings file that could not be read was kept aside, and the player should know why
     // the keys and window are back to their defaults.
-    static void tellAboutUnreadableSettings(GameControler& controler);
+    static void tellAboutUnreadableSettings(GameController& controller);
 
     bool active_ = true;
 };
