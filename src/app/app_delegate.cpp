@@ -5,6 +5,7 @@
 #include "core/notification_manager.h"
 #include "core/resource_map_editor.h"
 #include "core/sound_effect_helper.h"
+#include "core/string_in_game.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/input/key_map.h"
 #include "engine/io/user_default.h"
@@ -52,6 +53,8 @@ bool AppDelegate::applicationDidFinishLaunching()
     }
     SoundEffectHelper::shareSoundEffectHelper();
     KeyBindings::load(engine::UserDefault::getInstance()).applyTo(engine::KeyMap::getInstance());
+    StringInGame::sharedStringInGame()->setLanguage(
+        StringInGame::languageOfCode(engine::UserDefault::getInstance().getStringForKey(StringInGame::kLanguageKey)));
     installDesktopFacebook();
     CredentialStore::install(std::make_unique<SecretServiceCredentialStore>());
     // A development address in the settings points the account login at that service.

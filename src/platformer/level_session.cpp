@@ -333,6 +333,13 @@ engine::Rect LevelSession::getCameraRect() const
     return engine::Rect(cameraNode_->getPosition(), cameraNode_->getContentSize());
 }
 
+engine::Rect LevelSession::getReadableArea() const
+{
+    engine::Rect view = getCameraRect();
+    view.size.height -= kHudBand / kMapScale;
+    return view;
+}
+
 engine::Rect LevelSession::grownCamera(int tiles) const
 {
     engine::Rect r = getCameraRect();

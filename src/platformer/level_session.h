@@ -38,6 +38,9 @@ public:
     // Kept: a restart reopens a downloaded level from this file.
     static constexpr const char* kCacheMapName = "cache_file_map";
     static constexpr float kMapScale = 1.2f;
+    // The strip along the top of the screen that the back and restart buttons and the head-up
+    // display take, in screen points.
+    static constexpr float kHudBand = 88;
 
     // Advanced once per session; picks the far parallax picture.
     static int COUNT_BACK_GROUND;
@@ -110,6 +113,8 @@ public:
     VezIvuredUI* getBackButton() const { return backButton_; }
     VezIvuredUI* getRestartButton() const { return restartButton_; }
     engine::Rect getCameraRect() const;
+    // The part of the camera's view, in map points, that nothing of the head-up display covers.
+    engine::Rect getReadableArea() const;
     const std::vector<DynamicObjPtr>& getLiveObjects() const { return liveObjects_; }
     void addTileRestorer(int id, int column, int row);
     const std::string& getMapName() const { return mapName_; }

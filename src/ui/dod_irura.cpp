@@ -1,5 +1,6 @@
 #include "ui/dod_irura.h"
 
+#include "core/string_in_game.h"
 #include "engine/actions/actions_instant.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/scene/director.h"
@@ -65,13 +66,12 @@ void DodIrura::pressBackButton()
 DodIrura* DodIrura::setTile(const std::string& title)
 {
     if (title_) {
-        title_->setString(title);
+        title_->setString(tr(title));
         return this;
     }
-    auto label = wrappedLabel(title, 26);
+    auto label = wrappedLabel(tr(title), 26);
     label->setPosition(getContentSize().width * 0.5f, getContentSize().height - 36);
     label->enableOutline(engine::Color4B(0, 0, 0, 80), 2);
-    label->setAdditionalKerning(-4);
     addChild(label);
     title_ = label.get();
     return this;
@@ -80,10 +80,10 @@ DodIrura* DodIrura::setTile(const std::string& title)
 DodIrura* DodIrura::setText(const std::string& text, float yFactor, float fontSize)
 {
     if (text_) {
-        text_->setString(text);
+        text_->setString(tr(text));
         return this;
     }
-    auto label = wrappedLabel(text, fontSize);
+    auto label = wrappedLabel(tr(text), fontSize);
     label->setPosition(getContentSize().width * 0.5f, getContentSize().height * yFactor);
     label->setColor(engine::Color3B{139, 139, 139});
     addChild(label);

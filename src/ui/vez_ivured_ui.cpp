@@ -1,7 +1,6 @@
 #include "ui/vez_ivured_ui.h"
 
-#include <cstdio>
-
+#include "core/string_in_game.h"
 #include "engine/actions/actions_instant.h"
 #include "engine/sprites/sprite.h"
 #include "engine/text/label.h"
@@ -18,9 +17,7 @@ constexpr uint8_t kLightOpacity = 120;
 
 std::string countdownCaption(const std::string& text, int32_t seconds)
 {
-    char caption[512];
-    std::snprintf(caption, sizeof caption, "%s (%d)", text.c_str(), seconds);
-    return caption;
+    return StringInGame::sharedStringInGame()->format("%s (%d)", tr(text).c_str(), seconds);
 }
 
 engine::Vec2 middleOf(const engine::Node* node)
@@ -110,7 +107,7 @@ bool VezIvuredUI::initWithOneSprite(const std::string& file)
 engine::Label* VezIvuredUI::addText(const std::string& text, float fontSize, const engine::Color3B& color,
                                     int outlineWidth)
 {
-    auto label = engine::Label::createWithTTF(text, kCaptionFont, fontSize, engine::Size(0, 0),
+    auto label = engine::Label::createWithTTF(tr(text), kCaptionFont, fontSize, engine::Size(0, 0),
                                               engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
     label->setAnchorPoint({0.5f, 0.5f});
     engine::Node* holder = swapOnPress || !background_ ? static_cast<engine::Node*>(this) : background_;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "app/log_text.h"
+
 namespace server {
 
 void logLine(const char* format, ...) {
@@ -18,8 +20,8 @@ void logLine(const char* format, ...) {
     gmtime_r(&now, &utc);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    // One call per line keeps lines from threads whole.
-    std::fprintf(stderr, "%s %s\n", stamp, text);
+    // One call per line keeps lines from threads whole; escaping keeps each event on one line.
+    std::fprintf(stderr, "%s %s\n", stamp, escapedForLog(text).c_str());
 }
 
 }  // namespace server

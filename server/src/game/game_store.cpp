@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "app/secret_token.h"
+#include "game/rank_counts.h"
 
 namespace server {
 
@@ -78,6 +79,14 @@ const std::vector<Migration>& GameStore::migrations() {
          ""},
         // Expired counts are swept by this index.
         {108, "CREATE INDEX game_login_failures_expiry ON game_login_failures (last_failure)", ""},
+        {109, RankCounts::tableSql(), ""},
+        // Times past the longest round could only come through the socket, which did not cap
+        // them; they are brought to the cap, where the counts can hold them.
+        {110,
+         "UPDATE game_scores SET time_play = 604800 WHERE time_play > 604800;"
+         " UPDATE game_players SET best_round_time = 604800 WHERE best_round_time > 604800",
+         ""},
+        {111, RankCounts::fillSql(), ""},
     };
     return steps;
 }
@@ -104,10 +113,12 @@ std::optional<std::string> GameStore::issueTicket(std::int64_t playerId) {
     const std::int64_t now = clock_();
     std::string ticket = newSecretToken();
     const bool stored = database_.transaction([&] {
-        // Expired tickets go as new ones come, so the table stays as small as the live ones.
-        return database_.query("DELETE FROM game_login_tickets WHERE expires_at <= ?", {now}) &&
-               database_.query("INSERT INTO game_login_tickets (ticket_hash, player_id, expires_at) VALUES (?, ?, ?)",
-                               {secretTokenDigest(ticket), playerId, now + kTicketLifetimeSeconds});
+        // Expired tickets go as new ones come, so the table stays as small as the live ones; and
+        // a new ticket retires the player's older ones, so a ticket that leaked dies at the next login.
+        return database_.query("DELETE FROM game_login_tickets WHERE expires_at <= ? OR player_id = ?",
+                               {now, playerId}) &&
+            database_.query("INSERT INTO game_login_tickets (ticket_hash, player_id, expires_at) VALUES (?, ?, ?)",
+                            {secretTokenDigest(ticket), playerId, now + kTicketLifetimeSeconds});
     });
     if (!stored) return std::nullopt;
     return ticket;
@@ -166,27 +177,53 @@ std::optional<Blob> GameStore::loadFile(const std::string& path) {
 }
 
 ScoreOutcome GameStore::submitScore(std::int64_t playerId, int round, std::int64_t timePlay) {
-    if (round < kFirstRound || round > kLastRound || timePlay <= 0) return ScoreOutcome::Refused;
+    if (round < kFirstRound || round > kLastRound || timePlay <= 0 || timePlay > kLongestPlaySeconds)
+        return ScoreOutcome::Refused;
     const std::int64_t now = clock_();
-    ScoreOutcome outcome = ScoreOutcome::Refused;
+    const std::int64_t round64 = round;
+    ScoreOutcome outcome = ScoreOutcome::NotBetter;
+    bool unknownPlayer = false;
     const bool recorded = database_.transaction([&] {
-        const SqlResult known = database_.query("SELECT id FROM game_players WHERE id = ?", {playerId});
-        if (!known || known.rows.empty()) return false;
-        const SqlResult stored = database_.query(
-            "INSERT INTO game_scores (player_id, round, time_play, time_create) VALUES (?, ?, ?, ?)"
-            " ON CONFLICT (player_id, round) DO UPDATE SET time_play = excluded.time_play,"
-            " time_create = excluded.time_create WHERE excluded.time_play < game_scores.time_play",
-            {playerId, static_cast<std::int64_t>(round), timePlay, now});
-        if (!stored) return false;
-        outcome = stored.changedRows > 0 ? ScoreOutcome::NewBest : ScoreOutcome::NotBetter;
-        // One conditional statement, so two submissions at once never move a player back.
-        const std::int64_t round64 = round;
-        return static_cast<bool>(database_.query(
-            "UPDATE game_players SET best_round = ?, best_round_time = ?, best_round_created = ?"
-            " WHERE id = ? AND (best_round < ? OR (best_round = ? AND best_round_time > ?))",
-            {round64, timePlay, now, playerId, round64, round64, timePlay}));
+        // The player's row first: on PostgreSQL its lock takes two submissions of one player in
+        // turn, so each sees the other's best and the counts move once per change.
+        const SqlResult furthest =
+            database_.query(database_.kind() == DatabaseKind::PostgreSQL
+                                ? "SELECT best_round, best_round_time FROM game_players WHERE id = ? FOR UPDATE"
+                                : "SELECT best_round, best_round_time FROM game_players WHERE id = ?",
+                            {playerId});
+        if (!furthest) return false;
+        if (furthest.rows.empty()) {
+            unknownPlayer = true;
+            return false;
+        }
+        const SqlResult earlier =
+            database_.query("SELECT time_play FROM game_scores WHERE player_id = ? AND round = ?", {playerId, round64});
+        if (!earlier) return false;
+        const std::optional<std::int64_t> before =
+            earlier.rows.empty() ? std::nullopt : std::optional(earlier.rows.front().integer(0));
+        if (before && *before <= timePlay) return true;
+        if (!database_.query("INSERT INTO game_scores (player_id, round, time_play, time_create) VALUES (?, ?, ?, ?)"
+                             " ON CONFLICT (player_id, round) DO UPDATE SET time_play = excluded.time_play,"
+                             " time_create = excluded.time_create",
+                             {playerId, round64, timePlay, now}))
+            return false;
+        RankCounts counts(database_);
+        counts.move(RankCounts::roundBoard(round), before, timePlay);
+        const std::int64_t bestRound = furthest.rows.front().integer(0);
+        const std::int64_t bestTime = furthest.rows.front().integer(1);
+        if (bestRound < round64 || (bestRound == round64 && bestTime > timePlay)) {
+            if (!database_.query(
+                    "UPDATE game_players SET best_round = ?, best_round_time = ?, best_round_created = ? WHERE id = ?",
+                    {round64, timePlay, now, playerId}))
+                return false;
+            if (bestRound >= 0) counts.move(RankCounts::progressBoard(int(bestRound)), bestTime, std::nullopt);
+            counts.move(RankCounts::progressBoard(round), std::nullopt, timePlay);
+        }
+        outcome = ScoreOutcome::NewBest;
+        return counts.apply();
     });
-    return recorded ? outcome : ScoreOutcome::Refused;
+    if (recorded) return outcome;
+    return unknownPlayer ? ScoreOutcome::Refused : ScoreOutcome::Failed;
 }
 
 std::vector<RankingEntry> GameStore::roundRanking(int round, std::size_t limit) {
@@ -232,15 +269,33 @@ std::int64_t GameStore::rankOf(std::int64_t playerId) {
     const SqlResult own =
         database_.query("SELECT best_round, best_round_time FROM game_players WHERE id = ?", {playerId});
     if (!own || own.rows.empty() || own.rows.front().integer(0) < 0) return 0;
-    const std::int64_t round = own.rows.front().integer(0);
+    const int round = static_cast<int>(own.rows.front().integer(0));
     const std::int64_t time = own.rows.front().integer(1);
-    // Two index ranges: those further on, and those in the same round before this player.
-    const SqlResult further = database_.query("SELECT COUNT(*) FROM game_players WHERE best_round > ?", {round});
-    const SqlResult faster = database_.query(
-        "SELECT COUNT(*) FROM game_players WHERE best_round = ? AND (best_round_time, id) < (?, ?)",
-        {round, time, playerId});
-    if (!further || further.rows.empty() || !faster || faster.rows.empty()) return 0;
-    return further.rows.front().integer(0) + faster.rows.front().integer(0) + 1;
+    std::vector<std::int64_t> further;
+    for (int later = round + 1; later <= kLastRound; ++later) further.push_back(RankCounts::progressBoard(later));
+    RankCounts counts(database_);
+    const auto ahead = counts.players(further);
+    const auto faster = counts.faster(RankCounts::progressBoard(round), time);
+    // Those of the same round and the same second go by id: an index range of that second only.
+    const SqlResult tied =
+        database_.query("SELECT COUNT(*) FROM game_players WHERE best_round = ? AND best_round_time = ? AND id < ?",
+                        {std::int64_t{round}, time, playerId});
+    if (!ahead || !faster || !tied || tied.rows.empty()) return 0;
+    return *ahead + *faster + tied.rows.front().integer(0) + 1;
+}
+
+std::int64_t GameStore::roundRankOf(std::int64_t playerId, int round)
+{
+    const SqlResult own = database_.query("SELECT time_play FROM game_scores WHERE player_id = ? AND round = ?",
+                                          {playerId, std::int64_t{round}});
+    if (!own || own.rows.empty()) return 0;
+    const std::int64_t time = own.rows.front().integer(0);
+    const auto faster = RankCounts(database_).faster(RankCounts::roundBoard(round), time);
+    const SqlResult tied =
+        database_.query("SELECT COUNT(*) FROM game_scores WHERE round = ? AND time_play = ? AND player_id < ?",
+                        {std::int64_t{round}, time, playerId});
+    if (!faster || !tied || tied.rows.empty()) return 0;
+    return *faster + tied.rows.front().integer(0) + 1;
 }
 
 bool GameStore::updatePlayTimes(std::int64_t playerId, std::int64_t timePlayed, std::int64_t timeCurrent) {

@@ -40,7 +40,8 @@ struct RankingEntry {
     std::int64_t timeCreate = 0;
 };
 
-enum class ScoreOutcome { NewBest, NotBetter, Refused };
+// Failed: the database did not take it (nothing of it was kept).
+enum class ScoreOutcome { NewBest, NotBetter, Refused, Failed };
 
 class GameStore {
 public:
@@ -48,6 +49,8 @@ public:
     static constexpr int kLastRound = 13;
     static constexpr std::int64_t kTicketLifetimeSeconds = 24 * 60 * 60;
     static constexpr std::size_t kRankingSize = 100;
+    // The longest round anyone plays: a week of seconds.
+    static constexpr std::int64_t kLongestPlaySeconds = 7 * 24 * 60 * 60;
 
     GameStore(Database& database, Clock clock);
 
@@ -57,7 +60,8 @@ public:
     std::optional<PlayerRecord> playerForFacebook(const FacebookIdentity& identity);
     std::optional<PlayerRecord> player(std::int64_t id);
 
-    // A new ticket for the player, in the clear: only its hash is kept.
+    // A new ticket for the player, in the clear: only its hash is kept. The player's older
+    // tickets stop working.
     std::optional<std::string> issueTicket(std::int64_t playerId);
     // The player the live ticket belongs to.
     std::optional<std::int64_t> playerForTicket(const std::string& ticket);
@@ -73,7 +77,7 @@ public:
     std::optional<Blob> loadFile(const std::string& path);
 
     // Keeps the lower of the stored and the new time of that round. Refused outside the rounds,
-    // for a time not above 0, or for an unknown player.
+    // for a time not above 0 or past the longest round, or for an unknown player.
     ScoreOutcome submitScore(std::int64_t playerId, int round, std::int64_t timePlay);
 
     // The fastest players of one round.
@@ -83,8 +87,11 @@ public:
     // The same, among the given Facebook ids only.
     std::vector<RankingEntry> friendsRanking(const std::vector<std::string>& facebookIds,
                                              std::size_t limit = kRankingSize);
-    // 1 for the first of the progress ranking; 0 before a first score.
+    // 1 for the first of the progress ranking; 0 before a first score (or when the database
+    // fails). Read from the rank counts, so it costs the same with a million players ahead.
     std::int64_t rankOf(std::int64_t playerId);
+    // The player's place in one round, 1 for the fastest; 0 without a time there.
+    std::int64_t roundRankOf(std::int64_t playerId, int round);
 
     bool updatePlayTimes(std::int64_t playerId, std::int64_t timePlayed, std::int64_t timeCurrent);
     // The new coin count; nullopt when it would fall below 0 or the player is unknown.

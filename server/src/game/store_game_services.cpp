@@ -8,10 +8,11 @@ namespace server {
 
 namespace {
 
-// Login names are player ids.
+// Login names are player ids, written one way only: "01" would be a second session (with its
+// own file and its own allowances) of player 1.
 std::optional<std::int64_t> playerIdOf(const std::string& name) {
     const auto id = parseInteger(name);
-    if (!id || *id <= 0) return std::nullopt;
+    if (!id || *id <= 0 || std::to_string(*id) != name) return std::nullopt;
     return id;
 }
 
@@ -70,7 +71,8 @@ std::optional<ScoreRecord> StoreGameServices::submitScore(const ScoreRecord& sco
     Database* database = connection();
     if (!id || !database) return std::nullopt;
     GameStore store(*database, clock_);
-    if (store.submitScore(*id, score.round, score.playSeconds) == ScoreOutcome::Refused) return std::nullopt;
+    const ScoreOutcome outcome = store.submitScore(*id, score.round, score.playSeconds);
+    if (outcome == ScoreOutcome::Refused || outcome == ScoreOutcome::Failed) return std::nullopt;
     const std::optional<PlayerRecord> player = store.player(*id);
     if (!player) return std::nullopt;
     return ScoreRecord{std::to_string(player->id), player->facebookId, player->name, score.round, score.playSeconds};

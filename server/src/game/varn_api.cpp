@@ -206,8 +206,8 @@ VarnAnswer VarnApi::createScore(const VarnRequest& request) {
     if (caller(request) != id) return refuse(403, "not_your_user");
     const auto round = parseInteger(field(fields, "round"));
     const auto timePlay = parseInteger(field(fields, "time_play"));
-    if (!round || *round < GameStore::kFirstRound || *round > GameStore::kLastRound || !timePlay ||
-        *timePlay <= 0 || *timePlay > kMaxPlaySeconds)
+    if (!round || *round < GameStore::kFirstRound || *round > GameStore::kLastRound || !timePlay || *timePlay <= 0 ||
+        *timePlay > GameStore::kLongestPlaySeconds)
         return refuse(400, "bad_score");
     // The name and Facebook id of the query are the client's claim; the record keeps the
     // player's own, and the time of creation is the server's.
@@ -215,6 +215,8 @@ VarnAnswer VarnApi::createScore(const VarnRequest& request) {
         case ScoreOutcome::NewBest: return {200, "1"};
         case ScoreOutcome::NotBetter: return {200, "0"};
         case ScoreOutcome::Refused: break;
+        case ScoreOutcome::Failed:
+            return refuse(503, "storage");
     }
     return refuse(404, "unknown_user");
 }

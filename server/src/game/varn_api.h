@@ -36,8 +36,6 @@ class VarnApi {
 public:
     // The largest coin change one request may make.
     static constexpr std::int64_t kMaxCoinChange = 1000;
-    // The longest round anyone plays: a week of seconds.
-    static constexpr std::int64_t kMaxPlaySeconds = 7 * 24 * 60 * 60;
     static constexpr std::size_t kMaxFriends = 5000;
 
     VarnApi(Database& database, FacebookTokenVerifier& verifier, const ClientRelease& release, Clock clock);

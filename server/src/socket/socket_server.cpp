@@ -5,12 +5,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <random>
 #include <thread>
 
+#include "app/log_text.h"
+#include "app/server_log.h"
 #include "socket/address_rate_limit.h"
 #include "socket/game_connection.h"
 #include "socket/login_guard.h"
@@ -121,10 +122,9 @@ private:
     void log(const std::string& line)
     {
         std::lock_guard<std::mutex> guard(logLock_);
-        if (lines_)
-            lines_(line);
-        else
-            std::fprintf(stderr, "norrik-server: %s\n", line.c_str());
+        // Stamped and escaped like every other line of the server's log.
+        if (lines_) lines_(escapedForLog(line));
+        else logLine("%s", line.c_str());
     }
 
     void announceLogin(const std::string& player, std::int64_t loginUs)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,19 @@ TEST_P(GameStoreTest, ATicketLogsInItsOwnPlayerUntilItExpires) {
     EXPECT_EQ(store.playerForTicket(*annTicket), ann);
     now += 1;
     EXPECT_FALSE(store.playerForTicket(*annTicket));
+}
+
+TEST_P(GameStoreTest, ANewTicketRetiresThePlayersOlderOnes)
+{
+    const std::int64_t ann = playerId("1001");
+    const std::int64_t bo = playerId("1002");
+    const auto first = store.issueTicket(ann);
+    const auto boTicket = store.issueTicket(bo);
+    const auto second = store.issueTicket(ann);
+    ASSERT_TRUE(first && second && boTicket);
+    EXPECT_FALSE(store.playerForTicket(*first));
+    EXPECT_EQ(store.playerForTicket(*second), ann);
+    EXPECT_EQ(store.playerForTicket(*boTicket), bo);
 }
 
 TEST_P(GameStoreTest, LoginFailuresAreCountedPerAddressUntilAQuietWindowForgivesThem) {
@@ -133,9 +147,12 @@ struct RefusedScore {
 };
 
 TEST(GameStoreRefusals, ScoresOutsideTheRoundsOrWithoutTimeAreRefused) {
-    const std::vector<RefusedScore> cases = {
-        {"round below the tutorial", -1, 30}, {"round past the last", 14, 30}, {"no time", 5, 0},
-        {"negative time", 5, -30}};
+    const std::vector<RefusedScore> cases = {{"round below the tutorial", -1, 30},
+                                             {"round past the last", 14, 30},
+                                             {"no time", 5, 0},
+                                             {"negative time", 5, -30},
+                                             {"past the longest round", 5, GameStore::kLongestPlaySeconds + 1},
+                                             {"the socket's old unbounded time", 5, std::int64_t{1} << 62}};
     TestDatabase database(DatabaseKind::SQLite);
     auto db = database.connect();
     std::string error;
@@ -190,6 +207,58 @@ TEST_P(GameStoreTest, ProgressRanksTheFurthestRoundFirstThenItsTime) {
     EXPECT_EQ(store.rankOf(bo), 2);
     EXPECT_EQ(store.rankOf(ann), 3);
     EXPECT_EQ(store.rankOf(cy + 1), 0);  // no score yet
+}
+
+// Places read from the rank counts against places found by sorting everyone, after new
+// players, improved times, ties and moves to a further round.
+TEST_P(GameStoreTest, PlacesAgreeWithTheFullOrderAfterEveryKindOfChange)
+{
+    std::mt19937 random(7);
+    std::vector<std::int64_t> players;
+    for (int i = 0; i < 40; ++i) players.push_back(playerId(std::to_string(3000 + i)));
+    for (int step = 0; step < 300; ++step) {
+        const std::int64_t player = players[random() % players.size()];
+        const int round = int(random() % 4);
+        // Few distinct times, so many players tie; now and then the longest time there is.
+        const std::int64_t time = step % 50 == 0 ? GameStore::kLongestPlaySeconds : 1 + random() % 12;
+        ASSERT_NE(store.submitScore(player, round, time), ScoreOutcome::Failed);
+    }
+    const auto everyone = store.progressRanking(players.size());
+    for (std::size_t place = 0; place < everyone.size(); ++place)
+        EXPECT_EQ(store.rankOf(everyone[place].playerId), std::int64_t(place + 1)) << place;
+    for (int round = 0; round < 4; ++round) {
+        const auto board = store.roundRanking(round, players.size());
+        for (std::size_t place = 0; place < board.size(); ++place)
+            EXPECT_EQ(store.roundRankOf(board[place].playerId, round), std::int64_t(place + 1)) << round;
+    }
+    EXPECT_EQ(store.roundRankOf(players[0], 9), 0);
+}
+
+// A database from before the rank counts gets them from the scores it holds.
+TEST_P(GameStoreTest, AnOlderDatabaseCountsTheScoresItAlreadyHolds)
+{
+    TestDatabase older(GetParam());
+    auto oldDb = older.connect();
+    std::vector<Migration> before;
+    for (const Migration& step : GameStore::migrations())
+        if (step.version <= 108) before.push_back(step);
+    std::string error;
+    ASSERT_TRUE(oldDb->migrate(before, error)) << error;
+    for (std::int64_t id = 1; id <= 3; ++id)
+        ASSERT_TRUE(oldDb->query("INSERT INTO game_players (id, fb_id, name, best_round, best_round_time, created_at)"
+                                 " VALUES (?, ?, 'P', 2, ?, 0)",
+                                 {id, std::to_string(id), id == 3 ? std::int64_t{1} << 62 : 100 - id}));
+    for (std::int64_t id = 1; id <= 3; ++id)
+        ASSERT_TRUE(
+            oldDb->query("INSERT INTO game_scores (player_id, round, time_play, time_create) VALUES (?, 2, ?, 0)",
+                         {id, id == 3 ? std::int64_t{1} << 62 : 100 - id}));
+    ASSERT_TRUE(oldDb->migrate(GameStore::migrations(), error)) << error;
+    GameStore upgraded(*oldDb, clock());
+    EXPECT_EQ(upgraded.rankOf(2), 1);
+    EXPECT_EQ(upgraded.rankOf(1), 2);
+    EXPECT_EQ(upgraded.rankOf(3), 3); // the socket's endless time, now the longest there is
+    EXPECT_EQ(upgraded.roundRankOf(3, 2), 3);
+    EXPECT_EQ(upgraded.roundRanking(2).back().timePlay, GameStore::kLongestPlaySeconds);
 }
 
 TEST_P(GameStoreTest, FriendsRankingHoldsOnlyTheNamedFacebookIds) {

@@ -44,6 +44,16 @@ TEST_P(StoreGameServicesTest, ATicketLogsInOnlyThePlayerItWasIssuedTo) {
     EXPECT_FALSE(services.checkLoginTicket(ann.at("user"), ann.at("ticket")));
 }
 
+TEST_P(StoreGameServicesTest, ATicketLogsInUnderOneSpellingOfThePlayerIdOnly)
+{
+    StoreGameServices services(opener(), verifier, release, clock());
+    const FormFields ann = annLogin();
+    const std::string id = ann.at("user");
+    for (const std::string& alias : {"0" + id, "00" + id, "+" + id, id + " ", " " + id, id + ".0"})
+        EXPECT_FALSE(services.checkLoginTicket(alias, ann.at("ticket"))) << alias;
+    EXPECT_TRUE(services.checkLoginTicket(id, ann.at("ticket")));
+}
+
 TEST_P(StoreGameServicesTest, AScoreIsAnsweredWithThePlayersOwnIdsAndName) {
     StoreGameServices services(opener(), verifier, release, clock());
     const std::string id = annLogin().at("user");

@@ -57,7 +57,8 @@ TEST_P(VarnApiTest, AFacebookTokenInTheBodyGivesTheUserAndATicket) {
     EXPECT_NE(first.at("user"), other.at("user"));
 
     GameStore store(*db, clock());
-    EXPECT_EQ(std::to_string(*store.playerForTicket(first.at("ticket"))), first.at("user"));
+    EXPECT_EQ(std::to_string(*store.playerForTicket(again.at("ticket"))), first.at("user"));
+    EXPECT_FALSE(store.playerForTicket(first.at("ticket"))) << "the newer login retired it";
     EXPECT_EQ(store.player(std::stoll(first.at("user")))->name, "Ann Lee");
 }
 
