@@ -1,11 +1,15 @@
 // norrik-server: the game's web API, the framed game server and the account service in one
 // process. Standard output carries exactly one line per listening service, which scripts and
 // tests read for the real ports; everything else goes to the log on standard error.
+#include <boost/asio/thread_pool.hpp>
+
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "account/account_service.h"
@@ -24,7 +28,7 @@
 #include "game/store_game_services.h"
 #include "game/varn_http.h"
 #include "http/http_server.h"
-#include "http/http_threads.h"
+#include "net/io_pool.h"
 #include "socket/socket_server.h"
 #include "storage/database.h"
 
@@ -75,11 +79,14 @@ int main(int argc, char** argv) {
     const server::ClientRelease release = server::loadClientRelease(options.dataDir);
 
     server::Metrics metrics;
-    server::HttpThreads httpThreads;
+    // One set of I/O threads for every door; the HTTP handlers, which wait on storage, Argon2
+    // and Facebook, run on workers of their own.
+    server::IoPool io;
+    boost::asio::thread_pool handlers(std::clamp(int(std::thread::hardware_concurrency()), 4, 16));
     server::HttpServer::Options web;
     web.trustedProxies = &options.trustedProxies;
     web.metrics = &metrics;
-    server::HttpServer http(web, httpThreads.io(), httpThreads.workers());
+    server::HttpServer http(web, io, handlers);
     // Every port is taken before any is announced: a port in use is a failed start, not a
     // server that announced a service and then went away.
     if (!http.listen(options.host, options.httpPort, error)) return fail(error);
@@ -95,7 +102,7 @@ int main(int argc, char** argv) {
 
     server::HttpServer::Options operatorOptions;
     operatorOptions.service = "metrics";
-    server::HttpServer operatorPort(operatorOptions, httpThreads.io(), httpThreads.workers());
+    server::HttpServer operatorPort(operatorOptions, io, handlers);
     server::DatabasePool operatorConnections(openDatabase);
     if (options.metricsPort >= 0) {
         mountOperatorEndpoints(operatorPort, metrics, operatorConnections);
@@ -105,14 +112,20 @@ int main(int argc, char** argv) {
     server::TlsFiles tls{options.tlsCert, options.tlsKey};
     if (tls.certificate.empty() && !server::ensureSelfSignedCertificate(options.dataDir, tls, error))
         return fail(error);
-    server::AccountService account(httpThreads, openDatabase, options.accountAppId, verifier, {}, web);
+    server::AccountService account(io, handlers, openDatabase, options.accountAppId, verifier, {}, web);
     if (!account.start(options.host, options.accountPort, tls.certificate, tls.privateKey, error))
         return fail("account service: " + error);
 
     server::raiseOpenFileLimit();
-    server::SocketServer game([&] {
-        return std::make_unique<server::StoreGameServices>(openDatabase, *verifier, release, server::systemSeconds);
-    });
+    server::SocketServerLimits limits;
+    limits.maxConnections = std::size_t(options.maxConnections);
+    limits.maxConnectionsPerAddress = std::size_t(options.maxConnectionsPerAddress);
+    limits.bufferBudget = std::size_t(options.bufferBudgetMiB) * 1024 * 1024;
+    server::SocketServer game(
+        [&] {
+            return std::make_unique<server::StoreGameServices>(openDatabase, *verifier, release, server::systemSeconds);
+        },
+        limits, nullptr, &io);
     if (!game.start(options.host, options.gamePort, error, openDatabase(error))) return fail(error);
 
     http.start();
@@ -128,6 +141,7 @@ int main(int argc, char** argv) {
     game.stop();
     http.stop();
     operatorPort.stop();
-    httpThreads.stop();
+    io.stop();
+    handlers.join();
     return 0;
 }

@@ -10,10 +10,10 @@ constexpr std::string_view kApiPrefix = "/api/1/";
 
 }  // namespace
 
-AccountService::AccountService(HttpThreads& threads, DatabaseOpener open, std::string appId,
+AccountService::AccountService(IoPool& io, boost::asio::thread_pool& workers, DatabaseOpener open, std::string appId,
                                std::shared_ptr<FacebookTokenVerifier> verifier, AccountApiOptions options,
                                HttpServer::Options listener)
-        : threads_(threads), pool_(std::move(open)),
+        : io_(io), workers_(workers), pool_(std::move(open)),
           api_(pool_, std::move(appId), std::move(verifier), std::move(options)), listenerOptions_(std::move(listener))
 {}
 
@@ -32,7 +32,7 @@ bool AccountService::start(const std::string& host, int port, const std::string&
     options.limits.maxBodyBytes = kLargestAccountBody;
     options.tls = serverTlsContext(certFile, keyFile, error);
     if (!options.tls) return false;
-    auto https = std::make_unique<HttpServer>(std::move(options), threads_.io(), threads_.workers());
+    auto https = std::make_unique<HttpServer>(std::move(options), io_, workers_);
     // Fields are read from the body only, so secrets never sit in an address that is logged.
     const auto handler = [this](const HttpRequest& request) {
         if (request.method != "POST") return HttpAnswer::text(404, {});

@@ -8,7 +8,6 @@
 #include "account/database_pool.h"
 #include "facebook/token_verifier.h"
 #include "http/http_server.h"
-#include "http/http_threads.h"
 
 namespace server {
 
@@ -21,7 +20,7 @@ public:
 
     // open is called for each connection the service needs (one per busy worker). listener:
     // the trusted proxies and metrics; its service, TLS and body cap are the service's own.
-    AccountService(HttpThreads& threads, DatabaseOpener open, std::string appId,
+    AccountService(IoPool& io, boost::asio::thread_pool& workers, DatabaseOpener open, std::string appId,
                    std::shared_ptr<FacebookTokenVerifier> verifier, AccountApiOptions options = {},
                    HttpServer::Options listener = {});
     ~AccountService();
@@ -36,7 +35,8 @@ public:
     void stop();
 
 private:
-    HttpThreads& threads_;
+    IoPool& io_;
+    boost::asio::thread_pool& workers_;
     DatabasePool pool_;
     AccountApi api_;
     HttpServer::Options listenerOptions_;

@@ -21,6 +21,7 @@
 #include "http/forwarded_client.h"
 #include "http/path_shape.h"
 #include "http/websocket_door.h"
+#include "net/io_pool.h"
 
 namespace server {
 
@@ -71,8 +72,8 @@ public:
 
 class HttpServer::State : public std::enable_shared_from_this<State> {
 public:
-    State(Options serverOptions, asio::io_context& ioContext, asio::thread_pool& workerPool)
-            : options(std::move(serverOptions)), io(ioContext), workers(workerPool), acceptor(asio::make_strand(io))
+    State(Options serverOptions, IoPool& ioPool, asio::thread_pool& workerPool)
+            : options(std::move(serverOptions)), io(ioPool), workers(workerPool), acceptor(io.at(0))
     {
         if (!options.metrics) return;
         const MetricLabels service{{"service", options.service}};
@@ -125,7 +126,7 @@ public:
     }
 
     Options options;
-    asio::io_context& io;
+    IoPool& io;
     asio::thread_pool& workers;
     std::vector<Route> routes;
     std::vector<std::pair<std::string, std::shared_ptr<WebSocketDoor>>> doors;
@@ -169,6 +170,9 @@ public:
             readHeader();
         }
     }
+
+    // The context the connection lives on.
+    asio::any_io_executor executor() { return lowest().get_executor(); }
 
     void shutDown() override
     {
@@ -409,8 +413,7 @@ private:
 void HttpServer::State::accept()
 {
     acceptor.async_accept(
-        asio::make_strand(io),
-        [self = shared_from_this()](const boost::system::error_code& failure, tcp::socket socket) {
+        io.next(), [self = shared_from_this()](const boost::system::error_code& failure, tcp::socket socket) {
             if (!self->acceptor.is_open() || self->stopped) return;
             if (failure) {
                 // Out of descriptors: wait a moment instead of spinning on the same error.
@@ -435,17 +438,17 @@ void HttpServer::State::accept()
                 auto session = std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(
                     self, beast::ssl_stream<beast::tcp_stream>(std::move(stream), *self->options.tls), std::move(peer));
                 self->opened(session);
-                session->run();
+                asio::post(session->executor(), [session] { session->run(); });
             } else {
                 auto session = std::make_shared<Session<beast::tcp_stream>>(self, std::move(stream), std::move(peer));
                 self->opened(session);
-                session->run();
+                asio::post(session->executor(), [session] { session->run(); });
             }
             self->accept();
         });
 }
 
-HttpServer::HttpServer(Options options, asio::io_context& io, asio::thread_pool& workers)
+HttpServer::HttpServer(Options options, IoPool& io, asio::thread_pool& workers)
         : state_(std::make_shared<State>(std::move(options), io, workers))
 {}
 
@@ -504,7 +507,7 @@ void HttpServer::stop()
         closed->set_value();
     });
     // Only while the I/O threads run can the acceptor be closed on its strand.
-    if (!state_->io.stopped()) closed->get_future().wait_for(std::chrono::seconds(5));
+    if (state_->io.running()) closed->get_future().wait_for(std::chrono::seconds(5));
     std::vector<std::shared_ptr<SessionBase>> open;
     {
         std::lock_guard lock(state_->sessionsLock);

@@ -4,7 +4,9 @@
 // memory and a deadline, never a thread; handlers, which may wait on storage or on Facebook,
 // run on the worker pool. Every request is logged on one line with its service, method, path
 // shape, status, size and duration, never its query, body or headers.
-#include <boost/asio/io_context.hpp>
+//
+// Each connection lives on one context of the server's I/O pool from accept to close, like the
+// game socket's, so its handlers never need a lock.
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/thread_pool.hpp>
 
@@ -16,6 +18,7 @@
 
 namespace server {
 
+class IoPool;
 class Metrics;
 class TrustedProxies;
 class WebSocketDoor;
@@ -35,7 +38,8 @@ public:
         Metrics* metrics = nullptr;
     };
 
-    HttpServer(Options options, boost::asio::io_context& io, boost::asio::thread_pool& workers);
+    // io and workers must outlive the server; stop() before io stops.
+    HttpServer(Options options, IoPool& io, boost::asio::thread_pool& workers);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;

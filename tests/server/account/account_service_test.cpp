@@ -10,6 +10,7 @@
 #include "../support/http_test_client.h"
 #include "account/tls_certificate.h"
 #include "account_fixture.h"
+#include "net/io_pool.h"
 #include "temporary_folder.h"
 
 namespace server::testing {
@@ -18,12 +19,13 @@ namespace {
 class AccountServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        io_.start();
         std::string error;
         ASSERT_TRUE(ensureSelfSignedCertificate(folder_.path().string(), tls_, error)) << error;
         AccountApiOptions options;
         options.passwordCost = PasswordCost::Minimum;
         service_ = std::make_unique<AccountService>(
-            threads_,
+            io_, workers_,
             [this](std::string& openError) {
                 return openDatabase(database_.url(), database_.dataDir().string(), openError);
             },
@@ -40,7 +42,8 @@ protected:
         return trustingClient().post("/api/1/" + action, body, type);
     }
 
-    HttpThreads threads_{1, 2};
+    IoPool io_{1};
+    boost::asio::thread_pool workers_{2};
     TemporaryFolder folder_;
     TlsFiles tls_;
     TestDatabase database_{DatabaseKind::SQLite};
@@ -134,7 +137,7 @@ TEST_F(AccountServiceTest, StopsAndFreesItsPort) {
     const int port = service_->port();
     service_->stop();
     EXPECT_EQ(service_->port(), 0);
-    HttpServer reuse({}, threads_.io(), threads_.workers());
+    HttpServer reuse({}, io_, workers_);
     std::string error;
     EXPECT_TRUE(reuse.listen("127.0.0.1", port, error)) << error;
 }
@@ -142,10 +145,12 @@ TEST_F(AccountServiceTest, StopsAndFreesItsPort) {
 TEST(AccountServiceStart, ACertificateThatCannotBeLoadedIsReported) {
     TemporaryFolder folder;
     TestDatabase database(DatabaseKind::SQLite);
-    HttpThreads threads(1, 1);
+    IoPool io(1);
+    boost::asio::thread_pool workers(1);
     AccountService service(
-        threads, [&](std::string& error) { return openDatabase(database.url(), database.dataDir().string(), error); },
-        kAppId, std::make_shared<FakeTokenVerifier>());
+        io, workers,
+        [&](std::string& error) { return openDatabase(database.url(), database.dataDir().string(), error); }, kAppId,
+        std::make_shared<FakeTokenVerifier>());
     std::string error;
     const std::string missing = (folder.path() / "missing.pem").string();
     EXPECT_FALSE(service.start("127.0.0.1", 0, missing, missing, error));

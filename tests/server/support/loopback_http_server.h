@@ -1,11 +1,13 @@
 #pragma once
 // Runs an HttpServer (plain) on a free port of 127.0.0.1 for the length of a test, on threads
 // of its own.
+#include <boost/asio/thread_pool.hpp>
+
 #include <stdexcept>
 #include <string>
 
 #include "http/http_server.h"
-#include "http/http_threads.h"
+#include "net/io_pool.h"
 
 namespace server::test {
 
@@ -14,17 +16,19 @@ public:
     // mount adds the routes before the listener starts.
     template <class Mount>
     explicit LoopbackHttpServer(Mount mount, HttpServer::Options options = {})
-            : threads_(1, 4), http_(std::move(options), threads_.io(), threads_.workers())
+            : io_(1), workers_(4), http_(std::move(options), io_, workers_)
     {
         mount(http_);
         std::string error;
         if (!http_.listen("127.0.0.1", 0, error)) throw std::runtime_error(error);
         http_.start();
+        io_.start();
     }
     ~LoopbackHttpServer()
     {
         http_.stop();
-        threads_.stop();
+        io_.stop();
+        workers_.join();
     }
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
@@ -36,7 +40,8 @@ public:
     }
 
 private:
-    HttpThreads threads_;
+    IoPool io_;
+    boost::asio::thread_pool workers_;
     HttpServer http_;
 };
 
