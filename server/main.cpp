@@ -55,6 +55,9 @@ int main(int argc, char** argv) {
     std::error_code created;
     std::filesystem::create_directories(options.dataDir, created);
     if (created) return fail("cannot create the data directory: " + created.message());
+    // Its database, certificate key and settings are nobody else's business.
+    std::filesystem::permissions(options.dataDir, std::filesystem::perms::owner_all, created);
+    if (created) return fail("cannot keep the data directory to its owner: " + created.message());
 
     // A peer that hangs up mid-answer must not end the process.
     std::signal(SIGPIPE, SIG_IGN);
