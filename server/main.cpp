@@ -80,8 +80,10 @@ int main(int argc, char** argv) {
         server::graphBaseUrl(options.graphUrl, options.devFacebook, options.host, http.port()), options.facebookAppId);
     if (!verifier->addressError().empty()) return fail("--graph-url: " + verifier->addressError());
     server::DatabasePool webConnections(openDatabase);
-    server::AddressRateLimit facebookLogins(options.facebookLoginsPerMinute);
-    server::mountVarnApi(http.server(), webConnections, *verifier, release, server::systemSeconds, facebookLogins);
+    // Every way to a Facebook login (the web API, the socket's tunnel, the account service) draws
+    // on one allowance per address.
+    const auto facebookLogins = std::make_shared<server::AddressRateLimit>(options.facebookLoginsPerMinute);
+    server::mountVarnApi(http.server(), webConnections, *verifier, release, server::systemSeconds, *facebookLogins);
     // Only a developer's server plays Facebook itself; its routes must be there before serving.
     server::DevFacebook devFacebook(options.facebookAppId);
     if (options.devFacebook) devFacebook.mount(http.server(), "/graph");
@@ -89,9 +91,11 @@ int main(int argc, char** argv) {
     announce("http", options.host, http.port());
 
     server::raiseOpenFileLimit();
-    server::SocketServer game([&] {
-        return std::make_unique<server::StoreGameServices>(openDatabase, *verifier, release, server::systemSeconds);
-    });
+    server::SocketServer game(
+        [&] {
+            return std::make_unique<server::StoreGameServices>(openDatabase, *verifier, release, server::systemSeconds);
+        },
+        {}, nullptr, facebookLogins);
     if (!game.start(options.host, options.gamePort, error, openDatabase(error))) return fail(error);
     announce("game", options.host, game.port());
 

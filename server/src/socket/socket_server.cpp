@@ -14,7 +14,7 @@
 #include "app/server_log.h"
 #include "socket/address_rate_limit.h"
 #include "socket/game_connection.h"
-#include "socket/login_guard.h"
+#include "socket/news_budget.h"
 #include "socket/session_registry.h"
 #include "socket/storage_workers.h"
 #include "storage/database.h"
@@ -42,14 +42,11 @@ std::string randomProcessId()
 
 class SocketServer::Impl {
 public:
-    Impl(GameServicesFactory services, SocketServerLimits limits, std::function<void(const std::string&)> lines)
-        : limits_(limits),
-          lines_(std::move(lines)),
-          services_(std::move(services)),
-          loginGuard_(LoginGuard::Limits{limits.freeLoginFailures, limits.firstLoginDelay, limits.maxLoginDelay,
-                                         std::chrono::minutes(10)}),
-          facebookLogins_(limits.facebookLoginsPerMinute),
-          processId_(randomProcessId())
+    Impl(GameServicesFactory services, SocketServerLimits limits, std::function<void(const std::string&)> lines,
+         std::shared_ptr<AddressRateLimit> facebookLogins)
+            : limits_(limits), lines_(std::move(lines)), services_(std::move(services)),
+              facebookLogins_(facebookLogins ? std::move(facebookLogins) : std::make_shared<AddressRateLimit>(60)),
+              news_(limits.newsFramesPerSecond), processId_(randomProcessId())
     {
     }
 
@@ -73,7 +70,7 @@ public:
         port_ = acceptor_.local_endpoint().port();
         storage_ = std::make_unique<StorageWorkers>(services_, threadsFor(limits_.storageThreads, 4));
         context_ = std::make_unique<ConnectionContext>(ConnectionContext{
-            limits_, *storage_, loginGuard_, facebookLogins_, sessions_, [this](const std::string& line) { log(line); },
+            limits_, *storage_, *facebookLogins_, news_, sessions_, [this](const std::string& line) { log(line); },
             [this](const std::string& player, std::int64_t loginUs) { announceLogin(player, loginUs); }});
         if (notifications) startNotifications(std::move(notifications));
         accept();
@@ -176,8 +173,8 @@ private:
     std::function<void(const std::string&)> lines_;
     std::mutex logLock_;
     GameServicesFactory services_;
-    LoginGuard loginGuard_;
-    AddressRateLimit facebookLogins_;
+    std::shared_ptr<AddressRateLimit> facebookLogins_;
+    NewsBudget news_;
     SessionRegistry sessions_;
     std::string processId_;
     std::unique_ptr<StorageWorkers> storage_;
@@ -197,8 +194,9 @@ private:
 };
 
 SocketServer::SocketServer(GameServicesFactory services, SocketServerLimits limits,
-                           std::function<void(const std::string&)> lines)
-    : impl_(std::make_unique<Impl>(std::move(services), limits, std::move(lines)))
+                           std::function<void(const std::string&)> lines,
+                           std::shared_ptr<AddressRateLimit> facebookLogins)
+        : impl_(std::make_unique<Impl>(std::move(services), limits, std::move(lines), std::move(facebookLogins)))
 {
 }
 

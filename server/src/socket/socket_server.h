@@ -17,6 +17,8 @@
 
 namespace server {
 
+class AddressRateLimit;
+
 struct SocketServerLimits {
     // The opening byte must arrive within this time of the accept.
     std::chrono::milliseconds handshakeTimeout{10000};
@@ -29,12 +31,10 @@ struct SocketServerLimits {
     double messageBurst = 200;
     // Answers a slow reader has not taken yet; past this it is cut off rather than buffered.
     std::size_t maxPendingOutput = 32 * 1024 * 1024;
-    // Bad logins from one address: free ones, then the first delay, doubling up to the cap.
-    int freeLoginFailures = 3;
-    std::chrono::milliseconds firstLoginDelay{500};
-    std::chrono::milliseconds maxLoginDelay{10000};
-    // Tunnelled Facebook logins one address may make a minute.
-    int facebookLoginsPerMinute = 60;
+    // New bests one player's news may tell the others a minute, and the frames of such news the
+    // process pushes a second in all.
+    double newsPerMinute = 3;
+    double newsFramesPerSecond = 20000;
     // Threads for the connections and for storage; 0 sizes them by the machine's cores.
     int ioThreads = 0;
     int storageThreads = 0;
@@ -44,8 +44,11 @@ class SocketServer {
 public:
     // lines receives the server's log lines (never a ticket, a token or a file's bytes);
     // without it they go to standard error.
+    // facebookLogins: the cap on Facebook logins the web API shares, so one address has one
+    // allowance on every way in; without it the server keeps its own, of 60 a minute.
     SocketServer(GameServicesFactory services, SocketServerLimits limits = {},
-                 std::function<void(const std::string&)> lines = nullptr);
+                 std::function<void(const std::string&)> lines = nullptr,
+                 std::shared_ptr<AddressRateLimit> facebookLogins = nullptr);
     ~SocketServer();
     SocketServer(const SocketServer&) = delete;
     SocketServer& operator=(const SocketServer&) = delete;
