@@ -1,10 +1,11 @@
 #include "app/app_delegate.h"
 
-#include "controller/game_controler.h"
+#include "controller/game_controller.h"
 #include "core/native_adapter.h"
 #include "core/notification_manager.h"
 #include "core/resource_map_editor.h"
 #include "core/sound_effect_helper.h"
+#include "core/string_in_game.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/input/key_map.h"
 #include "engine/io/user_default.h"
@@ -52,6 +53,8 @@ bool AppDelegate::applicationDidFinishLaunching()
     }
     SoundEffectHelper::shareSoundEffectHelper();
     KeyBindings::load(engine::UserDefault::getInstance()).applyTo(engine::KeyMap::getInstance());
+    StringInGame::sharedStringInGame()->setLanguage(
+        StringInGame::languageOfCode(engine::UserDefault::getInstance().getStringForKey(StringInGame::kLanguageKey)));
     installDesktopFacebook();
     CredentialStore::install(std::make_unique<SecretServiceCredentialStore>());
     // A development address in the settings points the account login at that service.
@@ -71,12 +74,12 @@ void AppDelegate::goLogin()
         director.runWithScene(scene);
     }
 
-    auto controler = GameControler::create();
-    scene->addChild(controler);
-    GameControler::setGameControler(controler.get());
+    auto controller = GameController::create();
+    scene->addChild(controller);
+    GameController::setInstance(controller.get());
 
     auto first = UiVelkFist::create();
-    controler->getUINode()->addChild(first);
+    controller->getUINode()->addChild(first);
 }
 
 void AppDelegate::applicationDidEnterBackground()
@@ -96,5 +99,5 @@ void AppDelegate::applicationWillEnterForeground()
     active_ = true;
     engine::log("applicationWillEnterForeground");
     engine::Director::getInstance().startAnimation();
-    if (GameControler* controler = GameControler::sharedGameControler()) controler->applicationWillEnterForeground();
+    if (GameController* controller = GameController::getInstance()) controller->applicationWillEnterForeground();
 }

@@ -24,7 +24,7 @@
 #include "platformer/parallax_strip.h"
 #include "platformer/tile_dynamic_wait.h"
 
-class VezIvuredUI;
+class PictureButton;
 
 class LevelSession : public engine::Node, public NotificationListener, public HeroWorld {
 public:
@@ -38,6 +38,9 @@ public:
     // Kept: a restart reopens a downloaded level from this file.
     static constexpr const char* kCacheMapName = "cache_file_map";
     static constexpr float kMapScale = 1.2f;
+    // The strip along the top of the screen that the back and restart buttons and the head-up
+    // display take, in screen points.
+    static constexpr float kHudBand = 88;
 
     // Advanced once per session; picks the far parallax picture.
     static int COUNT_BACK_GROUND;
@@ -107,9 +110,11 @@ public:
     engine::Sprite* getLeftMarker() const { return leftMarker_; }
     engine::Sprite* getRightMarker() const { return rightMarker_; }
     engine::Node* getCameraNode() const { return cameraNode_; }
-    VezIvuredUI* getBackButton() const { return backButton_; }
-    VezIvuredUI* getRestartButton() const { return restartButton_; }
+    PictureButton* getBackButton() const { return backButton_; }
+    PictureButton* getRestartButton() const { return restartButton_; }
     engine::Rect getCameraRect() const;
+    // The part of the camera's view, in map points, that nothing of the head-up display covers.
+    engine::Rect getReadableArea() const;
     const std::vector<DynamicObjPtr>& getLiveObjects() const { return liveObjects_; }
     void addTileRestorer(int id, int column, int row);
     const std::string& getMapName() const { return mapName_; }
@@ -186,8 +191,8 @@ private:
     engine::Sprite* rightMarker_ = nullptr;
     engine::Sprite* jumpButton_ = nullptr;
     engine::Sprite* jumpMarker_ = nullptr;
-    VezIvuredUI* backButton_ = nullptr;
-    VezIvuredUI* restartButton_ = nullptr;
+    PictureButton* backButton_ = nullptr;
+    PictureButton* restartButton_ = nullptr;
     std::vector<engine::RefPtr<engine::Touch>> touches_;
     engine::Label* timerLabel_ = nullptr;
     engine::Label* coinLabel_ = nullptr;

@@ -144,10 +144,10 @@ TEST_F(SessionTest, SignShowsItsBubbleWhileTheHeroIsThereAndFadesAfterHeLeaves)
     s->getRightMarker()->setVisible(true);
     ASSERT_TRUE(stepUntil([&] { return sign->getBubble()->getNumberOfRunningActions() > 0; }, 60));
     s->getRightMarker()->setVisible(false);
-    step(30);
-    EXPECT_TRUE(sign->getBubble()->isVisible()) << "lingers a second";
-    step(100);
-    EXPECT_FALSE(sign->getBubble()->isVisible());
+    step(90);
+    EXPECT_TRUE(sign->getBubble()->isVisible()) << "lingers a moment";
+    EXPECT_TRUE(stepUntil([&] { return !sign->getBubble()->isVisible(); }, sign->getReadingFrames()))
+        << "gone once it could be read";
     EXPECT_FALSE(sign->getGlow()->isVisible());
 
     s->getLeftMarker()->setVisible(true);
@@ -159,6 +159,30 @@ TEST_F(SessionTest, SignShowsItsBubbleWhileTheHeroIsThereAndFadesAfterHeLeaves)
     s->getHero()->setPositionX(1400);
     ASSERT_TRUE(stepUntil([&] { return liveOf<SignPost>(s) == nullptr; }, 60)) << "put back out of range";
     EXPECT_EQ(bubble->getParent(), nullptr) << "the bubble went with it";
+}
+
+TEST_F(SessionTest, ALongSignStaysUntilItsWordsAreReadAndItsBubbleHoldsEveryLine)
+{
+    const std::string words = "Thorns! Never land on them. From the side they only stop you, from below they only "
+                              "bump your head, and a long sign must still show every one of its lines.";
+    save("long", flatWith({{"notification", {4, 2}}}, {{"", 0, 0, R"({"c": ")" + words + R"("})"}}));
+    LevelSession* s = open("long", 4, 2);
+    step(2);
+    SignPost* sign = liveOf<SignPost>(s);
+    ASSERT_NE(sign, nullptr);
+    engine::Node* bubble = sign->getBubble();
+    EXPECT_GT(sign->getReadingFrames(), 30 * 18) << "some 200 words a minute";
+    const engine::Node* text = bubble->getChildren().at(0);
+    EXPECT_GE(text->getBoundingBox().getMinY(), 0) << "no line below the frame";
+    EXPECT_LE(text->getBoundingBox().getMaxY(), bubble->getContentSize().height) << "no line above it";
+
+    s->getRightMarker()->setVisible(true);
+    int shown = 2;
+    for (; bubble->getNumberOfRunningActions() == 0 && shown < 120; ++shown) step();
+    s->getRightMarker()->setVisible(false);
+    step(sign->getReadingFrames() - shown - 10);
+    EXPECT_TRUE(bubble->isVisible()) << "a runner passing by still gets to read it";
+    EXPECT_TRUE(stepUntil([&] { return !bubble->isVisible(); }, 120));
 }
 
 TEST_F(SessionTest, SignWithoutTextHasNoBubble)
