@@ -12,6 +12,7 @@
 #include "account/database_pool.h"
 #include "account/tls_certificate.h"
 #include "app/http_service.h"
+#include "app/metrics.h"
 #include "app/server_log.h"
 #include "app/server_options.h"
 #include "app/stop_signals.h"
@@ -88,15 +89,17 @@ int main(int argc, char** argv) {
 
     server::raiseOpenFileLimit();
     server::IoPool io;
+    server::Metrics metrics;
     server::SocketServerLimits limits;
     limits.maxConnections = std::size_t(options.maxConnections);
     limits.maxConnectionsPerAddress = std::size_t(options.maxConnectionsPerAddress);
     limits.bufferBudget = std::size_t(options.bufferBudgetMiB) * 1024 * 1024;
+    limits.trustedProxies = options.trustedProxies;
     server::SocketServer game(
         [&] {
             return std::make_unique<server::StoreGameServices>(openDatabase, *verifier, release, server::systemSeconds);
         },
-        limits, nullptr, &io);
+        limits, nullptr, &io, &metrics);
     if (!game.start(options.host, options.gamePort, error, openDatabase(error))) return fail(error);
     announce("game", options.host, game.port());
 
