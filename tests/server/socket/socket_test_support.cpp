@@ -187,7 +187,7 @@ void SocketServerTest::startServer(server::SocketServerLimits limits,
                                                          std::lock_guard<std::mutex> guard(logLock_);
                                                          lines_.push_back(line);
                                                      },
-                                                     nullptr, std::move(facebookLogins));
+                                                     nullptr, &metrics, std::move(facebookLogins));
     std::string error;
     ASSERT_TRUE(server_->start("127.0.0.1", 0, error)) << error;
     port = server_->port();
