@@ -22,9 +22,17 @@ server::LoginCheck FakeServices::checkLogin(const std::string& address, const st
     std::lock_guard<std::mutex> guard(store_.lock);
     if (store_.storageDown) return {Outcome::StorageFailed, {}};
     if (store_.nextLoginWait.count() > 0) return {Outcome::Wait, std::exchange(store_.nextLoginWait, {})};
+    auto& [refusals, last] = store_.refusalsFrom[address];
+    const auto now = std::chrono::steady_clock::now();
+    constexpr std::chrono::milliseconds kTurn{200};
+    if (refusals >= 3 && now - last < kTurn)
+        return {Outcome::Wait, std::chrono::ceil<std::chrono::milliseconds>(kTurn - (now - last))};
+    last = now;
     store_.loginsChecked.push_back(address + " " + name);
     auto found = store_.tickets.find(name);
-    return {found != store_.tickets.end() && found->second == ticket ? Outcome::Accepted : Outcome::Refused, {}};
+    const bool right = found != store_.tickets.end() && found->second == ticket;
+    if (!right) ++refusals;
+    return {right ? Outcome::Accepted : Outcome::Refused, {}};
 }
 
 server::FileLoad FakeServices::loadFile(const std::string& path)

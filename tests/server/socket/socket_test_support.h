@@ -29,6 +29,9 @@ struct FakeStore {
     std::vector<std::string> loginsChecked;
     // Told to the next login instead of checking it, as the shared counts would.
     std::chrono::milliseconds nextLoginWait{0};
+    // As the shared counts would: three refusals from an address are free, then each login from
+    // it waits 200 ms after the one before.
+    std::map<std::string, std::pair<int, std::chrono::steady_clock::time_point>> refusalsFrom;
     // Every call answers that the storage failed.
     bool storageDown = false;
     // Scores at or above a stored time for the same player and round are no new best.
