@@ -14,7 +14,7 @@
 #include "menus/round_scenery.h"
 #include "menus/ui_resuft.h"
 #include "platformer/level_session.h"
-#include "services/korvex_sdk.h"
+#include "services/account_client.h"
 #include "ui/back_key.h"
 #include "ui/layer_pan_zoom.h"
 #include "ui/picture_button.h"
@@ -45,7 +45,7 @@ UiRound::~UiRound()
 
 bool UiRound::initWith(engine::Node* previousScreen)
 {
-    if (Korvex::KorvexSdk::GetInstance()->hasSession())
+    if (account::AccountClient::GetInstance()->hasSession())
         return initWith(previousScreen, std::make_unique<AccountProgressStore>());
     return initWith(previousScreen, std::make_unique<LocalProgressStore>());
 }

@@ -14,10 +14,10 @@
 #include "engine/sprites/layer_color.h"
 #include "engine/sprites/sprite.h"
 #include "menus/about_panel.h"
+#include "menus/account_login_screen.h"
 #include "menus/controls_panel.h"
-#include "menus/ui_korvex_login.h"
 #include "menus/ui_round.h"
-#include "services/korvex_sdk.h"
+#include "services/account_client.h"
 #include "ui/back_key.h"
 #include "ui/capture_screen.h"
 #include "ui/dialog_frame.h"
@@ -150,7 +150,7 @@ void UiVelkFist::createActionForBt(PictureButton* button, float extraDelay, floa
 void UiVelkFist::clickOffline()
 {
     // Offline play keeps the progress in the local file, never with an account.
-    Korvex::KorvexSdk::GetInstance()->clearSession();
+    account::AccountClient::GetInstance()->clearSession();
     goOffline();
 }
 
@@ -259,13 +259,13 @@ void UiVelkFist::createBtSetting()
     accountButton_ = account.get();
 }
 
-UiLogin_Korvex* UiVelkFist::openAccountLogin()
+AccountLoginScreen* UiVelkFist::openAccountLogin()
 {
     GameController* controller = GameController::getInstance();
     if (!controller) return nullptr;
     openSettings(false);
-    Korvex::KorvexSdk::GetInstance()->clearSession();
-    auto login = engine::makeRef<UiLogin_Korvex>();
+    account::AccountClient::GetInstance()->clearSession();
+    auto login = engine::makeRef<AccountLoginScreen>();
     login->initWith();
     const engine::Size visible = engine::Director::getInstance().getVisibleSize();
     const engine::Size size = login->getContentSize();
@@ -273,7 +273,7 @@ UiLogin_Korvex* UiVelkFist::openAccountLogin()
     auto backdrop = engine::LayerColor::create(engine::Color4B(0, 0, 0, 100), visible.width, visible.height);
     backdrop->setPosition(-login->getPosition());
     login->addChild(backdrop, -1);
-    login->callbackSuccess = [this](UiLogin_Korvex* done) {
+    login->callbackSuccess = [this](AccountLoginScreen* done) {
         done->removeFromParent();
         goOffline();
     };

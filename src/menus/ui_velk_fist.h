@@ -5,7 +5,7 @@
 // and pauses it while shown.
 #include "engine/scene/node.h"
 
-class UiLogin_Korvex;
+class AccountLoginScreen;
 class UiRound;
 class PictureButton;
 
@@ -31,7 +31,7 @@ public:
     void confirmQuit();
     // Ends any account session and opens the account login over this screen; a login there
     // opens the round map on the account's progress.
-    UiLogin_Korvex* openAccountLogin();
+    AccountLoginScreen* openAccountLogin();
 
     PictureButton* getGoButton() const { return goButton_; }
     PictureButton* getSettingsButton() const { return settingsButton_; }
