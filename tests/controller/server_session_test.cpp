@@ -20,8 +20,8 @@
 #include "data/dictionary.h"
 #include "engine/render/render_backend.h"
 #include "net/boxed_int.h"
+#include "net/game_socket.h"
 #include "net/message.h"
-#include "net/mina_socket.h"
 #include "net/my_char.h"
 #include "net/socket_client.h"
 #include "services/ads_helper.h"
@@ -343,7 +343,7 @@ TEST_P(ServerTimeTest, AnImpossibleServerTimeIsIgnored)
     ASSERT_TRUE(stepUntil([&] { return listener.pings > 0; }));
     const int64_t known = controller->getTimeServer();
     const int pings = listener.pings;
-    controller->reciverPing(GetParam().value);
+    controller->receivePing(GetParam().value);
     steps(3);
     EXPECT_EQ(controller->getTimeServer(), known);
     EXPECT_EQ(listener.pings, pings);
@@ -390,8 +390,8 @@ TEST_F(ServerSessionTest, LoggedOnElsewhereShowsOneDialogAndWaitsForItsButton)
 {
     logInAndLoad();
     auto elsewhere = engine::makeRef<base::Message>(15);
-    controller->reciverMessage(controller->getSocket(), elsewhere.get());
-    controller->reciverMessage(controller->getSocket(), elsewhere.get());
+    controller->receiveMessage(controller->getSocket(), elsewhere.get());
+    controller->receiveMessage(controller->getSocket(), elsewhere.get());
     drawAndStep(3);
     EXPECT_EQ(dialogCount(), 1u);
     EXPECT_TRUE(listener.sawLogin(LOGIN_LOGGED_OUT));

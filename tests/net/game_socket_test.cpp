@@ -1,5 +1,5 @@
 // The framed socket: message order and layout, pings, time-outs and closing.
-#include "net/mina_socket.h"
+#include "net/game_socket.h"
 
 #include <gtest/gtest.h>
 
@@ -20,28 +20,28 @@ using net_test::encodeFrame;
 using net_test::Frame;
 using net_test::LoopbackServer;
 
-struct Recorder : base::MinaSocketDelegate {
+struct Recorder : base::GameSocketDelegate {
     std::vector<std::string> events;
     std::vector<int32_t> commands;
     std::vector<std::string> payloads;
     int64_t serverTime = 0;
     long timeOutElapsed = 0;
 
-    void connectSuccess(base::MinaSocket*) override { events.push_back("connected"); }
-    void connectFall(base::MinaSocket*) override { events.push_back("failed"); }
-    void onClose(base::MinaSocket*) override { events.push_back("closed"); }
-    void connectTimeOut(base::MinaSocket*, long elapsed) override
+    void connectSuccess(base::GameSocket*) override { events.push_back("connected"); }
+    void connectFailed(base::GameSocket*) override { events.push_back("failed"); }
+    void onClose(base::GameSocket*) override { events.push_back("closed"); }
+    void connectTimeOut(base::GameSocket*, long elapsed) override
     {
         events.push_back("timeout");
         timeOutElapsed = elapsed;
     }
-    void reciverMessage(base::MinaSocket*, base::Message* message) override
+    void receiveMessage(base::GameSocket*, base::Message* message) override
     {
         events.push_back("message");
         commands.push_back(message->getId());
         payloads.push_back(message->getData()->readUTF());
     }
-    void reciverPing(int64_t time) override
+    void receivePing(int64_t time) override
     {
         events.push_back("ping");
         serverTime = time;
@@ -54,7 +54,7 @@ struct Recorder : base::MinaSocketDelegate {
     }
 };
 
-class MinaSocketTest : public net_test::SocketTest {
+class GameSocketTest : public net_test::SocketTest {
 protected:
     void TearDown() override
     {
@@ -63,7 +63,7 @@ protected:
     }
     void open(int port)
     {
-        socket = std::make_unique<base::MinaSocket>();
+        socket = std::make_unique<base::GameSocket>();
         socket->initWith("127.0.0.1", port);
         socket->setDelegate(&recorder);
     }
@@ -87,10 +87,10 @@ protected:
 
     LoopbackServer server;
     Recorder recorder;
-    std::unique_ptr<base::MinaSocket> socket;
+    std::unique_ptr<base::GameSocket> socket;
 };
 
-TEST_F(MinaSocketTest, MessagesGoOutInOrderNumberedFromZeroAfterTheOpeningByte)
+TEST_F(GameSocketTest, MessagesGoOutInOrderNumberedFromZeroAfterTheOpeningByte)
 {
     open(server.port());
     // Queued while the connection is still being opened: they wait for it.
@@ -108,7 +108,7 @@ TEST_F(MinaSocketTest, MessagesGoOutInOrderNumberedFromZeroAfterTheOpeningByte)
     EXPECT_EQ(second.readUTF(), "second");
 }
 
-TEST_F(MinaSocketTest, APingIsSixteenBytesWithTheTokenOverIndexAndCommand)
+TEST_F(GameSocketTest, APingIsSixteenBytesWithTheTokenOverIndexAndCommand)
 {
     server.setAnswerPings(false);
     openConnected();
@@ -120,12 +120,13 @@ TEST_F(MinaSocketTest, APingIsSixteenBytesWithTheTokenOverIndexAndCommand)
     const std::vector<unsigned char> head = {0, 0, 0, 8, 0, 0, 0, 1, 0, 0, 0, 2};
     EXPECT_TRUE(std::equal(head.begin(), head.end(), raw.begin()));
     const uint32_t token = base::token::checksum(raw.data() + 4, 8, 0);
-    const std::vector<unsigned char> tail = {static_cast<unsigned char>(token >> 24), static_cast<unsigned char>(token >> 16),
+    const std::vector<unsigned char> tail = {static_cast<unsigned char>(token >> 24),
+                                             static_cast<unsigned char>(token >> 16),
                                              static_cast<unsigned char>(token >> 8), static_cast<unsigned char>(token)};
     EXPECT_TRUE(std::equal(tail.begin(), tail.end(), raw.begin() + 12));
 }
 
-TEST_F(MinaSocketTest, APingAnswerCarriesTheServerTimeAndEndsTheWait)
+TEST_F(GameSocketTest, APingAnswerCarriesTheServerTimeAndEndsTheWait)
 {
     openConnected();
     socket->ping();
@@ -136,7 +137,7 @@ TEST_F(MinaSocketTest, APingAnswerCarriesTheServerTimeAndEndsTheWait)
     EXPECT_TRUE(recorder.commands.empty()) << "a ping answer is not an ordinary message";
 }
 
-TEST_F(MinaSocketTest, IdleLinePingsAfterFortySecondsAndTimesOutTwentySecondsLater)
+TEST_F(GameSocketTest, IdleLinePingsAfterFortySecondsAndTimesOutTwentySecondsLater)
 {
     server.setAnswerPings(false);
     openConnected();
@@ -153,7 +154,7 @@ TEST_F(MinaSocketTest, IdleLinePingsAfterFortySecondsAndTimesOutTwentySecondsLat
     EXPECT_EQ(recorder.timeOutElapsed, 20'001);
 }
 
-TEST_F(MinaSocketTest, PeriodicPingsWaitForFortySecondsWithoutTraffic)
+TEST_F(GameSocketTest, PeriodicPingsWaitForFortySecondsWithoutTraffic)
 {
     openConnected();
     socket->beginPing();
@@ -172,7 +173,7 @@ TEST_F(MinaSocketTest, PeriodicPingsWaitForFortySecondsWithoutTraffic)
     }));
 }
 
-TEST_F(MinaSocketTest, ABurstFromTheServerIsHandedOverInOneFrameInOrder)
+TEST_F(GameSocketTest, ABurstFromTheServerIsHandedOverInOneFrameInOrder)
 {
     openConnected();
     std::vector<unsigned char> burst;
@@ -189,7 +190,7 @@ TEST_F(MinaSocketTest, ABurstFromTheServerIsHandedOverInOneFrameInOrder)
     EXPECT_EQ(recorder.payloads, (std::vector<std::string>{"m0", "m1", "m2"}));
 }
 
-TEST_F(MinaSocketTest, AServerFloodingTheReceiveQueueIsDisconnected)
+TEST_F(GameSocketTest, AServerFloodingTheReceiveQueueIsDisconnected)
 {
     openConnected();
     // Small frames, many more than the queue takes, while the game draws no frame.
@@ -208,7 +209,7 @@ TEST_F(MinaSocketTest, AServerFloodingTheReceiveQueueIsDisconnected)
     EXPECT_TRUE(loggedContaining("frame refused: receive queue full"));
 }
 
-TEST_F(MinaSocketTest, AFrameOfOnlyAnIndexIsCommandZero)
+TEST_F(GameSocketTest, AFrameOfOnlyAnIndexIsCommandZero)
 {
     openConnected();
     std::vector<unsigned char> frame = {0, 0, 0, 4, 0, 0, 0, 9};
@@ -226,9 +227,9 @@ struct BadFrame {
     const char* logPart; // what the log says about it, or null for a plain end
 };
 
-class MinaSocketBadFrameTest : public MinaSocketTest, public ::testing::WithParamInterface<BadFrame> {};
+class GameSocketBadFrameTest : public GameSocketTest, public ::testing::WithParamInterface<BadFrame> {};
 
-TEST_P(MinaSocketBadFrameTest, EndsTheConnectionWithoutDeliveringIt)
+TEST_P(GameSocketBadFrameTest, EndsTheConnectionWithoutDeliveringIt)
 {
     openConnected();
     ASSERT_TRUE(server.sendToClient(GetParam().bytes()));
@@ -243,10 +244,14 @@ TEST_P(MinaSocketBadFrameTest, EndsTheConnectionWithoutDeliveringIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Frames, MinaSocketBadFrameTest,
-    ::testing::Values(BadFrame{"lengthThree", [] { return std::vector<unsigned char>{0, 0, 0, 3, 1, 2, 3, 0, 0, 0, 0}; },
+    Frames, GameSocketBadFrameTest,
+    ::testing::Values(BadFrame{"lengthThree",
+                               [] { return std::vector<unsigned char>{0, 0, 0, 3, 1, 2, 3, 0, 0, 0, 0}; },
                                "frame refused: length 3"},
-                      BadFrame{"negativeLength", [] { return std::vector<unsigned char>{0xff, 0xff, 0xff, 0xf0}; },
+                      BadFrame{"negativeLength",
+                               [] {
+                                   return std::vector<unsigned char>{0xff, 0xff, 0xff, 0xf0};
+                               },
                                "frame refused: length -16"},
                       BadFrame{"oversized",
                                [] {
@@ -270,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
                                nullptr}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
-TEST_F(MinaSocketTest, TheServerEndingTheConnectionIsAClose)
+TEST_F(GameSocketTest, TheServerEndingTheConnectionIsAClose)
 {
     openConnected();
     server.dropClient();
@@ -278,7 +283,7 @@ TEST_F(MinaSocketTest, TheServerEndingTheConnectionIsAClose)
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"connected", "closed"}));
 }
 
-TEST_F(MinaSocketTest, AConnectionThatCannotOpenFailsThenEndsAndStopsItsPump)
+TEST_F(GameSocketTest, AConnectionThatCannotOpenFailsThenEndsAndStopsItsPump)
 {
     open(net_test::closedLoopbackPort());
     ASSERT_TRUE(stepUntil([&] { return recorder.has("closed"); }));
@@ -289,7 +294,7 @@ TEST_F(MinaSocketTest, AConnectionThatCannotOpenFailsThenEndsAndStopsItsPump)
     EXPECT_FALSE(loggedContaining("send message    (40)"));
 }
 
-TEST_F(MinaSocketTest, ClosingWhileTheConnectionOpensDeliversNothingAfterwards)
+TEST_F(GameSocketTest, ClosingWhileTheConnectionOpensDeliversNothingAfterwards)
 {
     base::SocketAdapter::setHelloDelayMs(200);
     open(server.port());
@@ -302,7 +307,7 @@ TEST_F(MinaSocketTest, ClosingWhileTheConnectionOpensDeliversNothingAfterwards)
     EXPECT_TRUE(stepUntil([&] { return logged("Socket UI Theard: Close"); }));
 }
 
-TEST_F(MinaSocketTest, ClosingWhileTheServerHoldsTheConnectDoesNotWaitItOut)
+TEST_F(GameSocketTest, ClosingWhileTheServerHoldsTheConnectDoesNotWaitItOut)
 {
     net_test::FullBacklogListener listener;
     ASSERT_TRUE(listener.holdsConnects());
@@ -310,14 +315,13 @@ TEST_F(MinaSocketTest, ClosingWhileTheServerHoldsTheConnectDoesNotWaitItOut)
     ASSERT_TRUE(stepUntil([&] { return socket->isOnConnecting(); }, 500));
     auto closing = std::async(std::launch::async, [&] { socket->close(); });
     // A hang guard far below the connect's own two minutes, not a measure of speed.
-    ASSERT_EQ(closing.wait_for(std::chrono::seconds(20)), std::future_status::ready)
-        << "quitting froze on the connect";
+    ASSERT_EQ(closing.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "quitting froze on the connect";
     EXPECT_FALSE(socket->isOnConnecting());
     steps(3);
     EXPECT_TRUE(recorder.events.empty()) << "no event follows a close";
 }
 
-TEST_F(MinaSocketTest, DeletingALiveSocketJoinsItsThreads)
+TEST_F(GameSocketTest, DeletingALiveSocketJoinsItsThreads)
 {
     openConnected();
     send(40, "bye");
