@@ -12,7 +12,7 @@
 #include "engine/log.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
-#include "menus/ui_velk_fist.h"
+#include "menus/start_screen.h"
 #include "platformer/level_session.h"
 #include "services/account_client.h"
 #include "services/facebook_device_dialog.h"
@@ -78,7 +78,7 @@ void AppDelegate::goLogin()
     scene->addChild(controller);
     GameController::setInstance(controller.get());
 
-    auto first = UiVelkFist::create();
+    auto first = StartScreen::create();
     controller->getUINode()->addChild(first);
 }
 

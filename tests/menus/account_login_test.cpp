@@ -15,8 +15,8 @@
 #include "engine/testing/facebook_plugin_fake.h"
 #include "engine/text/label.h"
 #include "menus/account_progress_store.h"
+#include "menus/start_screen.h"
 #include "menus/ui_round.h"
-#include "menus/ui_velk_fist.h"
 #include "ui/picture_button.h"
 #include "ui/text_box_ex.h"
 
@@ -347,9 +347,9 @@ INSTANTIATE_TEST_SUITE_P(Keys, AccountLoginBackTest,
 
 TEST_F(AccountLoginTest, TheStartScreenLogsInAndTheRoundMapKeepsTheAccountsProgress)
 {
-    auto start = UiVelkFist::create();
+    auto start = StartScreen::create();
     uiLayer()->addChild(start);
-    steps(int(UiVelkFist::kSettingsDelay * 60) + 15);
+    steps(int(StartScreen::kSettingsDelay * 60) + 15);
     ASSERT_NE(start->getAccountButton(), nullptr);
     EXPECT_EQ(start->getAccountButton()->getParent(), start->getSettingsButton());
     sdk()->session = std::string("OLD");

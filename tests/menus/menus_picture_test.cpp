@@ -8,9 +8,9 @@
 #include "engine/sprites/sprite.h"
 #include "engine/text/label.h"
 #include "menus/round_node.h"
+#include "menus/start_screen.h"
 #include "menus/ui_resuft.h"
 #include "menus/ui_round.h"
-#include "menus/ui_velk_fist.h"
 #include "menus_test_support.h"
 #include "ui/dialog_frame.h"
 #include "ui/picture_button.h"
@@ -64,7 +64,7 @@ protected:
 
 TEST_F(MenusPictureTest, StartScreen)
 {
-    auto start = UiVelkFist::create();
+    auto start = StartScreen::create();
     uiLayer()->addChild(start);
     steps(5 * 60);
     expectCornersCovered(drawFrame());
@@ -75,7 +75,7 @@ TEST_F(MenusPictureTest, StartScreen)
 
 TEST_F(MenusPictureTest, SettingsCornerOpen)
 {
-    auto start = UiVelkFist::create();
+    auto start = StartScreen::create();
     uiLayer()->addChild(start);
     steps(5 * 60);
     const engine::Size size = start->getSettingsButton()->getContentSize();
@@ -94,7 +94,7 @@ TEST_F(MenusPictureTest, SettingsCornerOpen)
 
 TEST_F(MenusPictureTest, CreditsPanel)
 {
-    auto start = UiVelkFist::create();
+    auto start = StartScreen::create();
     uiLayer()->addChild(start);
     steps(5 * 60);
     start->showCredits();

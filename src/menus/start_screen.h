@@ -1,22 +1,22 @@
 #pragma once
 // The first screen: an animated title with sound cues, the big "GO !!!" button that opens the
 // round map, and, after a moment, the settings corner with the music and effect switches, the
-// credits, fullscreen, the controls panel and the account login. It stays on the UI layer for the whole run; the round map hides
-// and pauses it while shown.
+// credits, fullscreen, the controls panel and the account login. It stays on the UI layer for the whole run; the round
+// map hides and pauses it while shown.
 #include "engine/scene/node.h"
 
 class AccountLoginScreen;
 class UiRound;
 class PictureButton;
 
-class UiVelkFist : public engine::Node {
+class StartScreen : public engine::Node {
 public:
     static constexpr const char* kMenuMusic = "sound/back/3.mp3";
     // When the settings corner appears.
     static constexpr float kSettingsDelay = 1.5f;
 
     // Made and built.
-    static engine::RefPtr<UiVelkFist> create();
+    static engine::RefPtr<StartScreen> create();
     // Refuses a screen that is already built.
     bool initWith();
 
