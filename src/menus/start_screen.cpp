@@ -16,7 +16,7 @@
 #include "menus/about_panel.h"
 #include "menus/account_login_screen.h"
 #include "menus/controls_panel.h"
-#include "menus/ui_round.h"
+#include "menus/round_map.h"
 #include "services/account_client.h"
 #include "ui/back_key.h"
 #include "ui/capture_screen.h"
@@ -157,11 +157,11 @@ void StartScreen::clickOffline()
     goOffline();
 }
 
-UiRound* StartScreen::goOffline()
+RoundMap* StartScreen::goOffline()
 {
     GameController* controller = GameController::getInstance();
     if (!controller) return nullptr;
-    auto map = engine::makeRef<UiRound>();
+    auto map = engine::makeRef<RoundMap>();
     map->initWith(this);
     controller->getUINode()->addChild(map);
     controller->getHubNode()->runAction(

@@ -6,7 +6,7 @@
 #include "engine/scene/node.h"
 
 class AccountLoginScreen;
-class UiRound;
+class RoundMap;
 class PictureButton;
 
 class StartScreen : public engine::Node {
@@ -22,7 +22,7 @@ public:
 
     void createActionForBt(PictureButton* button, float extraDelay, float dx, float dy);
     void clickOffline();
-    UiRound* goOffline();
+    RoundMap* goOffline();
     void createBtSetting();
     void showCredits();
     // The panel where the player picks the keys.

@@ -15,8 +15,8 @@
 #include "engine/testing/facebook_plugin_fake.h"
 #include "engine/text/label.h"
 #include "menus/account_progress_store.h"
+#include "menus/round_map.h"
 #include "menus/start_screen.h"
-#include "menus/ui_round.h"
 #include "ui/picture_button.h"
 #include "ui/text_box_ex.h"
 
@@ -376,9 +376,9 @@ TEST_F(AccountLoginTest, TheStartScreenLogsInAndTheRoundMapKeepsTheAccountsProgr
     answer(0, R"({"success":true,"session":"S-ACCOUNT"})");
     steps(1);
     for (engine::Node* child : uiLayer()->getChildren()) EXPECT_EQ(dynamic_cast<AccountLoginScreen*>(child), nullptr);
-    UiRound* map = nullptr;
+    RoundMap* map = nullptr;
     for (engine::Node* child : uiLayer()->getChildren())
-        if (auto* m = dynamic_cast<UiRound*>(child)) map = m;
+        if (auto* m = dynamic_cast<RoundMap*>(child)) map = m;
     ASSERT_NE(map, nullptr);
     ASSERT_EQ(sentCount(), 2u);
     EXPECT_EQ(actionOf(1), "game/get-progress");

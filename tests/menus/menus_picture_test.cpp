@@ -7,10 +7,10 @@
 #include "engine/sprites/layer_color.h"
 #include "engine/sprites/sprite.h"
 #include "engine/text/label.h"
+#include "menus/round_map.h"
 #include "menus/round_node.h"
 #include "menus/start_screen.h"
 #include "menus/ui_resuft.h"
-#include "menus/ui_round.h"
 #include "menus_test_support.h"
 #include "ui/dialog_frame.h"
 #include "ui/picture_button.h"
@@ -119,7 +119,7 @@ TEST_F(MenusPictureTest, RoundMap)
     progress->saved.setIntegerForKey("unlock", 2);
     progress->saved.setLongForKey("round_1", 83 * 60);
     progress->saved.setLongForKey("round_2", 65 * 60);
-    auto map = engine::makeRef<UiRound>();
+    auto map = engine::makeRef<RoundMap>();
     map->initWith(previous.get(), std::make_unique<menus_support::MemoryProgressStore>(progress));
     uiLayer()->addChild(map);
     steps(120);

@@ -8,8 +8,8 @@
 #include "core/sound_effect_helper.h"
 #include "engine/platform/application.h"
 #include "engine/text/label.h"
+#include "menus/round_map.h"
 #include "menus/start_screen.h"
-#include "menus/ui_round.h"
 #include "menus_test_support.h"
 #include "ui/dialog_frame.h"
 #include "ui/picture_button.h"
@@ -37,10 +37,10 @@ protected:
         steps(1);
     }
     static SoundEffectHelper* sound() { return SoundEffectHelper::shareSoundEffectHelper(); }
-    UiRound* roundMap() const
+    RoundMap* roundMap() const
     {
         for (engine::Node* child : uiLayer()->getChildren())
-            if (auto* map = dynamic_cast<UiRound*>(child)) return map;
+            if (auto* map = dynamic_cast<RoundMap*>(child)) return map;
         return nullptr;
     }
     DialogFrame* panel() const
@@ -239,7 +239,7 @@ TEST_F(StartScreenTest, MusicSwitchedOffKeepsTheRoundMapSilent)
     ASSERT_FALSE(sound()->isEnableBack());
     start->goOffline();
     steps(40);
-    EXPECT_EQ(sound()->getPathBackgroundCurrent(), UiRound::kMusic);
+    EXPECT_EQ(sound()->getPathBackgroundCurrent(), RoundMap::kMusic);
     EXPECT_FALSE(audio->isBackgroundMusicPlaying());
 }
 
@@ -250,7 +250,7 @@ TEST_F(StartScreenTest, GoOpensTheRoundMapAndItsBackButtonComesBackHere)
     steps(4 * 60);
     EXPECT_FLOAT_EQ(go->getRotation(), 0);
     tapOn(go);
-    UiRound* map = roundMap();
+    RoundMap* map = roundMap();
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->getPreviousScreen(), start.get());
     EXPECT_FALSE(start->isVisible());
