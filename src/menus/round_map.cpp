@@ -10,9 +10,9 @@
 #include "engine/log.h"
 #include "engine/scene/director.h"
 #include "menus/account_progress_store.h"
+#include "menus/result_screen.h"
 #include "menus/round_node.h"
 #include "menus/round_scenery.h"
-#include "menus/ui_resuft.h"
 #include "platformer/level_session.h"
 #include "services/account_client.h"
 #include "ui/back_key.h"
@@ -238,10 +238,12 @@ void RoundMap::goToNextRound(LevelSession* finished)
 
 void RoundMap::showResult(LevelSession* finished, int round, int32_t seconds, int32_t oldBestSeconds)
 {
-    auto result = engine::makeRef<UiResuft>();
+    auto result = engine::makeRef<ResultScreen>();
     result->initWith(round, seconds, oldBestSeconds);
     result->setPosition(finished->getContentSize().width * 0.5f, finished->getContentSize().height * 0.5f);
-    result->nextCallback = [this, finished](UiResuft*) { goToNextRound(finished); };
-    result->leaderboardCallback = [round](UiResuft*) { NativeAdapter::sharedNativeAdapter()->open_leaderboard(round); };
+    result->nextCallback = [this, finished](ResultScreen*) { goToNextRound(finished); };
+    result->leaderboardCallback = [round](ResultScreen*) {
+        NativeAdapter::sharedNativeAdapter()->open_leaderboard(round);
+    };
     finished->addChild(result, kResultZOrder);
 }

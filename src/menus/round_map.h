@@ -14,7 +14,7 @@
 class LevelSession;
 class LayerPanZoom;
 class RoundNode;
-class UiResuft;
+class ResultScreen;
 class PictureButton;
 
 class RoundMap : public engine::Node {

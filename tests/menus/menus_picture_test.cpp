@@ -7,10 +7,10 @@
 #include "engine/sprites/layer_color.h"
 #include "engine/sprites/sprite.h"
 #include "engine/text/label.h"
+#include "menus/result_screen.h"
 #include "menus/round_map.h"
 #include "menus/round_node.h"
 #include "menus/start_screen.h"
-#include "menus/ui_resuft.h"
 #include "menus_test_support.h"
 #include "ui/dialog_frame.h"
 #include "ui/picture_button.h"
@@ -136,7 +136,7 @@ TEST_F(MenusPictureTest, ResultScreen)
 {
     auto back = engine::LayerColor::create(engine::Color4B(60, 90, 140, 255), 960, 640);
     uiLayer()->addChild(back);
-    auto result = engine::makeRef<UiResuft>();
+    auto result = engine::makeRef<ResultScreen>();
     result->initWith(5, 70, 83);
     result->setPosition(480, 320);
     uiLayer()->addChild(result);

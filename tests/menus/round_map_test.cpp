@@ -4,9 +4,9 @@
 #include "core/sound_effect_helper.h"
 #include "engine/actions/actions_interval.h"
 #include "engine/text/label.h"
+#include "menus/result_screen.h"
 #include "menus/round_map.h"
 #include "menus/round_node.h"
-#include "menus/ui_resuft.h"
 #include "menus_test_support.h"
 #include "ui/layer_pan_zoom.h"
 #include "ui/picture_button.h"
@@ -78,10 +78,10 @@ protected:
         played->frameCounter = frames;
         played->restart("Elsewhere", 1, 1);
     }
-    UiResuft* resultOn(LevelSession* played) const
+    ResultScreen* resultOn(LevelSession* played) const
     {
         for (engine::Node* child : played->getChildren())
-            if (auto* r = dynamic_cast<UiResuft*>(child)) return r;
+            if (auto* r = dynamic_cast<ResultScreen*>(child)) return r;
         return nullptr;
     }
 
@@ -285,7 +285,7 @@ TEST_F(RoundMapTest, AFasterReplayKeepsItsTimeAndUnlocksNothing)
     EXPECT_EQ(scores[0].parameters.at("round"), "3");
     EXPECT_EQ(scores[0].parameters.at("time"), "70");
 
-    UiResuft* result = resultOn(played);
+    ResultScreen* result = resultOn(played);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->getTitleLabel()->getString(), "PASS ROUND 3");
     EXPECT_EQ(result->getTimeValue()->getString(), "01:10");
@@ -326,7 +326,7 @@ TEST_F(RoundMapTest, NextPlaysTheFollowingRoundWithTheCoinsAndLivesWon)
     played->lives = 2;
     win(played, 40 * 60);
     EXPECT_EQ(progress->saved.getIntegerForKey("unlock", -1), 6);
-    UiResuft* result = resultOn(played);
+    ResultScreen* result = resultOn(played);
     ASSERT_NE(result, nullptr);
     EXPECT_FALSE(result->getSecondLabel()->isVisible()) << "a first finish shows only its time";
 
@@ -417,7 +417,7 @@ TEST_F(RoundMapTest, ANextRoundThatCannotBeOpenedBringsTheMapBack)
     openMap();
     LevelSession* played = playSelected();
     win(played, 40 * 60);
-    UiResuft* result = resultOn(played);
+    ResultScreen* result = resultOn(played);
     ASSERT_NE(result, nullptr);
     result->nextCallback(result);
     ASSERT_EQ(sessionDialogs.size(), 1u);
