@@ -13,7 +13,7 @@ class ListRankPlayer;
 class ObjHttpRequestResuft;
 class PictureButton;
 
-class UiListPlayerDrimo : public engine::Node {
+class RankingBoard : public engine::Node {
 public:
     using Records = std::vector<std::map<std::string, std::string>>;
 
