@@ -180,7 +180,7 @@ private:
     void onTunnelAnswer(base::Message* message);
     int32_t sendTunnelledRequest(const std::string& url, const std::string& requestData);
     void showUpdateDialog(const std::string& link);
-    void onVersionAnswer(ObjHttpRequestResuft* result);
+    void onVersionAnswer(HttpResult* result);
     engine::Vec2 noticePosition() const;
 
     ProtectedString userRegister_;

@@ -243,7 +243,7 @@ void GameController::onLoggedOnElsewhere()
 void GameController::onDataResponse(base::Message* message)
 {
     base::Data* data = message->getData();
-    auto result = engine::makeRef<ObjDataRequestResuft>();
+    auto result = engine::makeRef<DataRequestResult>();
     result->from = data->readUTF();
     result->to = message->getId() == kCommandDataToUser ? data->readUTF() : getUserRegister();
     result->kind = data->readInt32();

@@ -168,10 +168,10 @@ void RankingBoard::getListGlobal()
     if (round_ >= 0) query += (query.empty() ? "" : "&") + std::string("round=") + std::to_string(round_);
     if (!query.empty()) url += "?" + query;
     controller->httpRequest(
-        this, [this](ObjHttpRequestResuft* r) { onHttpResponseWhenRefresh_Global(r); }, url, "", "", true, false);
+        this, [this](HttpResult* r) { onHttpResponseWhenRefresh_Global(r); }, url, "", "", true, false);
 }
 
-void RankingBoard::onHttpResponseWhenRefresh_Global(ObjHttpRequestResuft* result)
+void RankingBoard::onHttpResponseWhenRefresh_Global(HttpResult* result)
 {
     if (!result->success) return;
     globalRecords_ = DataRankPlayer::splitAnswer(result->responseBody);
@@ -215,11 +215,11 @@ void RankingBoard::onFriendsAnswer(int, const std::string& jsonText)
     const std::string body = "array_fb=" + urlEscape(controller->getMyChar()->getFb_Id()) + "," + urlEscape(ids);
     // The game server's paths are kept as it serves them.
     controller->httpRequest(
-        this, [this](ObjHttpRequestResuft* r) { onHttpResponseWhenRefresh_Friend(r); },
+        this, [this](HttpResult* r) { onHttpResponseWhenRefresh_Friend(r); },
         serverUrl("/varn/get_rankingplayerdrimo_by_arrayfb.php"), "", body, true, false);
 }
 
-void RankingBoard::onHttpResponseWhenRefresh_Friend(ObjHttpRequestResuft* result)
+void RankingBoard::onHttpResponseWhenRefresh_Friend(HttpResult* result)
 {
     friendRequestInFlight_ = false;
     if (!result->success) return;
