@@ -186,7 +186,7 @@ bool RoundMap::playMap(int round, LevelSession* previousSession)
     };
     session->onFinished = [this](LevelSession* finished) { onFinishRound(finished); };
     if (session->initWith(this, getContentSize(), RoundProgress::getPathByIndext(round), -1, -1, "")) return true;
-    engine::log("UiRound: round %d could not be opened", round);
+    engine::log("RoundMap: round %d could not be opened", round);
     // The session may have hidden the map before it failed; the player must not be left without it.
     comeBackFromSession();
     return false;
