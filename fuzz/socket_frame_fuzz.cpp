@@ -10,39 +10,39 @@
 #include <string>
 #include <vector>
 
-#include "controller/game_controler.h"
+#include "controller/game_controller.h"
 #include "core/game_settings.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scheduler.h"
 #include "engine/testing/http_client_fake.h"
 #include "net/frame_codec.h"
+#include "net/game_socket.h"
 #include "net/message.h"
-#include "net/mina_socket.h"
 #include "net/socket_thread_helper.h"
 #include "scratch_folder.h"
 
 namespace {
 
-GameControler& controler()
+GameController& controller()
 {
     // Kept to the end of the process on purpose: destroyed at exit, it would outlive the engine's
     // singletons it releases into.
-    static GameControler* const instance = [] {
+    static GameController* const instance = [] {
         fuzz_support::scratchFolder("socket_frame_fuzz");
         // Tunnelled and follow-up requests stay in the fake, unanswered; a login answer makes the
         // controller open its own line, which must find nobody on this machine.
         engine::HttpClient::install(std::make_unique<engine::HttpClientFake>());
         GameSettings::shared().overrideForTests(setting::kGameServerHost, "127.0.0.1");
         GameSettings::shared().overrideForTests(setting::kGameServerPort, "1");
-        auto made = GameControler::create();
-        GameControler::setGameControler(made.get());
+        auto made = GameController::create();
+        GameController::setInstance(made.get());
         return made.detach();
     }();
     return *instance;
 }
 
 // Hands every whole frame the decoder has to the socket, as the reading thread and the pump do.
-void deliver(base::frame::Decoder& decoder, base::MinaSocket& socket)
+void deliver(base::frame::Decoder& decoder, base::GameSocket& socket)
 {
     while (auto bytes = decoder.next()) {
         auto message = engine::makeRef<base::Message>(int(bytes->size()), bytes->data());
@@ -57,8 +57,8 @@ void deliver(base::frame::Decoder& decoder, base::MinaSocket& socket)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
-    base::MinaSocket socket;
-    socket.setDelegate(&controler());
+    base::GameSocket socket;
+    socket.setDelegate(&controller());
 
     base::frame::Decoder raw;
     // In two pieces, as reads split a stream anywhere.

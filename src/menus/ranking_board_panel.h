@@ -7,8 +7,8 @@
 #include "engine/scene/node.h"
 
 class FBLogin;
-class UiListPlayerDrimo;
-class VezIvuredUI;
+class RankingBoard;
+class PictureButton;
 
 class RankingBoardPanel : public engine::Node {
 public:
@@ -21,9 +21,9 @@ public:
 
     ~RankingBoardPanel() override;
 
-    UiListPlayerDrimo* getBoard() const { return board_; }
+    RankingBoard* getBoard() const { return board_; }
     // Null once the player is logged in.
-    VezIvuredUI* getLoginButton() const { return loginButton_; }
+    PictureButton* getLoginButton() const { return loginButton_; }
     void logIn();
     int getRound() const { return round_; }
     void close();
@@ -32,8 +32,8 @@ private:
     bool build();
     void onLoginFinished(bool succeeded);
 
-    UiListPlayerDrimo* board_ = nullptr;
-    VezIvuredUI* loginButton_ = nullptr;
+    RankingBoard* board_ = nullptr;
+    PictureButton* loginButton_ = nullptr;
     engine::RefPtr<FBLogin> login_;
     int round_ = 0;
     bool beganOutside_ = false;

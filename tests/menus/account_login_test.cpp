@@ -1,5 +1,5 @@
 // The account login panel: field checks, logging in and registering, and the busy indicator.
-#include "menus/ui_korvex_login.h"
+#include "menus/account_login_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -10,20 +10,20 @@
 #include <string>
 
 #include "account_test_support.h"
-#include "engine/testing/facebook_plugin_fake.h"
-#include "engine/sprites/layer_color.h"
-#include "engine/text/label.h"
 #include "engine/io/user_default.h"
+#include "engine/sprites/layer_color.h"
+#include "engine/testing/facebook_plugin_fake.h"
+#include "engine/text/label.h"
 #include "menus/account_progress_store.h"
-#include "menus/ui_round.h"
-#include "menus/ui_velk_fist.h"
+#include "menus/round_map.h"
+#include "menus/start_screen.h"
+#include "ui/picture_button.h"
 #include "ui/text_box_ex.h"
-#include "ui/vez_ivured_ui.h"
 
 namespace {
 
-using korvex_support::Fields;
-using korvex_support::kGameId;
+using account_client_support::Fields;
+using account_client_support::kGameId;
 
 class AccountLoginTest : public account_support::AccountTest {
 protected:
@@ -32,8 +32,8 @@ protected:
         AccountTest::SetUp();
         // The user defaults live for the whole run: every test starts without a remembered account.
         auto& defaults = engine::UserDefault::getInstance();
-        defaults.deleteValueForKey(UiLogin_Korvex::kNameKey);
-        defaults.deleteValueForKey(UiLogin_Korvex::kPassKey);
+        defaults.deleteValueForKey(AccountLoginScreen::kNameKey);
+        defaults.deleteValueForKey(AccountLoginScreen::kPassKey);
         defaults.flush();
     }
     void TearDown() override
@@ -42,14 +42,14 @@ protected:
         AccountTest::TearDown();
     }
 
-    UiLogin_Korvex* openPanel()
+    AccountLoginScreen* openPanel()
     {
-        panel = engine::makeRef<UiLogin_Korvex>();
+        panel = engine::makeRef<AccountLoginScreen>();
         EXPECT_TRUE(panel->initWith());
         const engine::Size visible = engine::Director::getInstance().getVisibleSize();
         panel->setPosition((visible.width - panel->getContentSize().width) * 0.5f,
                            (visible.height - panel->getContentSize().height) * 0.5f);
-        panel->callbackSuccess = [this](UiLogin_Korvex*) { ++successes; };
+        panel->callbackSuccess = [this](AccountLoginScreen*) { ++successes; };
         uiLayer()->addChild(panel);
         steps(1);
         return panel.get();
@@ -60,10 +60,10 @@ protected:
         tap(node->convertToWorldSpace(engine::Vec2(size.width * 0.5f, size.height * 0.5f)));
         steps(1);
     }
-    VezIvuredUI* loginButton() const { return panel->getLoginFrame()->getButtons().at(0); }
-    VezIvuredUI* toRegisterButton() const { return panel->getLoginFrame()->getButtons().at(1); }
-    VezIvuredUI* toLoginButton() const { return panel->getRegisterFrame()->getButtons().at(0); }
-    VezIvuredUI* registerButton() const { return panel->getRegisterFrame()->getButtons().at(1); }
+    PictureButton* loginButton() const { return panel->getLoginFrame()->getButtons().at(0); }
+    PictureButton* toRegisterButton() const { return panel->getLoginFrame()->getButtons().at(1); }
+    PictureButton* toLoginButton() const { return panel->getRegisterFrame()->getButtons().at(0); }
+    PictureButton* registerButton() const { return panel->getRegisterFrame()->getButtons().at(1); }
     void typeLogin(const std::string& name, const std::string& password) const
     {
         panel->getLoginFrame()->getNameBox()->setText(name);
@@ -72,7 +72,7 @@ protected:
     void typeRegistration(const std::string& name, const std::string& password, const std::string& email,
                           const std::string& referral) const
     {
-        DodIrura_Register_Korvex* frame = panel->getRegisterFrame();
+        AccountRegisterDialog* frame = panel->getRegisterFrame();
         frame->getNameBox()->setText(name);
         frame->getPasswordBox()->setText(password);
         frame->getEmailBox()->setText(email);
@@ -80,7 +80,7 @@ protected:
     }
     bool panelIsUp() const { return panel && panel->getParent() == uiLayer(); }
 
-    engine::RefPtr<UiLogin_Korvex> panel;
+    engine::RefPtr<AccountLoginScreen> panel;
     int successes = 0;
 };
 
@@ -105,7 +105,7 @@ TEST_F(AccountLoginTest, AFieldMustHoldThreeToTwentyBytes)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         logLines.clear();
-        EXPECT_EQ(checkString_Korvex(c.value, "Login name"), c.accepted);
+        EXPECT_EQ(checkAccountField(c.value, "Login name"), c.accepted);
         if (c.notice) EXPECT_TRUE(logged(c.notice)) << c.notice;
         else EXPECT_TRUE(logLines.empty());
     }
@@ -140,7 +140,7 @@ TEST_F(AccountLoginTest, InvalidFieldsSendNothingAndRaiseNothing)
         }
         EXPECT_TRUE(logged(c.notice)) << c.notice;
         EXPECT_EQ(sentCount(), 0u);
-        EXPECT_EQ(controler->getCountLoading(), 0);
+        EXPECT_EQ(controller->getCountLoading(), 0);
     }
 }
 
@@ -152,22 +152,22 @@ TEST_F(AccountLoginTest, ALoginSucceedsWithTheBusyIndicatorUpUntilThePanelGoes)
     ASSERT_EQ(sentCount(), 1u);
     EXPECT_EQ(actionOf(0), "account/login-password");
     EXPECT_EQ(fieldsOfRequest(0), (Fields{{"username", "norrik"}, {"password", "snow-ball"}, {"game_id", kGameId}}));
-    EXPECT_EQ(controler->getCountLoading(), 1);
+    EXPECT_EQ(controller->getCountLoading(), 1);
     tapOn(loginButton());
     EXPECT_EQ(sentCount(), 1u) << "the busy indicator takes the taps";
     panel->requestLogin("norrik", "snow-ball");
     ASSERT_EQ(sentCount(), 2u);
-    EXPECT_EQ(controler->getCountLoading(), 1) << "the panel holds one count at most";
+    EXPECT_EQ(controller->getCountLoading(), 1) << "the panel holds one count at most";
 
     answer(0, R"({"success":true,"session":"S-NORRIK"})");
     EXPECT_EQ(successes, 1);
     EXPECT_TRUE(sdk()->hasSession());
-    EXPECT_EQ(controler->getCountLoading(), 1);
+    EXPECT_EQ(controller->getCountLoading(), 1);
 
     panel->removeFromParent();
     panel.reset();
-    EXPECT_TRUE(logged("~UiLogin_Korvex"));
-    EXPECT_EQ(controler->getCountLoading(), 0);
+    EXPECT_TRUE(logged("~AccountLoginScreen"));
+    EXPECT_EQ(controller->getCountLoading(), 0);
     EXPECT_FALSE(sdk()->onLogin);
     EXPECT_FALSE(sdk()->onRegister);
     answer(1, R"({"success":true,"session":"LATE"})");
@@ -195,10 +195,10 @@ TEST_F(AccountLoginTest, ARefusedLoginShowsTheServiceMessageAndThePanelStaysFill
         logLines.clear();
         typeLogin("norrik", "snowball");
         tapOn(loginButton());
-        ASSERT_EQ(controler->getCountLoading(), 1);
+        ASSERT_EQ(controller->getCountLoading(), 1);
         c.refuse(http, sentCount() - 1);
         EXPECT_TRUE(logged(c.notice)) << "notice \"" << c.notice << "\"";
-        EXPECT_EQ(controler->getCountLoading(), 0);
+        EXPECT_EQ(controller->getCountLoading(), 0);
         EXPECT_TRUE(panelIsUp());
         EXPECT_EQ(successes, 0);
         EXPECT_EQ(panel->getLoginFrame()->getNameBox()->getText(), "norrik");
@@ -227,9 +227,9 @@ TEST_F(AccountLoginTest, ARegistrationSendsItsBoxesAndBecomesTheRememberedAccoun
                                           {"referral_code", "FRIEND7"}}));
     EXPECT_EQ(panel->getLoginFrame()->getNameBox()->getText(), "NewElf");
     EXPECT_EQ(panel->getLoginFrame()->getPasswordBox()->getText(), "Pine&Cone");
-    EXPECT_EQ(engine::UserDefault::getInstance().getStringForKey(UiLogin_Korvex::kNameKey), "NewElf");
-    EXPECT_EQ(credentials->secrets[UiLogin_Korvex::kPassKey], "Pine&Cone");
-    EXPECT_EQ(engine::UserDefault::getInstance().getStringForKey(UiLogin_Korvex::kPassKey), "")
+    EXPECT_EQ(engine::UserDefault::getInstance().getStringForKey(AccountLoginScreen::kNameKey), "NewElf");
+    EXPECT_EQ(credentials->secrets[AccountLoginScreen::kPassKey], "Pine&Cone");
+    EXPECT_EQ(engine::UserDefault::getInstance().getStringForKey(AccountLoginScreen::kPassKey), "")
         << "never in the plain defaults";
     answer(0, R"({"success":true,"session":"S-NEW"})");
     EXPECT_EQ(successes, 1);
@@ -249,7 +249,7 @@ TEST_F(AccountLoginTest, APlainLoginOrRegistrationConnectsNoLeftoverFacebookIden
     openPanel();
     for (bool registration : {false, true}) {
         SCOPED_TRACE(registration ? "registration" : "login");
-        sdk()->pendingOAuth = std::make_shared<Korvex::OAuthDataObject>(Korvex::SocialPlatforms::FACEBOOK, "FB");
+        sdk()->pendingOAuth = std::make_shared<account::OAuthDataObject>(account::SocialPlatforms::FACEBOOK, "FB");
         const size_t index = sentCount();
         if (registration) panel->requestRegister("elf", "secret", "", "");
         else panel->requestLogin("elf", "secret");
@@ -263,14 +263,14 @@ TEST_F(AccountLoginTest, APlainLoginOrRegistrationConnectsNoLeftoverFacebookIden
 TEST_F(AccountLoginTest, APasswordLeftInThePlainDefaultsMovesIntoTheCredentialStore)
 {
     auto& defaults = engine::UserDefault::getInstance();
-    defaults.setStringForKey(UiLogin_Korvex::kNameKey, "oldelf");
-    defaults.setStringForKey(UiLogin_Korvex::kPassKey, "old-secret");
+    defaults.setStringForKey(AccountLoginScreen::kNameKey, "oldelf");
+    defaults.setStringForKey(AccountLoginScreen::kPassKey, "old-secret");
     defaults.flush();
     openPanel();
     EXPECT_EQ(panel->getLoginFrame()->getNameBox()->getText(), "oldelf");
     EXPECT_EQ(panel->getLoginFrame()->getPasswordBox()->getText(), "old-secret");
-    EXPECT_EQ(credentials->secrets[UiLogin_Korvex::kPassKey], "old-secret");
-    EXPECT_EQ(defaults.getStringForKey(UiLogin_Korvex::kPassKey, "gone"), "gone");
+    EXPECT_EQ(credentials->secrets[AccountLoginScreen::kPassKey], "old-secret");
+    EXPECT_EQ(defaults.getStringForKey(AccountLoginScreen::kPassKey, "gone"), "gone");
     std::ifstream file(defaults.getFilePath());
     std::stringstream onDisk;
     onDisk << file.rdbuf();
@@ -322,7 +322,7 @@ TEST_P(AccountLoginBackTest, ClosesThePanelOnEitherFaceWithoutSendingAForm)
         pressBack();
         EXPECT_FALSE(panelIsUp());
         EXPECT_EQ(sentCount(), 0u) << "back is no LOGIN or REGISTER";
-        EXPECT_EQ(controler->getCountLoading(), 0);
+        EXPECT_EQ(controller->getCountLoading(), 0);
         uiLayer()->removeAllChildren();
     }
 }
@@ -332,11 +332,11 @@ TEST_P(AccountLoginBackTest, WhileALoginIsUnderWayLetsTheBusyIndicatorGo)
     openPanel();
     typeLogin("Holly", "Mistletoe");
     tapOn(loginButton());
-    ASSERT_EQ(controler->getCountLoading(), 1);
+    ASSERT_EQ(controller->getCountLoading(), 1);
     pressBack();
     EXPECT_FALSE(panelIsUp());
     panel.reset();
-    EXPECT_EQ(controler->getCountLoading(), 0);
+    EXPECT_EQ(controller->getCountLoading(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, AccountLoginBackTest,
@@ -347,17 +347,17 @@ INSTANTIATE_TEST_SUITE_P(Keys, AccountLoginBackTest,
 
 TEST_F(AccountLoginTest, TheStartScreenLogsInAndTheRoundMapKeepsTheAccountsProgress)
 {
-    auto start = UiVelkFist::create();
+    auto start = StartScreen::create();
     uiLayer()->addChild(start);
-    steps(int(UiVelkFist::kSettingsDelay * 60) + 15);
+    steps(int(StartScreen::kSettingsDelay * 60) + 15);
     ASSERT_NE(start->getAccountButton(), nullptr);
     EXPECT_EQ(start->getAccountButton()->getParent(), start->getSettingsButton());
     sdk()->session = std::string("OLD");
     tapOn(start->getAccountButton());
     EXPECT_FALSE(sdk()->hasSession()) << "opening the login ends the old session";
-    UiLogin_Korvex* login = nullptr;
+    AccountLoginScreen* login = nullptr;
     for (engine::Node* child : uiLayer()->getChildren())
-        if (auto* l = dynamic_cast<UiLogin_Korvex*>(child)) login = l;
+        if (auto* l = dynamic_cast<AccountLoginScreen*>(child)) login = l;
     ASSERT_NE(login, nullptr);
     const engine::Size visible = engine::Director::getInstance().getVisibleSize();
     EXPECT_FLOAT_EQ(login->getPositionX() * 2 + login->getContentSize().width, visible.width);
@@ -375,18 +375,18 @@ TEST_F(AccountLoginTest, TheStartScreenLogsInAndTheRoundMapKeepsTheAccountsProgr
     login->requestLogin("norrik", "snowball");
     answer(0, R"({"success":true,"session":"S-ACCOUNT"})");
     steps(1);
-    for (engine::Node* child : uiLayer()->getChildren()) EXPECT_EQ(dynamic_cast<UiLogin_Korvex*>(child), nullptr);
-    UiRound* map = nullptr;
+    for (engine::Node* child : uiLayer()->getChildren()) EXPECT_EQ(dynamic_cast<AccountLoginScreen*>(child), nullptr);
+    RoundMap* map = nullptr;
     for (engine::Node* child : uiLayer()->getChildren())
-        if (auto* m = dynamic_cast<UiRound*>(child)) map = m;
+        if (auto* m = dynamic_cast<RoundMap*>(child)) map = m;
     ASSERT_NE(map, nullptr);
     ASSERT_EQ(sentCount(), 2u);
     EXPECT_EQ(actionOf(1), "game/get-progress");
     EXPECT_EQ(fieldOf(1, "session"), "S-ACCOUNT");
     EXPECT_EQ(map->getProgress(), nullptr) << "the map waits for the account's progress";
-    EXPECT_EQ(controler->getCountLoading(), 1);
+    EXPECT_EQ(controller->getCountLoading(), 1);
     answer(1, R"({"success":true,"data":")" + AccountProgressStore::encodeProgress(saved) + R"(","meta":"ver1"})");
-    EXPECT_EQ(controler->getCountLoading(), 0);
+    EXPECT_EQ(controller->getCountLoading(), 0);
     ASSERT_NE(map->getProgress(), nullptr);
     EXPECT_EQ(map->getProgress()->getUnlockedRound(), 4);
     EXPECT_EQ(map->getProgress()->getBestTime(4), 1500);
@@ -436,16 +436,16 @@ protected:
     }
     void TearDown() override
     {
-        for (DodIrura_Register_Korvex* dialog = registerDialog(); dialog; dialog = registerDialog())
+        for (AccountRegisterDialog* dialog = registerDialog(); dialog; dialog = registerDialog())
             dialog->removeFromParent();
         AccountLoginTest::TearDown();
         facebook = nullptr;
     }
     // The "Register via Facebook" dialog in the running scene, if any.
-    DodIrura_Register_Korvex* registerDialog() const
+    AccountRegisterDialog* registerDialog() const
     {
         for (engine::Node* child : scene->getChildren())
-            if (auto* dialog = dynamic_cast<DodIrura_Register_Korvex*>(child)) return dialog;
+            if (auto* dialog = dynamic_cast<AccountRegisterDialog*>(child)) return dialog;
         return nullptr;
     }
     // Presses the Facebook button and lets the plug-in open its session.
@@ -461,13 +461,13 @@ protected:
 TEST_F(AccountFacebookTest, TheButtonLogsInToTheServiceWithTheFacebookToken)
 {
     openPanel();
-    VezIvuredUI* button = panel->getFacebookButton();
+    PictureButton* button = panel->getFacebookButton();
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->getPosition(), engine::Vec2(panel->getContentSize().width * 0.5f, -80));
     tapOn(button);
     EXPECT_TRUE(panelIsUp()) << "the button sits outside the panel, but a tap on it is no tap outside";
     EXPECT_EQ(facebook->loginPermissions, std::vector<std::string>{"public_profile,user_friends"});
-    EXPECT_EQ(controler->getCountLoading(), 1);
+    EXPECT_EQ(controller->getCountLoading(), 1);
     EXPECT_EQ(sentCount(), 0u);
 
     ASSERT_TRUE(facebook->answerLogin(engine::FacebookPlugin::RESULT_OK, "ok"));
@@ -488,7 +488,7 @@ TEST_F(AccountFacebookTest, TwoPluginAnswersForOnePressMakeOneServiceLogin)
     ASSERT_TRUE(facebook->answerLogin(engine::FacebookPlugin::RESULT_OK, "ok"));
     ASSERT_TRUE(facebook->answerLogin(engine::FacebookPlugin::RESULT_OK, "ok"));
     EXPECT_EQ(sentCount(), 1u);
-    EXPECT_EQ(controler->getCountLoading(), 1);
+    EXPECT_EQ(controller->getCountLoading(), 1);
 }
 
 TEST_F(AccountFacebookTest, AFailedFacebookLoginSaysSoAndLogsOut)
@@ -498,7 +498,7 @@ TEST_F(AccountFacebookTest, AFailedFacebookLoginSaysSoAndLogsOut)
     ASSERT_TRUE(facebook->answerLogin(engine::FacebookPlugin::RESULT_FAILED, "cancelled"));
     EXPECT_TRUE(logged("Can't login Facebook!"));
     EXPECT_EQ(facebook->logouts, 1);
-    EXPECT_EQ(controler->getCountLoading(), 0);
+    EXPECT_EQ(controller->getCountLoading(), 0);
     EXPECT_EQ(sentCount(), 0u);
     EXPECT_TRUE(panelIsUp());
 }
@@ -509,11 +509,11 @@ TEST_F(AccountFacebookTest, AServiceRefusalLeavesThePanelUsableForAnotherTry)
     loginWithFacebook();
     http->respond(0, 200, R"({"success":false,"message":"Game is closed","error_code":"INVALID_GAME_ID"})");
     EXPECT_TRUE(logged("Game is closed"));
-    EXPECT_EQ(controler->getCountLoading(), 0);
+    EXPECT_EQ(controller->getCountLoading(), 0);
     EXPECT_FALSE(panel->isFacebookHandled());
     loginWithFacebook();
     EXPECT_EQ(sentCount(), 2u) << "the second attempt reaches the service";
-    EXPECT_EQ(controler->getCountLoading(), 1);
+    EXPECT_EQ(controller->getCountLoading(), 1);
 }
 
 TEST_F(AccountFacebookTest, BackOnTheRegisterViaFacebookDialogGivesUpTheWholeLogin)
@@ -521,7 +521,7 @@ TEST_F(AccountFacebookTest, BackOnTheRegisterViaFacebookDialogGivesUpTheWholeLog
     openPanel();
     loginWithFacebook();
     answer(0, R"({"success":false,"message":"No account","error_code":"NON_EXISTING_OAUTH"})");
-    DodIrura_Register_Korvex* dialog = registerDialog();
+    AccountRegisterDialog* dialog = registerDialog();
     ASSERT_NE(dialog, nullptr);
     dialog->getNameBox()->setText("Ivy");
     dialog->getPasswordBox()->setText("Holly-Berry");
@@ -540,8 +540,8 @@ TEST_F(AccountFacebookTest, AnUnknownIdentityRegistersThroughItsOwnDialogAndIsTi
     loginWithFacebook();
     answer(0, R"({"success":false,"message":"No account","error_code":"NON_EXISTING_OAUTH"})");
     EXPECT_FALSE(panel->isVisible());
-    EXPECT_EQ(controler->getCountLoading(), 0);
-    DodIrura_Register_Korvex* dialog = registerDialog();
+    EXPECT_EQ(controller->getCountLoading(), 0);
+    AccountRegisterDialog* dialog = registerDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog, panel->getFacebookRegisterDialog());
     EXPECT_EQ(dialog->getTitleLabel()->getString(), "Register via Facebook");
@@ -580,11 +580,11 @@ TEST_F(AccountFacebookTest, AnAnswerAfterThePanelClosedGoesNowhere)
     openPanel();
     tapOn(panel->getFacebookButton());
     panel->removeFromParent();
-    EXPECT_EQ(controler->getCountLoading(), 1) << "the panel object is still held";
+    EXPECT_EQ(controller->getCountLoading(), 1) << "the panel object is still held";
     ASSERT_TRUE(facebook->answerLogin(engine::FacebookPlugin::RESULT_OK, "ok"));
     EXPECT_EQ(sentCount(), 0u);
     panel.reset();
-    EXPECT_EQ(controler->getCountLoading(), 0);
+    EXPECT_EQ(controller->getCountLoading(), 0);
 }
 
 } // namespace

@@ -43,7 +43,7 @@ TEST_F(AccountProgressStoreTest, SavedProgressComesBackFromTheAccount)
     ASSERT_EQ(sentCount(), 1u);
     EXPECT_EQ(actionOf(0), "game/save-progress");
     EXPECT_EQ(fieldOf(0, "session"), "SESSION-1");
-    EXPECT_EQ(fieldOf(0, "game_id"), korvex_support::kGameId);
+    EXPECT_EQ(fieldOf(0, "game_id"), account_client_support::kGameId);
     EXPECT_EQ(fieldOf(0, "meta"), "ver1");
     const std::string data = fieldOf(0, "data");
     EXPECT_EQ(data, AccountProgressStore::encodeProgress(progress));
@@ -125,11 +125,11 @@ TEST_F(AccountProgressStoreTest, TheBusyIndicatorIsUpUntilTheAnswerEvenForAStore
     int calls = 0;
     auto store = std::make_unique<AccountProgressStore>();
     store->load([&](std::unique_ptr<base::Dictionary>) { ++calls; });
-    EXPECT_EQ(controler->getCountLoading(), 1);
+    EXPECT_EQ(controller->getCountLoading(), 1);
     store.reset();
     answer(0, R"({"success":true,"data":"","meta":"ver1"})");
     EXPECT_EQ(calls, 0) << "no answer reaches a store that has gone";
-    EXPECT_EQ(controler->getCountLoading(), 0);
+    EXPECT_EQ(controller->getCountLoading(), 0);
 }
 
 TEST_F(AccountProgressStoreTest, WithoutASessionTheProgressIsEmptyAtOnce)
@@ -140,7 +140,7 @@ TEST_F(AccountProgressStoreTest, WithoutASessionTheProgressIsEmptyAtOnce)
     store.load([&](std::unique_ptr<base::Dictionary> p) { loaded = std::move(p); });
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(sentCount(), 0u);
-    EXPECT_EQ(controler->getCountLoading(), 0);
+    EXPECT_EQ(controller->getCountLoading(), 0);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -26,6 +27,8 @@
 #include "input/sdl_input.h"
 #include "platform/frame_clock.h"
 #include "platform/frame_stats.h"
+#include "platform/message_wrap.h"
+#include "platform/renderer_probe_process.h"
 
 namespace engine {
 namespace {
@@ -37,6 +40,8 @@ constexpr double kShortestSleepMs = 2.0;
 // Frames summed up in each report a page prints with --stats.
 constexpr int kBrowserStatsFrames = 600;
 #endif
+// A GL driver that rasterises on the processor takes a few hundred milliseconds to weigh.
+constexpr std::chrono::milliseconds kRendererProbePatience{3000};
 GLContextAttrs contextAttrs;
 
 double millisecondsBetween(Uint64 from, Uint64 to)
@@ -121,6 +126,7 @@ struct Application::Loop {
     std::map<SDL_JoystickID, Controller> controllers;
     FrameClock clock;
     FrameStats stats;
+    RendererProbeProcess rendererProbe;
     int stepsRun = 0;
     Uint64 frameStart = 0;
     Uint64 frameEnd = 0;
@@ -159,6 +165,7 @@ struct Application::Loop {
                 AudioEngine::install(std::make_unique<SilentAudioEngine>());
             return true;
         }
+        rendererProbe.start();
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
             log("no display: run with --headless to play without a window (%s)", SDL_GetError());
             return false;
@@ -480,6 +487,17 @@ struct Application::Loop {
         while (SDL_PollEvent(&event)) handleEvent(event, app);
     }
 
+    // A scene's first draw makes the device copies of its pictures and the pictures of its texts,
+    // and touches their memory for the first time: ten frames' work. Drawing the launched scene
+    // once before the clock starts keeps that out of the first frame the player sees.
+    void warmUp(Director& director)
+    {
+        // A headless run that measures nothing draws only the frames it saves.
+        if (!director.getRunningScene() || (options.headless && !options.stats)) return;
+        renderer->setDesignSize(director.getVisibleSize());
+        director.drawScene(*renderer);
+    }
+
     // One turn of the loop: the events, the logic steps that are due and the picture. False once
     // the run is over (the window closed, the step limit reached).
     bool runFrame(Application& app)
@@ -516,7 +534,7 @@ struct Application::Loop {
         if (options.stats) {
             const RenderStats& figures = renderer->getStats();
             stats.addFrame(millisecondsBetween(frameStart, updated), millisecondsBetween(updated, frameEnd),
-                           figures.drawCalls, figures.textureSwitches);
+                           figures.drawCalls, figures.textureSwitches, stepsRun);
         }
         return !lastFrame;
     }
@@ -530,6 +548,7 @@ struct Application::Loop {
     void runInBrowser(Application& app)
     {
         running = &app;
+        warmUp(Director::getInstance());
         frameStart = SDL_GetPerformanceCounter();
         emscripten_set_main_loop_arg(
             [](void* self) {
@@ -556,6 +575,7 @@ struct Application::Loop {
     // screenshot was written (or none was asked for).
     bool runFrames(Application& app)
     {
+        warmUp(Director::getInstance());
         frameStart = SDL_GetPerformanceCounter();
         while (runFrame(app)) {
             if (options.headless || inBackground) continue;
@@ -611,7 +631,8 @@ void Application::showFatalError(const std::string& title, const std::string& te
 {
     log("%s: %s", title.c_str(), text.c_str());
     if (!loop_ || isHeadless()) return;
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), getWindow()) != 0)
+    const std::string wrapped = wrapForMessageBox(text);
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), wrapped.c_str(), getWindow()) != 0)
         log("Application: cannot show the message box: %s", SDL_GetError());
 }
 
@@ -655,7 +676,7 @@ bool Application::createWindow(const WindowSetup& setup)
         return false;
     }
     SDL_SetWindowMinimumSize(window, kSmallestWindowWidth, kSmallestWindowHeight);
-    auto renderer = createWindowRenderer(window);
+    auto renderer = createWindowRenderer(window, loop_->rendererProbe.answer(kRendererProbePatience));
     if (!renderer) {
         SDL_DestroyWindow(window);
         return false;
