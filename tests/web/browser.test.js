@@ -10,11 +10,11 @@ const { Chromium, sleep } = require('./chromium');
 const { startServer } = require('./serve');
 const { paths, run } = require('./support');
 
-// Where the start screen's "GO !!!" and the first round's node and the level's right and jump
-// buttons are on a 960 × 640 page.
+// Where the start screen's "GO !!!", the tutorial's node on the round map and the level's right
+// button are on a 960 × 640 page.
 const kGoButton = { x: 190, y: 568 };
+const kTutorialNode = { x: 380, y: 315 };
 const kRightButton = { x: 258, y: 582 };
-const kJumpButton = { x: 840, y: 530 };
 const kStartTimeoutMs = 60000;
 
 let server;
@@ -73,13 +73,53 @@ async function tap(page, point) {
   await page.touch('touchEnd', []);
 }
 
-// The round map opens on the next round to play; a tap on the selected node plays it. The node is
-// found as the place the map scrolled to: the middle of the page.
-async function playSelectedRound(page) {
-  await page.click(kGoButton.x, kGoButton.y);
-  await sleep(1500);
-  await page.click(480, 320);
-  await sleep(2000);
+// From page open to the tutorial's first moments, by touch or by mouse.
+async function openTutorial(page, press) {
+  await openGame(page);
+  // The buttons take taps once the screen's opening movements are over.
+  await sleep(5000);
+  await press(page, kGoButton);
+  await sleep(2500);
+  await press(page, kTutorialNode);
+  await sleep(4000);
+}
+
+const click = (page, point) => page.click(point.x, point.y);
+
+// The files of the page's save folder as IndexedDB holds them: name -> size.
+function storedSaves(page) {
+  return page.evaluate(`new Promise((resolve, reject) => {
+    const opening = indexedDB.open('/save');
+    opening.onerror = () => reject(new Error('no save database'));
+    opening.onsuccess = () => {
+      const files = {};
+      const cursor = opening.result.transaction('FILE_DATA').objectStore('FILE_DATA').openCursor();
+      cursor.onsuccess = () => {
+        const at = cursor.result;
+        if (!at) return resolve(files);
+        if (at.value.contents) files[at.key] = at.value.contents.length;
+        at.continue();
+      };
+      cursor.onerror = () => reject(new Error('the save database cannot be read'));
+    };
+  })`);
+}
+
+// The tutorial as tests/platformer/replays/Main.txt plays it, in real time from the keyboard:
+// right held from the start, each jump a short press.
+async function playTutorialByKeys(page) {
+  const script = fs.readFileSync(path.join(paths.replays, 'Main.txt'), 'utf8');
+  const jumps = [...script.matchAll(/^(\d+) press jump/gm)].map((found) => Number(found[1]) * 1000 / 60);
+  const start = Date.now();
+  await page.key('keyDown', 'ArrowRight', 'ArrowRight', 39);
+  for (const at of jumps) {
+    await sleep(Math.max(0, start + at - Date.now()));
+    await page.key('keyDown', ' ', 'Space', 32);
+    await sleep(40);
+    await page.key('keyUp', ' ', 'Space', 32);
+  }
+  await sleep(3000);
+  await page.key('keyUp', 'ArrowRight', 'ArrowRight', 39);
 }
 
 test('the start screen draws as in the native build', async () => {
@@ -97,7 +137,7 @@ test('the start screen draws as in the native build', async () => {
   console.log(`start screen against the native one: ${JSON.stringify(difference)}`);
   fs.rmSync(path.dirname(native), { recursive: true, force: true });
   assert.ok(difference.mean < 6 && difference.offShare < 0.03, JSON.stringify(difference));
-  await page.send('Page.close');
+  await page.close();
 });
 
 test('a click on "GO !!!" opens the round map', async () => {
@@ -112,5 +152,49 @@ test('a click on "GO !!!" opens the round map', async () => {
   const difference = await compareInPage(page, start, map);
   console.log(`round map against the start screen: ${JSON.stringify(difference)}`);
   assert.ok(difference.mean > 30, 'the picture hardly changed: ' + JSON.stringify(difference));
-  await page.send('Page.close');
+  await page.close();
+});
+
+test('a touch on the right button moves Norrik in a level', async () => {
+  const page = await browser.newPage({ touch: true });
+  await openTutorial(page, tap);
+  const before = await page.screenshot();
+  await sleep(1500);
+  const still = await page.screenshot();
+  await page.touch('touchStart', [{ x: kRightButton.x, y: kRightButton.y, id: 1 }]);
+  await sleep(1500);
+  const moved = await page.screenshot();
+  await page.touch('touchEnd', []);
+  const idle = await compareInPage(page, before, still);
+  const running = await compareInPage(page, still, moved);
+  console.log(`level standing: ${JSON.stringify(idle)}, running: ${JSON.stringify(running)}`);
+  // The camera follows Norrik: the whole level slides by.
+  assert.ok(idle.mean < 8, 'the level moves by itself: ' + JSON.stringify(idle));
+  assert.ok(running.mean > 3 * idle.mean + 8, 'Norrik did not move: ' + JSON.stringify(running));
+  await page.close();
+});
+
+test('a finished round is still there after a reload', async () => {
+  const page = await browser.newPage();
+  await openGame(page);
+  await sleep(5000);
+  await click(page, kGoButton);
+  await sleep(2500);
+  const mapBefore = await page.screenshot();
+  await click(page, kTutorialNode);
+  await sleep(4000);
+  await playTutorialByKeys(page);
+  const saved = await storedSaves(page);
+  assert.ok(saved['/save/offline'] > 0, 'no progress saved: ' + JSON.stringify(saved));
+  await page.reload();
+  await page.waitFor("typeof Module === 'object' && Module.shownAt > 0", kStartTimeoutMs, 'the start screen after the reload');
+  assert.deepStrictEqual(await storedSaves(page), saved);
+  await sleep(5000);
+  await click(page, kGoButton);
+  await sleep(2500);
+  // The tutorial's node is done and the first round's open.
+  const difference = await compareInPage(page, mapBefore, await page.screenshot());
+  console.log(`round map after the reload against the first one: ${JSON.stringify(difference)}`);
+  assert.ok(difference.offShare > 0.01, 'the round map shows no progress: ' + JSON.stringify(difference));
+  await page.close();
 });

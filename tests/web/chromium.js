@@ -20,9 +20,10 @@ function findChromium() {
 }
 
 class Page {
-  constructor(socket, sessionId) {
+  constructor(socket, sessionId, browserContextId) {
     this.socket = socket;
     this.sessionId = sessionId;
+    this.browserContextId = browserContextId;
     this.console = [];
     this.waiters = [];
   }
@@ -100,6 +101,10 @@ class Page {
     return this.send('Input.dispatchTouchEvent', { type, touchPoints: points });
   }
 
+  async close() {
+    await this.socket.call('Target.disposeBrowserContext', { browserContextId: this.browserContextId });
+  }
+
   key(type, key, code, keyCode) {
     return this.send('Input.dispatchKeyEvent', { type, key, code, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode });
   }
@@ -173,31 +178,37 @@ class Chromium {
     this.profile = profile;
   }
 
+  // Each page has a browser context of its own: its storage starts empty and stays its own.
   async newPage({ width = 960, height = 640, touch = false } = {}) {
-    const { targetId } = await this.socket.call('Target.createTarget', { url: 'about:blank' });
+    const { browserContextId } = await this.socket.call('Target.createBrowserContext', {});
+    const { targetId } = await this.socket.call('Target.createTarget', { url: 'about:blank', browserContextId });
     const { sessionId } = await this.socket.call('Target.attachToTarget', { targetId, flatten: true });
-    const page = new Page(this.socket, sessionId);
+    const page = new Page(this.socket, sessionId, browserContextId);
     this.socket.pages.set(sessionId, page);
     await page.send('Page.enable');
     await page.send('Runtime.enable');
+    // A page that is not the browser's focused one is in the background to the game, which pauses.
+    await page.send('Emulation.setFocusEmulationEnabled', { enabled: true });
     await page.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: touch });
     if (touch) await page.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
     return page;
   }
 
   async close() {
+    const ended = new Promise((resolve) => {
+      if (this.child.exitCode !== null || this.child.signalCode !== null) resolve();
+      else this.child.once('exit', resolve);
+    });
     try {
       await Promise.race([this.socket.call('Browser.close', {}), sleep(3000)]);
     } catch {
       // already going
     }
     this.socket.ws.close();
-    if (this.child.exitCode === null) {
-      const ended = new Promise((resolve) => this.child.once('exit', resolve));
-      this.child.kill('SIGKILL');
-      await ended;
-    }
-    fs.rmSync(this.profile, { recursive: true, force: true });
+    const timer = setTimeout(() => this.child.kill('SIGKILL'), 5000);
+    await ended;
+    clearTimeout(timer);
+    fs.rmSync(this.profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
   }
 }
 

@@ -708,6 +708,11 @@ std::unique_ptr<RenderBackend> createWindowRenderer(SDL_Window* window, WindowRe
         log("Renderer: no window to draw in");
         return nullptr;
     }
+#ifdef __EMSCRIPTEN__
+    // A page draws through the browser's WebGL. Weighing renderers would make and drop GL
+    // renderers on the page's canvas, after which SDL no longer hears the canvas's mouse and touch.
+    if (choice == WindowRendererChoice::kUnknown) choice = WindowRendererChoice::kAccelerated;
+#endif
     if (choice == WindowRendererChoice::kUnknown) choice = weighRenderers(window);
     std::unique_ptr<RenderBackend> made =
         choice == WindowRendererChoice::kAccelerated ? acceleratedWithVsync(window) : software(window);
