@@ -295,25 +295,43 @@ TEST_F(ServerSessionTest, ADropDuringTheDataLoadIsFollowedByAReloadOnTheNewConne
     EXPECT_FALSE(logged("Data not has!"));
 }
 
-TEST_F(ServerSessionTest, AShortDataAnswerIsAFailedLoadThatIsTriedAgain)
+// The player's data file on the game server is uploaded whenever it changes: a load that did not
+// read (cut short, or bytes that are no dictionary) must leave no data to upload, and is tried
+// again until it reads.
+TEST_F(ServerSessionTest, AShortOrGarbledDataAnswerIsAFailedLoadThatIsTriedAgainAndNeverUploadedOver)
 {
-    std::atomic<int> loads{0};
-    server.setHandler([&](const Frame& frame) {
-        if (frame.command == 13) return loginAccepted(frame);
-        if (frame.command != 22) return std::vector<unsigned char>();
-        if (++loads > 1) return userDataAnswer(frame.index, 9);
-        base::Data cut;
-        cut.writeInt32(100); // announces more than follows
-        cut.writeBytes("abc", 3);
-        return encodeFrame(frame.index, 22, cut);
-    });
-    controller->connectGameWithID("norrik");
-    ASSERT_TRUE(stepUntil([&] { return loads >= 1 && controller->getLoadGameIndex() == -1; }));
-    EXPECT_EQ(controller->getDataUser(), nullptr) << "a short answer is no data";
-    EXPECT_TRUE(controller->isScheduled(GameController::kReloadUserDataKey));
-    ASSERT_TRUE(stepUntil([&] { return listener.sawLogin(LOGIN_DATA_LOADED); }, 6000));
-    EXPECT_EQ(loads, 2);
-    EXPECT_EQ(controller->getDataUser()->getIntegerForKey("round", 0), 9);
+    const struct {
+        const char* what;
+        std::string bytes;
+        int32_t length;
+    } cases[] = {
+        {"announces more than follows", "abc", 100},
+        {"not a dictionary", "garbled!", 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::atomic<int> loads{0};
+        server.setHandler([&](const Frame& frame) {
+            if (frame.command == 13) return loginAccepted(frame);
+            if (frame.command != 22) return std::vector<unsigned char>();
+            if (++loads > 1) return userDataAnswer(frame.index, 9);
+            base::Data bad;
+            bad.writeInt32(c.length);
+            bad.writeBytes(c.bytes.data(), int(c.bytes.size()));
+            return encodeFrame(frame.index, 22, bad);
+        });
+        controller->connectGameWithID("norrik");
+        ASSERT_TRUE(stepUntil([&] { return loads >= 1 && controller->getLoadGameIndex() == -1; }));
+        EXPECT_EQ(controller->getDataUser(), nullptr) << "a load that did not read is no data";
+        EXPECT_TRUE(controller->isScheduled(GameController::kReloadUserDataKey));
+        controller->saveGameToServer();
+        ASSERT_TRUE(stepUntil([&] { return listener.sawLogin(LOGIN_DATA_LOADED); }, 6000));
+        EXPECT_EQ(loads, 2);
+        EXPECT_EQ(controller->getDataUser()->getIntegerForKey("round", 0), 9);
+        EXPECT_TRUE(server.framesWithCommand(21).empty()) << "nothing was uploaded over the unread data";
+        controller->logOut();
+        listener.logins.clear();
+    }
 }
 
 TEST_F(ServerSessionTest, ReconnectionsBackOffAndStartAgainFromOneSecondAfterALogin)
