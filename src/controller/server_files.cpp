@@ -7,6 +7,7 @@
 
 #include "controller/game_controller.h"
 #include "core/game_settings.h"
+#include "core/utilities.h"
 #include "data/dictionary.h"
 #include "data/token.h"
 #include "engine/log.h"
@@ -155,6 +156,7 @@ void GameController::processLoadGameFromServer(base::Message* message)
         return;
     }
     setDataUser(dictionary.release());
+    reconnectBackoff_.sessionUseful(Utilities::getCurrentMicroseconds());
     loadGame(dataUser_);
     postLogin(LOGIN_DATA_LOADED);
     if (socket_ != nullptr) socket_->beginPing();

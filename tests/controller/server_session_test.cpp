@@ -334,17 +334,27 @@ TEST_F(ServerSessionTest, AShortOrGarbledDataAnswerIsAFailedLoadThatIsTriedAgain
     }
 }
 
-TEST_F(ServerSessionTest, ReconnectionsBackOffAndStartAgainFromOneSecondAfterALogin)
+// A server that accepts the login and drops the line at once gets ever longer waits; a session
+// that stayed up half a minute after its data loaded starts them again from one second.
+TEST_F(ServerSessionTest, ReconnectionsBackOffAndStartAgainOnlyAfterASessionStayedUp)
 {
     logInAndLoad();
-    for (int drop = 0; drop < 2; ++drop) {
-        SCOPED_TRACE(drop);
+    const struct {
+        int64_t upForMs;
+        const char* attempt;
+    } drops[] = {{30000, "(attempt 1)"}, {0, "(attempt 2)"}, {1000, "(attempt 3)"}, {30000, "(attempt 1)"}};
+    for (const auto& drop : drops) {
+        SCOPED_TRACE(drop.attempt);
+        clockMs += drop.upForMs;
         logLines.clear();
         listener.logins.clear();
         server.dropClient();
         ASSERT_TRUE(stepUntil([&] { return listener.sawLogin(LOGIN_SOCKET_CLOSED); }));
-        EXPECT_TRUE(loggedContaining("(attempt 1)"));
-        ASSERT_TRUE(stepUntil([&] { return listener.sawLogin(LOGIN_RECONNECTED); }));
+        EXPECT_TRUE(loggedContaining(drop.attempt));
+        ASSERT_TRUE(stepUntil([&] { return listener.sawLogin(LOGIN_RECONNECTED); }, 8000));
+        EXPECT_TRUE(logged("Reconnect success")) << "the player's name stays out of the log";
+        // Its first ping answer is where a reconnected session is of use.
+        ASSERT_TRUE(stepUntil([&] { return loggedContaining("Ping "); }));
     }
 }
 
@@ -466,6 +476,7 @@ TEST_F(ServerSessionTest, ATunnelledRequestTheServerDropsFailsAfterTheDirectTime
     }));
     EXPECT_EQ(controller->getCountLoading(), loadingBefore + 1) << "the busy indicator is up";
 
+    EXPECT_EQ(HttpRequestManager::tunnelTimeoutMs(), 15000) << "the same deadline as a direct request";
     clockMs += HttpRequestManager::tunnelTimeoutMs() - 1;
     steps(2);
     EXPECT_TRUE(results.empty()) << "not before the time-out";
@@ -474,7 +485,11 @@ TEST_F(ServerSessionTest, ATunnelledRequestTheServerDropsFailsAfterTheDirectTime
     EXPECT_EQ(results, std::vector<bool>{false});
     EXPECT_EQ(controller->getCountLoading(), loadingBefore);
     EXPECT_NE(controller->getSocket(), nullptr) << "failed by its own time-out, not by the line";
-    EXPECT_EQ(HttpRequestManager::shareHttpRequestManager()->getPendingSocketCount(), 0u);
+    // The ping answers of those seconds may have tunnelled a request of their own; this one is
+    // done and never answered twice.
+    clockMs += HttpRequestManager::tunnelTimeoutMs();
+    steps(2);
+    EXPECT_EQ(results, std::vector<bool>{false});
 }
 
 TEST_F(ServerSessionTest, ATunnelledRequestIsAnsweredAndAPendingOneFailsWhenTheLineGoes)
