@@ -11,8 +11,8 @@
 #include "data/data.h"
 #include "data/dictionary.h"
 #include "engine/log.h"
-#include "services/korvex_json.h"
-#include "services/korvex_sdk.h"
+#include "services/account_client.h"
+#include "services/account_json.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ AccountProgressStore::AccountProgressStore(std::string gameId) : gameId_(std::mo
 
 void AccountProgressStore::load(Loaded done)
 {
-    Korvex::KorvexSdk* sdk = Korvex::KorvexSdk::GetInstance();
+    account::AccountClient* sdk = account::AccountClient::GetInstance();
     if (!sdk->hasSession()) {
         done(std::make_unique<base::Dictionary>());
         return;
@@ -69,7 +69,7 @@ void AccountProgressStore::load(Loaded done)
     if (controller) controller->increaseLoading();
     std::weak_ptr<bool> alive = alive_;
     sdk->onGetProgress = [this, alive, done = std::move(done),
-                          raised = controller != nullptr](Korvex::IResult* result) {
+                          raised = controller != nullptr](account::IResult* result) {
         GameController* now = GameController::getInstance();
         if (raised && now) now->decreaseLoading();
         const std::string answer = result->rawText();
@@ -99,7 +99,7 @@ void AccountProgressStore::refuseSavingAfterFailedRead()
 
 std::unique_ptr<base::Dictionary> AccountProgressStore::readAnswer(const std::string& answer)
 {
-    if (!Korvex::nestsNoDeeperThan(answer, kMaxAnswerDepth)) {
+    if (!account::nestsNoDeeperThan(answer, kMaxAnswerDepth)) {
         notice("HasParseError(1)");
         return nullptr;
     }
@@ -149,9 +149,9 @@ void AccountProgressStore::save(const base::Dictionary& progress)
         engine::log("AccountProgressStore: not saved over progress that could not be read");
         return;
     }
-    Korvex::KorvexSdk* sdk = Korvex::KorvexSdk::GetInstance();
+    account::AccountClient* sdk = account::AccountClient::GetInstance();
     const std::string text = encodeProgress(progress);
-    sdk->onSaveProgress = [](Korvex::IResult* result) {
+    sdk->onSaveProgress = [](account::IResult* result) {
         if (!result->success) engine::log("saveProgress fail: %s", result->message.c_str());
     };
     sdk->saveProgress(gameId_, text, kMeta);

@@ -52,7 +52,7 @@ TEST_F(AccountProgressStoreTest, SavedProgressComesBackFromTheAccount)
     ASSERT_EQ(sentCount(), 2u);
     EXPECT_EQ(actionOf(1), "game/save-progress");
     EXPECT_EQ(fieldOf(1, "session"), "SESSION-1");
-    EXPECT_EQ(fieldOf(1, "game_id"), korvex_support::kGameId);
+    EXPECT_EQ(fieldOf(1, "game_id"), account_client_support::kGameId);
     EXPECT_EQ(fieldOf(1, "meta"), "ver1");
     const std::string data = fieldOf(1, "data");
     EXPECT_EQ(data, AccountProgressStore::encodeProgress(progress));

@@ -12,7 +12,7 @@ namespace engine {
 class HttpResponse;
 }
 
-namespace Korvex {
+namespace account {
 
 // An application/x-www-form-urlencoded body.
 class WWWForm {
@@ -62,4 +62,4 @@ private:
     Callback callback_;
 };
 
-} // namespace Korvex
+} // namespace account
