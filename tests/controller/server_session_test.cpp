@@ -4,15 +4,18 @@
 
 #include <algorithm>
 #include <atomic>
-#include <climits>
 #include <chrono>
+#include <climits>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "../net/loopback_server.h"
 #include "../ui/ui_controller_support.h"
+#include "app/server_score_sync.h"
 #include "controller/game_controller.h"
 #include "core/game_settings.h"
 #include "core/notification_manager.h"
@@ -70,6 +73,18 @@ public:
         std::lock_guard<std::mutex> guard(lock_);
         httpAnswers_.emplace_back(kBaseUrl + path, body);
     }
+    // Answers a path with whatever query (the server's own time in it included); nullopt answers
+    // it as a failure, and forgetting it leaves it unanswered.
+    void setHttpAnswerForAnyQuery(const std::string& path, std::optional<std::string> body)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        anyQueryAnswers_[kBaseUrl + path + "?"] = std::move(body);
+    }
+    void forgetHttpAnswerForAnyQuery(const std::string& path)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        anyQueryAnswers_.erase(kBaseUrl + path + "?");
+    }
 
 private:
     std::vector<unsigned char> answer(const Frame& frame)
@@ -96,6 +111,12 @@ private:
                 out.writeLargeData(body.data(), int(body.size()));
                 return encodeFrame(frame.index, 16, out);
             }
+            for (const auto& [prefix, body] : anyQueryAnswers_) {
+                if (url.rfind(prefix, 0) != 0) continue;
+                out.writeBool(body.has_value());
+                if (body) out.writeLargeData(body->data(), int(body->size()));
+                return encodeFrame(frame.index, 16, out);
+            }
             return {}; // unknown urls stay unanswered
         }
         default:
@@ -107,6 +128,7 @@ private:
     std::atomic<int16_t> loginStatus_{1};
     std::mutex lock_;
     std::vector<std::pair<std::string, std::string>> httpAnswers_;
+    std::map<std::string, std::optional<std::string>> anyQueryAnswers_;
 
 public:
     // Last, so that it stops (and no longer calls the handler) before the rest goes.
@@ -490,6 +512,63 @@ TEST_F(ServerSessionTest, ATunnelledRequestTheServerDropsFailsAfterTheDirectTime
     clockMs += HttpRequestManager::tunnelTimeoutMs();
     steps(2);
     EXPECT_EQ(results, std::vector<bool>{false});
+}
+
+// A finished time waits in waiting_scores.json until the server has acknowledged it: whatever the
+// server does with it — never answering, failing, answering garbage, or the line being down when
+// the round ends — it is still there, and goes when the session is back.
+TEST_F(ServerSessionTest, AScoreWaitsUntilTheServerAcknowledgesIt)
+{
+    const std::string path = "/varn/create_score_drimo.php";
+    ServerScoreSync sync;
+    controller->getMyChar()->setId("P-17");
+    logInAndLoad();
+    ASSERT_TRUE(stepUntil([&] { return !controller->getSocket()->isWaitingForPing(); }));
+    const struct {
+        const char* what;
+        std::optional<std::string> answer; // nullopt: a failed request
+        bool answered; // false: never answered
+        size_t waitingAfter;
+    } cases[] = {
+        // Each new time sends the ones still waiting along with it.
+        {"never answered", std::nullopt, false, 1},
+        {"answer 500", std::nullopt, true, 2},
+        {"garbled", std::string("<html>Bad Gateway</html>"), true, 3},
+        {"acknowledged as not better", std::string("0"), true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.answered) game.setHttpAnswerForAnyQuery(path, c.answer);
+        else game.forgetHttpAnswerForAnyQuery(path);
+        const size_t sent = server.framesWithCommand(16).size();
+        sync.submit(4, 95);
+        ASSERT_TRUE(stepUntil([&] { return server.framesWithCommand(16).size() > sent; }));
+        if (!c.answered) clockMs += HttpRequestManager::tunnelTimeoutMs();
+        ASSERT_TRUE(stepUntil([&] {
+            const auto& waiting = sync.getWaiting();
+            return std::none_of(waiting.begin(), waiting.end(), [](const auto& score) { return score.sending; });
+        }));
+        EXPECT_EQ(sync.getWaiting().size(), c.waitingAfter);
+        EXPECT_EQ(ServerScoreSync().getWaiting().size(), c.waitingAfter) << "as kept in the file";
+    }
+    EXPECT_TRUE(ServerScoreSync().getWaiting().empty());
+}
+
+TEST_F(ServerSessionTest, AScoreFinishedWhileTheLineIsDownGoesWhenItIsBack)
+{
+    ServerScoreSync sync;
+    controller->getMyChar()->setId("P-17");
+    logInAndLoad();
+    game.setHttpAnswerForAnyQuery("/varn/create_score_drimo.php", std::string("1"));
+    server.dropClient();
+    ASSERT_TRUE(stepUntil([&] { return listener.sawLogin(LOGIN_SOCKET_CLOSED); }));
+    ASSERT_TRUE(controller->isLogin()) << "still logged in while it reconnects";
+    sync.submit(6, 120);
+    steps(2);
+    EXPECT_EQ(sync.getWaiting().size(), 1u) << "not fired into a line that is down";
+    ASSERT_TRUE(stepUntil([&] { return listener.sawLogin(LOGIN_RECONNECTED); }, 6000));
+    ASSERT_TRUE(stepUntil([&] { return sync.getWaiting().empty(); }));
+    EXPECT_TRUE(ServerScoreSync().getWaiting().empty());
 }
 
 TEST_F(ServerSessionTest, ATunnelledRequestIsAnsweredAndAPendingOneFailsWhenTheLineGoes)
