@@ -7,7 +7,7 @@
 //   server_load_bench [--clients 10000] [--seconds 10] [--ping-interval-ms 100]
 //                     [--score-clients 200] [--client-threads 4]
 // Every score is pushed to every online player, so the score phase costs clients x scores frames.
-#include <asio.hpp>
+#include <boost/asio.hpp>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +33,7 @@
 
 namespace {
 
+namespace asio = boost::asio;
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<unsigned char>;
 
@@ -165,7 +166,7 @@ public:
 
     void connect(const asio::ip::tcp::endpoint& at, std::function<void(bool)> done)
     {
-        socket_.async_connect(at, [self = shared_from_this(), done](const asio::error_code& error) {
+        socket_.async_connect(at, [self = shared_from_this(), done](const boost::system::error_code& error) {
             if (error) {
                 done(false);
                 return;
@@ -188,7 +189,7 @@ public:
 
     void close()
     {
-        asio::error_code ignored;
+        boost::system::error_code ignored;
         socket_.close(ignored);
     }
 
@@ -204,27 +205,28 @@ private:
     void sendRaw(Bytes bytes)
     {
         auto shared = std::make_shared<Bytes>(std::move(bytes));
-        asio::async_write(socket_, asio::buffer(*shared), [shared](const asio::error_code&, std::size_t) {});
+        asio::async_write(socket_, asio::buffer(*shared), [shared](const boost::system::error_code&, std::size_t) {});
     }
 
     void read()
     {
-        socket_.async_read_some(asio::buffer(buffer_), [self = shared_from_this()](const asio::error_code& error,
-                                                                                  std::size_t count) {
-            if (error) return;
-            self->decoder_.feed(self->buffer_.data(), count);
-            while (auto frame = self->decoder_.next()) {
-                base::Data bytes(frame->data(), int(frame->size()));
-                const int32_t index = bytes.readInt32();
-                const int32_t command = bytes.readInt32();
-                if (index != self->waiting_.index || command != self->waiting_.command) continue;
-                self->latencies_.add(self->waiting_.kind, Clock::now() - self->waiting_.sent);
-                self->waiting_.index = -1;
-                auto done = std::move(self->waiting_.done);
-                done();
-            }
-            self->read();
-        });
+        socket_.async_read_some(asio::buffer(buffer_),
+                                [self = shared_from_this()](const boost::system::error_code& error, std::size_t count) {
+                                    if (error) return;
+                                    self->decoder_.feed(self->buffer_.data(), count);
+                                    while (auto frame = self->decoder_.next()) {
+                                        base::Data bytes(frame->data(), int(frame->size()));
+                                        const int32_t index = bytes.readInt32();
+                                        const int32_t command = bytes.readInt32();
+                                        if (index != self->waiting_.index || command != self->waiting_.command)
+                                            continue;
+                                        self->latencies_.add(self->waiting_.kind, Clock::now() - self->waiting_.sent);
+                                        self->waiting_.index = -1;
+                                        auto done = std::move(self->waiting_.done);
+                                        done();
+                                    }
+                                    self->read();
+                                });
     }
 
     asio::ip::tcp::socket socket_;
@@ -380,7 +382,7 @@ int main(int argc, char** argv)
             client->request("ping", 2, base::Data(), [&, client, io, sent] {
                 auto timer = std::make_shared<asio::steady_timer>(*io);
                 timer->expires_at(sent + std::chrono::milliseconds(options.pingIntervalMs));
-                timer->async_wait([&, client, io, timer](const asio::error_code&) { pingLoop(client, io); });
+                timer->async_wait([&, client, io, timer](const boost::system::error_code&) { pingLoop(client, io); });
             });
         };
     for (size_t i = 0; i < clients.size(); ++i) {
@@ -390,7 +392,7 @@ int main(int argc, char** argv)
         timer->expires_after(std::chrono::microseconds(long(i) * options.pingIntervalMs * 1000 / long(clients.size())));
         auto client = clients[i];
         asio::post(*io, [&, client, io, timer] {
-            timer->async_wait([&, client, io, timer](const asio::error_code&) { pingLoop(client, io); });
+            timer->async_wait([&, client, io, timer](const boost::system::error_code&) { pingLoop(client, io); });
         });
     }
     std::this_thread::sleep_for(std::chrono::seconds(options.seconds));

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "controller/game_controler.h"
+#include "controller/game_controller.h"
 #include "core/game_settings.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scheduler.h"
@@ -23,19 +23,19 @@
 
 namespace {
 
-GameControler& controler()
+GameController& controller()
 {
     // Kept to the end of the process on purpose: destroyed at exit, it would outlive the engine's
     // singletons it releases into.
-    static GameControler* const instance = [] {
+    static GameController* const instance = [] {
         fuzz_support::scratchFolder("socket_frame_fuzz");
         // Tunnelled and follow-up requests stay in the fake, unanswered; a login answer makes the
         // controller open its own line, which must find nobody on this machine.
         engine::HttpClient::install(std::make_unique<engine::HttpClientFake>());
         GameSettings::shared().overrideForTests(setting::kGameServerHost, "127.0.0.1");
         GameSettings::shared().overrideForTests(setting::kGameServerPort, "1");
-        auto made = GameControler::create();
-        GameControler::setGameControler(made.get());
+        auto made = GameController::create();
+        GameController::setInstance(made.get());
         return made.detach();
     }();
     return *instance;
@@ -58,7 +58,7 @@ void deliver(base::frame::Decoder& decoder, base::MinaSocket& socket)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
     base::MinaSocket socket;
-    socket.setDelegate(&controler());
+    socket.setDelegate(&controller());
 
     base::frame::Decoder raw;
     // In two pieces, as reads split a stream anywhere.

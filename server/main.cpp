@@ -22,6 +22,7 @@
 #include "game/game_store.h"
 #include "game/store_game_services.h"
 #include "game/varn_http.h"
+#include "net/io_pool.h"
 #include "socket/socket_server.h"
 #include "storage/database.h"
 
@@ -86,9 +87,16 @@ int main(int argc, char** argv) {
     announce("http", options.host, http.port());
 
     server::raiseOpenFileLimit();
-    server::SocketServer game([&] {
-        return std::make_unique<server::StoreGameServices>(openDatabase, *verifier, release, server::systemSeconds);
-    });
+    server::IoPool io;
+    server::SocketServerLimits limits;
+    limits.maxConnections = std::size_t(options.maxConnections);
+    limits.maxConnectionsPerAddress = std::size_t(options.maxConnectionsPerAddress);
+    limits.bufferBudget = std::size_t(options.bufferBudgetMiB) * 1024 * 1024;
+    server::SocketServer game(
+        [&] {
+            return std::make_unique<server::StoreGameServices>(openDatabase, *verifier, release, server::systemSeconds);
+        },
+        limits, nullptr, &io);
     if (!game.start(options.host, options.gamePort, error, openDatabase(error))) return fail(error);
     announce("game", options.host, game.port());
 
@@ -104,6 +112,7 @@ int main(int argc, char** argv) {
     server::logLine("stopping on signal %d", signal);
     account.stop();
     game.stop();
+    io.stop();
     http.stop();
     return 0;
 }

@@ -1,6 +1,6 @@
 #include "app/app_delegate.h"
 
-#include "controller/game_controler.h"
+#include "controller/game_controller.h"
 #include "core/native_adapter.h"
 #include "core/notification_manager.h"
 #include "core/resource_map_editor.h"
@@ -74,12 +74,12 @@ void AppDelegate::goLogin()
         director.runWithScene(scene);
     }
 
-    auto controler = GameControler::create();
-    scene->addChild(controler);
-    GameControler::setGameControler(controler.get());
+    auto controller = GameController::create();
+    scene->addChild(controller);
+    GameController::setInstance(controller.get());
 
     auto first = UiVelkFist::create();
-    controler->getUINode()->addChild(first);
+    controller->getUINode()->addChild(first);
 }
 
 void AppDelegate::applicationDidEnterBackground()
@@ -99,5 +99,5 @@ void AppDelegate::applicationWillEnterForeground()
     active_ = true;
     engine::log("applicationWillEnterForeground");
     engine::Director::getInstance().startAnimation();
-    if (GameControler* controler = GameControler::sharedGameControler()) controler->applicationWillEnterForeground();
+    if (GameController* controller = GameController::getInstance()) controller->applicationWillEnterForeground();
 }

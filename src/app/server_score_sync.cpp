@@ -2,7 +2,7 @@
 
 #include <jansson.h>
 
-#include "controller/game_controler.h"
+#include "controller/game_controller.h"
 #include "data/data.h"
 #include "net/boxed_int.h"
 #include "net/my_char.h"
@@ -49,8 +49,8 @@ void ServerScoreSync::saveWaiting() const
 
 bool ServerScoreSync::canSend()
 {
-    GameControler* controler = GameControler::sharedGameControler();
-    return controler && controler->isLogin() && !controler->getMyChar()->getId().empty();
+    GameController* controller = GameController::getInstance();
+    return controller && controller->isLogin() && !controller->getMyChar()->getId().empty();
 }
 
 void ServerScoreSync::submit(int round, int64_t seconds)
@@ -78,12 +78,13 @@ void ServerScoreSync::performListener(const TNOTIFICATION& kind, engine::Ref* pa
 
 void ServerScoreSync::send(const Score& score)
 {
-    GameControler* controler = GameControler::sharedGameControler();
-    MyChar* player = controler->getMyChar();
-    const std::string url = SubmitScore::scoreRequestUrl(player->getId(), player->getFb_Id(), player->getUsername(),
-                                                         score.round, controler->getServerTime(),
-                                                         static_cast<long>(score.seconds));
-    controler->httpRequest(nullptr, nullptr, url, "", "", true, false);
+    GameController* controller = GameController::getInstance();
+    MyChar* player = controller->getMyChar();
+    const std::string url =
+        SubmitScore::scoreRequestUrl(player->getId(), player->getFb_Id(), player->getUsername(), score.round,
+                                     controller->getServerTime(), static_cast<long>(score.seconds));
+    controller->httpRequest(nullptr, nullptr, url, "", "", true, false);
 
-    controler->sendDataToServer(kDataResponseSubmitScore, SubmitScore::scoreRecord(*player, score.round, score.seconds).get());
+    controller->sendDataToServer(kDataResponseSubmitScore,
+                                 SubmitScore::scoreRecord(*player, score.round, score.seconds).get());
 }

@@ -1,12 +1,12 @@
 // The version check run when a logged-in player comes back to the game, and the session's
 // dialogs: a newer version to download, no connection, and a login from another device.
-#include "controller/game_controler.h"
+#include "controller/game_controller.h"
 #include "core/game_settings.h"
 #include "core/url_opener.h"
 #include "core/utilities.h"
 #include "engine/log.h"
 #include "ui/capture_screen.h"
-#include "ui/dod_irura.h"
+#include "ui/dialog_frame.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ constexpr float kClientVersion = 1.001f;
 constexpr float kDialogTextY = 0.38f;
 constexpr float kDialogTextSize = 22;
 
-using DialogBuilder = std::function<void(DodIrura*, engine::Texture2D*, const engine::Size& layer)>;
+using DialogBuilder = std::function<void(DialogFrame*, engine::Texture2D*, const engine::Size& layer)>;
 
 // Dialogs sit over a blurred picture of the screen, which is only ready on the next frame.
 void showDialog(engine::Node* uiLayer, DialogBuilder build)
@@ -28,7 +28,7 @@ void showDialog(engine::Node* uiLayer, DialogBuilder build)
         engine::Node* layer = marker->getParent();
         if (layer == nullptr) return;
         marker->removeFromParent();
-        auto dialog = engine::makeRef<DodIrura>();
+        auto dialog = engine::makeRef<DialogFrame>();
         dialog->initWith();
         build(dialog.get(), screen, layer->getContentSize());
         layer->addChild(dialog);
@@ -37,7 +37,7 @@ void showDialog(engine::Node* uiLayer, DialogBuilder build)
 
 } // namespace
 
-void GameControler::checkConnection()
+void GameController::checkConnection()
 {
     if (!isLogin() && !connected_) connectSocket(false);
     // The answer's tracker hangs under the controller, so a controller that is gone is not called.
@@ -47,7 +47,7 @@ void GameControler::checkConnection()
         GameSettings::shared().get(setting::kGameServerBaseUrl) + "/varn/version_android.php", "", "", true, true);
 }
 
-void GameControler::onVersionAnswer(ObjHttpRequestResuft* result)
+void GameController::onVersionAnswer(ObjHttpRequestResuft* result)
 {
     if (result == nullptr || !result->success) {
         showDialogCheckConnection();
@@ -63,54 +63,57 @@ void GameControler::onVersionAnswer(ObjHttpRequestResuft* result)
     versionCheckFinished();
 }
 
-void GameControler::showUpdateDialog(const std::string& link)
+void GameController::showUpdateDialog(const std::string& link)
 {
-    showDialog(getUINode(), [link](DodIrura* dialog, engine::Texture2D* screen, const engine::Size& layer) {
-        dialog->setTile("NEW VERSION RELEASED!")
+    showDialog(getUINode(), [link](DialogFrame* dialog, engine::Texture2D* screen, const engine::Size& layer) {
+        dialog->setTitle("NEW VERSION RELEASED!")
             ->setCenterDirectorAddBack(screen, true)
             ->setText("You must download NEW VERSION to continue playing.", kDialogTextY, kDialogTextSize)
             ->createLineRed()
             ->createTouch()
-            ->createBt("UPDATE", BT_CENTER, BT_COLOR_BLUE, [link](DodIrura*) { openWebLink(link); }, 0);
+            ->createBt(
+                "UPDATE", BT_CENTER, BT_COLOR_BLUE, [link](DialogFrame*) { openWebLink(link); }, 0);
         dialog->setPosition(layer.width * 0.5f, layer.height * 0.5f);
     });
 }
 
-void GameControler::showDialogCheckConnection()
+void GameController::showDialogCheckConnection()
 {
-    showDialog(getUINode(), [](DodIrura* dialog, engine::Texture2D* screen, const engine::Size&) {
-        dialog->setTile("CONNECTION ERROR")
+    showDialog(getUINode(), [](DialogFrame* dialog, engine::Texture2D* screen, const engine::Size&) {
+        dialog->setTitle("CONNECTION ERROR")
             ->setCenterDirectorAddBack(screen, true)
             ->setText("Try again in a place with a better signal", kDialogTextY, kDialogTextSize)
-            ->createBt("RECONNECT", BT_CENTER, BT_COLOR_BLUE,
-                       [](DodIrura* self) {
-                           // The button and this handler live in the dialog: keep it to the end.
-                           engine::RefPtr<DodIrura> keep = engine::RefPtr<DodIrura>::share(self);
-                           self->removeFromParent();
-                           GameControler::sharedGameControler()->checkConnection();
-                       },
-                       0)
+            ->createBt(
+                "RECONNECT", BT_CENTER, BT_COLOR_BLUE,
+                [](DialogFrame* self) {
+                    // The button and this handler live in the dialog: keep it to the end.
+                    engine::RefPtr<DialogFrame> keep = engine::RefPtr<DialogFrame>::share(self);
+                    self->removeFromParent();
+                    GameController::getInstance()->checkConnection();
+                },
+                0)
             ->createLineRed();
     });
 }
 
-void GameControler::showFrameReconnect(const std::string& name, const std::string& text)
+void GameController::showFrameReconnect(const std::string& name, const std::string& text)
 {
     if (reconnectShown_) return;
     reconnectShown_ = true;
-    showDialog(getUINode(), [name, text](DodIrura* dialog, engine::Texture2D* screen, const engine::Size&) {
-        dialog->setTile("NOTIFICATION")
+    showDialog(getUINode(), [name, text](DialogFrame* dialog, engine::Texture2D* screen, const engine::Size&) {
+        dialog->setTitle("NOTIFICATION")
             ->setCenterDirectorAddBack(screen, true)
             ->setText(text, kDialogTextY, kDialogTextSize)
-            ->createBt("RECONNECT", BT_CENTER, BT_COLOR_BLUE,
-                       [name](DodIrura* self) {
-                           engine::RefPtr<DodIrura> keep = engine::RefPtr<DodIrura>::share(self);
-                           self->removeFromParent();
-                           GameControler* controler = GameControler::sharedGameControler();
-                           controler->connectGameWithID(name);
-                           controler->reconnectShown_ = false;
-                       },
-                       0)
+            ->createBt(
+                "RECONNECT", BT_CENTER, BT_COLOR_BLUE,
+                [name](DialogFrame* self) {
+                    engine::RefPtr<DialogFrame> keep = engine::RefPtr<DialogFrame>::share(self);
+                    self->removeFromParent();
+                    GameController* controller = GameController::getInstance();
+                    controller->connectGameWithID(name);
+                    controller->reconnectShown_ = false;
+                },
+                0)
             ->createLineRed();
     });
 }

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "controller/game_controler.h"
+#include "controller/game_controller.h"
 #include "core/game_settings.h"
 #include "data/dictionary.h"
 #include "data/token.h"
@@ -53,7 +53,7 @@ engine::RefPtr<typename List::value_type::element_type> takeNewestWithIndex(List
 
 } // namespace
 
-void GameControler::sendDataToServer(DATA_RESPONSE_COMMAND kind, base::Data* data)
+void GameController::sendDataToServer(DATA_RESPONSE_COMMAND kind, base::Data* data)
 {
     if (!isLogin()) return;
     connectSocket(true);
@@ -64,8 +64,8 @@ void GameControler::sendDataToServer(DATA_RESPONSE_COMMAND kind, base::Data* dat
     sendMessage(message.get());
 }
 
-void GameControler::sendDataToUser(const std::string& receiver, DATA_RESPONSE_COMMAND kind, base::Data* data,
-                                   bool flag)
+void GameController::sendDataToUser(const std::string& receiver, DATA_RESPONSE_COMMAND kind, base::Data* data,
+                                    bool flag)
 {
     if (!isLogin()) return;
     connectSocket(true);
@@ -78,8 +78,8 @@ void GameControler::sendDataToUser(const std::string& receiver, DATA_RESPONSE_CO
     sendMessage(message.get());
 }
 
-void GameControler::saveFileToServer(const std::string& path, base::Data* data, ObjSaveFileRequest::Callback callback,
-                                     engine::Node* node)
+void GameController::saveFileToServer(const std::string& path, base::Data* data, ObjSaveFileRequest::Callback callback,
+                                      engine::Node* node)
 {
     if (!isLogin() && !connected_) connectSocket(false);
     auto message = engine::makeRef<base::Message>(kCommandSaveFile);
@@ -92,7 +92,7 @@ void GameControler::saveFileToServer(const std::string& path, base::Data* data, 
     pendingSaves_.push_back(request);
 }
 
-void GameControler::getFileToServer(const std::string& path, ObjLoadFileRequest::Callback callback, engine::Node* node)
+void GameController::getFileToServer(const std::string& path, ObjLoadFileRequest::Callback callback, engine::Node* node)
 {
     if (!isLogin() && !connected_) connectSocket(false);
     auto message = engine::makeRef<base::Message>(kCommandLoadFile);
@@ -104,17 +104,17 @@ void GameControler::getFileToServer(const std::string& path, ObjLoadFileRequest:
     pendingLoads_.push_back(request);
 }
 
-void GameControler::processSaveFileCallback(int32_t index, bool success)
+void GameController::processSaveFileCallback(int32_t index, bool success)
 {
     if (auto request = takeNewestWithIndex(pendingSaves_, index)) request->processWith(success);
 }
 
-void GameControler::processFileToServer(int32_t index, base::Data* data)
+void GameController::processFileToServer(int32_t index, base::Data* data)
 {
     if (auto request = takeNewestWithIndex(pendingLoads_, index)) request->processWith(data);
 }
 
-void GameControler::onFileLoadAnswer(base::Message* message)
+void GameController::onFileLoadAnswer(base::Message* message)
 {
     if (loadGameIndex_ != -1 && loadGameIndex_ == message->getIndextMessage()) {
         processLoadGameFromServer(message);
@@ -128,7 +128,7 @@ void GameControler::onFileLoadAnswer(base::Message* message)
     processFileToServer(message->getIndextMessage(), file->get());
 }
 
-void GameControler::loadGameFromServer()
+void GameController::loadGameFromServer()
 {
     setDataUser(nullptr);
     auto message = engine::makeRef<base::Message>(kCommandLoadFile);
@@ -137,7 +137,7 @@ void GameControler::loadGameFromServer()
     loadGameIndex_ = message->getIndextMessage();
 }
 
-void GameControler::processLoadGameFromServer(base::Message* message)
+void GameController::processLoadGameFromServer(base::Message* message)
 {
     loadGameIndex_ = -1;
     auto file = readFileAnswer(message->getData());
@@ -146,8 +146,8 @@ void GameControler::processLoadGameFromServer(base::Message* message)
         // server with nothing at the next upload.
         engine::log("LoadGame answer longer than its message: data not loaded");
         setDataUser(nullptr);
-        scheduleOnce([](float) { GameControler::sharedGameControler()->loadGameFromServer(); },
-                     kReloadUserDataAfterSeconds, kReloadUserDataKey);
+        scheduleOnce([](float) { GameController::getInstance()->loadGameFromServer(); }, kReloadUserDataAfterSeconds,
+                     kReloadUserDataKey);
         // The pings keep the line alive meanwhile; their answers leave the scheduled retry alone.
         if (socket_ != nullptr) socket_->beginPing();
         return;
@@ -160,7 +160,7 @@ void GameControler::processLoadGameFromServer(base::Message* message)
     if (socket_ != nullptr) socket_->beginPing();
 }
 
-void GameControler::saveGameToServer()
+void GameController::saveGameToServer()
 {
     if (!isLogin() || dataUser_ == nullptr) return;
     saveGame(dataUser_);
@@ -172,7 +172,7 @@ void GameControler::saveGameToServer()
     saveFileToServer(userDataPath(getUserRegister()), buffer.get(), nullptr, nullptr);
 }
 
-void GameControler::update_data_to_server()
+void GameController::update_data_to_server()
 {
     char summary[1024];
     std::snprintf(summary, sizeof(summary), "id=%s&tp=%lld&ct=%lld&coin=%d", urlEscape(getUserRegister()).c_str(),
@@ -185,14 +185,14 @@ void GameControler::update_data_to_server()
                 "", summary, true, false);
 }
 
-void GameControler::clearStackMessageWait()
+void GameController::clearStackMessageWait()
 {
     HttpRequestManager::shareHttpRequestManager()->clearSocketRequests();
     pendingSaves_.clear();
     pendingLoads_.clear();
 }
 
-int32_t GameControler::sendTunnelledRequest(const std::string& url, const std::string& requestData)
+int32_t GameController::sendTunnelledRequest(const std::string& url, const std::string& requestData)
 {
     connectSocket(true);
     auto message = engine::makeRef<base::Message>(kCommandHttp);
@@ -202,7 +202,7 @@ int32_t GameControler::sendTunnelledRequest(const std::string& url, const std::s
     return message->getIndextMessage();
 }
 
-void GameControler::onTunnelAnswer(base::Message* message)
+void GameController::onTunnelAnswer(base::Message* message)
 {
     base::Data* data = message->getData();
     const bool success = data->readBool();

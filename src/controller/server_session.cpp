@@ -2,7 +2,7 @@
 // after failures and dispatching what the server sends.
 #include <algorithm>
 
-#include "controller/game_controler.h"
+#include "controller/game_controller.h"
 #include "core/game_settings.h"
 #include "core/notification_manager.h"
 #include "data/dictionary.h"
@@ -23,18 +23,18 @@ constexpr int32_t kUserInfoServerStatus = 1;
 int gameServerPort()
 {
     const int port = GameSettings::shared().getInt(setting::kGameServerPort);
-    return port > 0 ? port : GameControler::kGameServerPort;
+    return port > 0 ? port : GameController::kGameServerPort;
 }
 
 } // namespace
 
-void GameControler::postLogin(int32_t state)
+void GameController::postLogin(int32_t state)
 {
     auto payload = engine::makeRef<BoxedInt>(state);
     NotificationManager::shareNotificationManager()->postNotification(NOTIFY_LOGIN, payload.get());
 }
 
-base::MinaSocket* GameControler::connectSocket(bool withLogin)
+base::MinaSocket* GameController::connectSocket(bool withLogin)
 {
     if (socket_ != nullptr) return socket_;
     if (withLogin && isLogin()) {
@@ -48,7 +48,7 @@ base::MinaSocket* GameControler::connectSocket(bool withLogin)
     return socket_;
 }
 
-void GameControler::connectGameWithID(const std::string& name)
+void GameController::connectGameWithID(const std::string& name)
 {
     if (socket_ != nullptr) {
         if (socket_->isOnConnecting()) {
@@ -77,7 +77,7 @@ void GameControler::connectGameWithID(const std::string& name)
     sendMessage(login.get());
 }
 
-void GameControler::clearSocket()
+void GameController::clearSocket()
 {
     clearStackMessageWait();
     connected_ = false;
@@ -90,18 +90,18 @@ void GameControler::clearSocket()
     postLogin(LOGIN_SOCKET_CLOSED);
 }
 
-void GameControler::reconnect()
+void GameController::reconnect()
 {
     if (reconnectShown_ || !isLogin() || isScheduled(kReconnectKey)) return;
     const double delay = reconnectBackoff_.nextDelaySeconds();
     engine::log("Reconnect in %.1f s (attempt %d)", delay, reconnectBackoff_.attempts());
-    scheduleOnce([](float dt) { GameControler::sharedGameControler()->reConnectSocket(dt); }, static_cast<float>(delay),
+    scheduleOnce([](float dt) { GameController::getInstance()->reConnectSocket(dt); }, static_cast<float>(delay),
                  kReconnectKey);
 }
 
-void GameControler::reConnectSocket(float) { connectSocket(true); }
+void GameController::reConnectSocket(float) { connectSocket(true); }
 
-void GameControler::sendMessage(base::Message* message)
+void GameController::sendMessage(base::Message* message)
 {
     if (socket_ == nullptr) {
         engine::log("Socket NULL");
@@ -110,33 +110,33 @@ void GameControler::sendMessage(base::Message* message)
     socket_->sendMessage(message);
 }
 
-void GameControler::connectSuccess(base::MinaSocket*)
+void GameController::connectSuccess(base::MinaSocket*)
 {
     connected_ = true;
     postLogin(LOGIN_CONNECTED);
 }
 
-void GameControler::connectFall(base::MinaSocket*)
+void GameController::connectFall(base::MinaSocket*)
 {
     clearSocket();
     pushLogError("Connect Fail");
     if (isLogin()) reconnect();
 }
 
-void GameControler::onClose(base::MinaSocket*)
+void GameController::onClose(base::MinaSocket*)
 {
     clearSocket();
     if (isLogin()) reconnect();
 }
 
-void GameControler::connectTimeOut(base::MinaSocket*, long)
+void GameController::connectTimeOut(base::MinaSocket*, long)
 {
     clearSocket();
     pushLogError("Connect TimeOut");
     if (isLogin()) reconnect();
 }
 
-void GameControler::reciverPing(int64_t serverTimeMs)
+void GameController::reciverPing(int64_t serverTimeMs)
 {
     if (!isPlausibleServerTime(serverTimeMs)) {
         engine::log("Ping answer with an impossible server time ignored");
@@ -156,7 +156,7 @@ void GameControler::reciverPing(int64_t serverTimeMs)
     willSave_ = true;
 }
 
-void GameControler::reciverMessage(base::MinaSocket*, base::Message* message)
+void GameController::reciverMessage(base::MinaSocket*, base::Message* message)
 {
     switch (message->getId()) {
     case kCommandLogin:
@@ -192,7 +192,7 @@ void GameControler::reciverMessage(base::MinaSocket*, base::Message* message)
     }
 }
 
-void GameControler::onLoginAnswer(base::Message* message)
+void GameController::onLoginAnswer(base::Message* message)
 {
     base::Data* data = message->getData();
     const int16_t status = data->readShort();
@@ -230,7 +230,7 @@ void GameControler::onLoginAnswer(base::Message* message)
     }
 }
 
-void GameControler::onLoggedOnElsewhere()
+void GameController::onLoggedOnElsewhere()
 {
     if (!isLogin()) return;
     const char* text = "Account has been logged on from other device!";
@@ -240,7 +240,7 @@ void GameControler::onLoggedOnElsewhere()
     clearSocket();
 }
 
-void GameControler::onDataResponse(base::Message* message)
+void GameController::onDataResponse(base::Message* message)
 {
     base::Data* data = message->getData();
     auto result = engine::makeRef<ObjDataRequestResuft>();

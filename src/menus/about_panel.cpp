@@ -1,9 +1,9 @@
 #include "menus/about_panel.h"
 
-#include "controller/game_controler.h"
+#include "controller/game_controller.h"
 #include "engine/sprites/sprite.h"
 #include "engine/text/label.h"
-#include "ui/dod_irura.h"
+#include "ui/dialog_frame.h"
 
 namespace {
 
@@ -27,13 +27,13 @@ engine::RefPtr<engine::Label> creditsLabel(const char* text, float size, float w
 
 } // namespace
 
-DodIrura* showAboutPanel(engine::Texture2D* screen)
+DialogFrame* showAboutPanel(engine::Texture2D* screen)
 {
-    GameControler* controler = GameControler::sharedGameControler();
-    if (!controler) return nullptr;
-    auto panel = engine::makeRef<DodIrura>();
+    GameController* controller = GameController::getInstance();
+    if (!controller) return nullptr;
+    auto panel = engine::makeRef<DialogFrame>();
     panel->initWith();
-    panel->setTile("\nABOUT")->setCenterDirectorAddBack(screen, false)->createTouchTouchOutToRemove();
+    panel->setTitle("\nABOUT")->setCenterDirectorAddBack(screen, false)->createTouchTouchOutToRemove();
     const float w = panel->getContentSize().width;
     const float h = panel->getContentSize().height;
 
@@ -58,6 +58,6 @@ DodIrura* showAboutPanel(engine::Texture2D* screen)
     maker->setPosition(24, 24);
     panel->addChild(maker);
 
-    controler->getUINode()->addChild(panel);
+    controller->getUINode()->addChild(panel);
     return panel.get();
 }

@@ -4,7 +4,7 @@
 namespace engine {
 class Texture2D;
 }
-class DodIrura;
+class DialogFrame;
 
 // Builds the panel over the captured screen (null: no backdrop) on the controller's UI layer.
-DodIrura* showAboutPanel(engine::Texture2D* screen);
+DialogFrame* showAboutPanel(engine::Texture2D* screen);

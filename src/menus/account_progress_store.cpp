@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "controller/game_controler.h"
+#include "controller/game_controller.h"
 #include "core/game_settings.h"
 #include "data/data.h"
 #include "data/dictionary.h"
@@ -44,7 +44,7 @@ std::optional<std::vector<unsigned char>> base64Decode(const std::string& text)
 
 void notice(const char* text)
 {
-    if (GameControler* controler = GameControler::sharedGameControler()) controler->pushLog("%s", text);
+    if (GameController* controller = GameController::getInstance()) controller->pushLog("%s", text);
 }
 
 std::string textMember(const rapidjson::Value& object, const char* name)
@@ -66,11 +66,11 @@ void AccountProgressStore::load(Loaded done)
         done(std::make_unique<base::Dictionary>());
         return;
     }
-    GameControler* controler = GameControler::sharedGameControler();
-    if (controler) controler->increaseLoading();
+    GameController* controller = GameController::getInstance();
+    if (controller) controller->increaseLoading();
     std::weak_ptr<bool> alive = alive_;
-    sdk->onGetProgress = [alive, done = std::move(done), raised = controler != nullptr](Korvex::IResult* result) {
-        GameControler* now = GameControler::sharedGameControler();
+    sdk->onGetProgress = [alive, done = std::move(done), raised = controller != nullptr](Korvex::IResult* result) {
+        GameController* now = GameController::getInstance();
         if (raised && now) now->decreaseLoading();
         const std::string answer = result->rawText();
         // The answer holds the player's progress: only its size goes to the log.

@@ -1,6 +1,6 @@
 #include "menus/cell_rank_player.h"
 
-#include "controller/game_controler.h"
+#include "controller/game_controller.h"
 #include "core/utilities.h"
 #include "engine/sprites/layer_color.h"
 #include "engine/sprites/scale9_sprite.h"
@@ -100,6 +100,6 @@ void CellRankPlayer::needLayout()
     picture_->changeTextureUrl(data_->pictureUrl(kPictureWidth, kPictureHeight), kDefaultPicture, false);
 
     std::string ownId;
-    if (GameControler* controler = GameControler::sharedGameControler()) ownId = controler->getMyChar()->getId();
+    if (GameController* controller = GameController::getInstance()) ownId = controller->getMyChar()->getId();
     if (background_) background_->setColor(!ownId.empty() && data_->playerId == ownId ? kOwnRow : kOtherRow);
 }

@@ -1,11 +1,11 @@
 #include "menus/controls_panel.h"
 
-#include "controller/game_controler.h"
+#include "controller/game_controller.h"
 #include "engine/input/key_map.h"
 #include "engine/io/user_default.h"
 #include "engine/sprites/scale9_sprite.h"
 #include "engine/text/label.h"
-#include "ui/vez_ivured_ui.h"
+#include "ui/picture_button.h"
 
 namespace {
 
@@ -34,12 +34,12 @@ engine::RefPtr<engine::Node> keyWell(const engine::Color3B& tint)
 
 ControlsPanel* ControlsPanel::show(engine::Texture2D* screen)
 {
-    GameControler* controler = GameControler::sharedGameControler();
-    if (!controler) return nullptr;
+    GameController* controller = GameController::getInstance();
+    if (!controller) return nullptr;
     auto panel = engine::makeRef<ControlsPanel>();
     panel->initWithBindings(KeyBindings::load(engine::UserDefault::getInstance()));
     panel->setCenterDirectorAddBack(screen, true);
-    controler->getUINode()->addChild(panel);
+    controller->getUINode()->addChild(panel);
     return panel.get();
 }
 
@@ -53,15 +53,17 @@ bool ControlsPanel::initWithBindings(const KeyBindings& bindings)
 {
     if (rows_[0].button || !initWith()) return false;
     bindings_ = bindings;
-    setTile("Controls");
+    setTitle("Controls");
     float y = kTopRowY;
     for (PlayerAction action : kPlayerActions) {
         addRow(action, y);
         y -= kRowStep;
     }
     // OK first: the back key answers with the first left button.
-    createBt("OK", BT_LEFT, BT_COLOR_GREEN, [](DodIrura* panel) { panel->removeFromParent(); }, 0);
-    createBt("DEFAULTS", BT_RIGHT, BT_COLOR_BLUE, [this](DodIrura*) { restoreDefaults(); }, 0);
+    createBt(
+        "OK", BT_LEFT, BT_COLOR_GREEN, [](DialogFrame* panel) { panel->removeFromParent(); }, 0);
+    createBt(
+        "DEFAULTS", BT_RIGHT, BT_COLOR_BLUE, [this](DialogFrame*) { restoreDefaults(); }, 0);
     showKeys();
     return true;
 }
@@ -74,13 +76,13 @@ void ControlsPanel::addRow(PlayerAction action, float y)
     name->setColor(kPanelText);
     addChild(name);
 
-    auto button = VezIvuredUI::create();
+    auto button = PictureButton::create();
     button->initWithTwoPath(keyWell(engine::Color3B::WHITE).get(), keyWell(kPressedWell).get());
     button->setAnchorPoint({0.5f, 0.5f});
     button->setPosition(kKeyBoxX, y);
     // Rows stand close together: a tap belongs to the row it lands on.
     button->marginTop = button->marginBottom = (kRowStep - kKeyBoxSize.height) * 0.5f;
-    button->callbackClick = [this, action](VezIvured*) { chooseKey(action); };
+    button->callbackClick = [this, action](Button*) { chooseKey(action); };
     auto keys = engine::Label::createWithTTF("", kFont, 22);
     keys->setPosition(kKeyBoxSize.width * 0.5f, kKeyBoxSize.height * 0.5f);
     button->addChild(keys);

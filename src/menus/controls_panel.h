@@ -6,7 +6,7 @@
 #include <array>
 #include <optional>
 
-#include "ui/dod_irura.h"
+#include "ui/dialog_frame.h"
 #include "ui/key_bindings.h"
 
 namespace engine {
@@ -14,7 +14,7 @@ class Label;
 class Texture2D;
 } // namespace engine
 
-class ControlsPanel : public DodIrura {
+class ControlsPanel : public DialogFrame {
 public:
     static constexpr const char* kWaitingText = "press a key";
 
@@ -30,12 +30,12 @@ public:
 
     std::optional<PlayerAction> getWaitingAction() const { return waiting_; }
     const KeyBindings& getBindings() const { return bindings_; }
-    VezIvuredUI* getKeyButton(PlayerAction action) const { return rows_[size_t(action)].button; }
+    PictureButton* getKeyButton(PlayerAction action) const { return rows_[size_t(action)].button; }
     engine::Label* getKeyLabel(PlayerAction action) const { return rows_[size_t(action)].keys; }
 
 private:
     struct Row {
-        VezIvuredUI* button = nullptr;
+        PictureButton* button = nullptr;
         engine::Label* keys = nullptr;
     };
 

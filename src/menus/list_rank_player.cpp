@@ -1,6 +1,6 @@
 #include "menus/list_rank_player.h"
 
-#include "controller/game_controler.h"
+#include "controller/game_controller.h"
 #include "core/sound_effect_helper.h"
 #include "core/time_info.h"
 #include "data/data.h"
@@ -24,8 +24,8 @@ constexpr float kBannerHeight = 122;
 
 std::string onlineText()
 {
-    GameControler* controler = GameControler::sharedGameControler();
-    return "[Online: " + std::to_string(controler ? controler->getServerStatus() : 0) + " ]";
+    GameController* controller = GameController::getInstance();
+    return "[Online: " + std::to_string(controller ? controller->getServerStatus() : 0) + " ]";
 }
 
 engine::RefPtr<engine::Label> headerLabel(const std::string& text, engine::TextHAlignment align)
@@ -138,16 +138,16 @@ void ListRankPlayer::performListener(const TNOTIFICATION& kind, engine::Ref* pay
     const int round = record.readInt32();
     const int64_t playSeconds = record.readLong64();
     engine::log("D_DRIMO_PASS_ROUND round %d", round);
-    GameControler* controler = GameControler::sharedGameControler();
-    if (!controler || playerId == controler->getMyChar()->getId()) return;
+    GameController* controller = GameController::getInstance();
+    if (!controller || playerId == controller->getMyChar()->getId()) return;
     showPassRound(facebookId, name, round, playSeconds);
 }
 
 void ListRankPlayer::showPassRound(const std::string& facebookId, const std::string& name, int round,
                                    int64_t playSeconds)
 {
-    GameControler* controler = GameControler::sharedGameControler();
-    engine::Node* layer = controler->getNotificationNode();
+    GameController* controller = GameController::getInstance();
+    engine::Node* layer = controller->getNotificationNode();
     auto banner = engine::Scale9Sprite::createWithSpriteFrameName("dialog_back_03.png", engine::Rect(40, 46, 1, 1));
     if (!banner) return;
     banner->setContentSize(engine::Size(kBannerWidth, kBannerHeight));
@@ -184,5 +184,5 @@ void ListRankPlayer::showPassRound(const std::string& facebookId, const std::str
                                           }),
                                           engine::DelayTime::create(6.0f), engine::FadeOut::create(0.2f),
                                           engine::RemoveSelf::create()});
-    controler->runOnNotificationNode(banner.get(), show.get());
+    controller->runOnNotificationNode(banner.get(), show.get());
 }

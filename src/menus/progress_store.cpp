@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "controller/game_controler.h"
+#include "controller/game_controller.h"
 #include "core/native_adapter.h"
 #include "core/utilities.h"
 #include "data/data.h"
@@ -17,8 +17,7 @@ namespace {
 // The player loses something here, so the notice is shown as well as logged.
 void tellPlayer(const std::string& text)
 {
-    if (GameControler* controler = GameControler::sharedGameControler())
-        controler->pushLogError("%s", text.c_str());
+    if (GameController* controller = GameController::getInstance()) controller->pushLogError("%s", text.c_str());
     else
         engine::log("%s", text.c_str());
 }

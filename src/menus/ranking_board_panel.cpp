@@ -1,6 +1,6 @@
 #include "menus/ranking_board_panel.h"
 
-#include "controller/game_controler.h"
+#include "controller/game_controller.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/scene/director.h"
 #include "engine/sprites/layer_color.h"
@@ -8,7 +8,7 @@
 #include "services/facebook_login.h"
 #include "ui/back_key.h"
 #include "ui/node_visibility.h"
-#include "ui/vez_ivured_ui.h"
+#include "ui/picture_button.h"
 
 namespace {
 
@@ -22,12 +22,12 @@ RankingBoardPanel* RankingBoardPanel::current() { return shown; }
 RankingBoardPanel* RankingBoardPanel::open(int round)
 {
     if (shown) return shown;
-    GameControler* controler = GameControler::sharedGameControler();
-    if (!controler) return nullptr;
+    GameController* controller = GameController::getInstance();
+    if (!controller) return nullptr;
     auto panel = engine::makeRef<RankingBoardPanel>();
     panel->round_ = round;
     if (!panel->build()) return nullptr;
-    controler->getUINode()->addChild(panel);
+    controller->getUINode()->addChild(panel);
     shown = panel.get();
     return shown;
 }
@@ -39,7 +39,7 @@ RankingBoardPanel::~RankingBoardPanel()
         // A login still running must not call back into a panel that is gone.
         login_->callbackFail = nullptr;
         login_->callbackSuccess = nullptr;
-        if (GameControler* controler = GameControler::sharedGameControler()) controler->decreaseLoading();
+        if (GameController* controller = GameController::getInstance()) controller->decreaseLoading();
     }
 }
 
@@ -56,13 +56,13 @@ bool RankingBoardPanel::build()
     addChild(board);
     board_ = board.get();
 
-    if (!GameControler::sharedGameControler()->isLogin()) {
-        auto button = VezIvuredUI::create();
+    if (!GameController::getInstance()->isLogin()) {
+        auto button = PictureButton::create();
         button->initWithOneSprite("ResourceCommon/fb_login.png");
         button->setAnchorPoint({0.5f, 0.5f});
         // Halfway down the veil under the board.
         button->setPosition(visible.width * 0.5f, board_->getPositionY() * 0.5f);
-        button->callbackClick = [this](VezIvured*) { logIn(); };
+        button->callbackClick = [this](Button*) { logIn(); };
         addChild(button);
         loginButton_ = button.get();
     }
@@ -89,7 +89,7 @@ bool RankingBoardPanel::build()
 void RankingBoardPanel::logIn()
 {
     if (login_) return;
-    GameControler::sharedGameControler()->increaseLoading();
+    GameController::getInstance()->increaseLoading();
     login_ = engine::makeRef<FBLogin>();
     addChild(login_);
     login_->initWith();
@@ -101,7 +101,7 @@ void RankingBoardPanel::onLoginFinished(bool succeeded)
 {
     login_->removeFromParent();
     login_.reset();
-    GameControler::sharedGameControler()->decreaseLoading();
+    GameController::getInstance()->decreaseLoading();
     if (!succeeded) return;
     if (loginButton_) {
         loginButton_->removeFromParent();

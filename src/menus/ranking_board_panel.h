@@ -8,7 +8,7 @@
 
 class FBLogin;
 class UiListPlayerDrimo;
-class VezIvuredUI;
+class PictureButton;
 
 class RankingBoardPanel : public engine::Node {
 public:
@@ -23,7 +23,7 @@ public:
 
     UiListPlayerDrimo* getBoard() const { return board_; }
     // Null once the player is logged in.
-    VezIvuredUI* getLoginButton() const { return loginButton_; }
+    PictureButton* getLoginButton() const { return loginButton_; }
     void logIn();
     int getRound() const { return round_; }
     void close();
@@ -33,7 +33,7 @@ private:
     void onLoginFinished(bool succeeded);
 
     UiListPlayerDrimo* board_ = nullptr;
-    VezIvuredUI* loginButton_ = nullptr;
+    PictureButton* loginButton_ = nullptr;
     engine::RefPtr<FBLogin> login_;
     int round_ = 0;
     bool beganOutside_ = false;

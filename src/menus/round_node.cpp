@@ -8,7 +8,7 @@
 #include "engine/actions/actions_interval.h"
 #include "engine/sprites/sprite.h"
 #include "engine/text/label.h"
-#include "ui/vez_ivured_ui.h"
+#include "ui/picture_button.h"
 
 namespace {
 
@@ -60,14 +60,14 @@ engine::RefPtr<RoundNode> RoundNode::create(int index)
     return node;
 }
 
-VezIvuredUI* RoundNode::addRoundButton(engine::Node* parent, const char* frameName, Callback RoundNode::*handler)
+PictureButton* RoundNode::addRoundButton(engine::Node* parent, const char* frameName, Callback RoundNode::*handler)
 {
-    auto button = VezIvuredUI::create();
+    auto button = PictureButton::create();
     button->initWithLightFromSpriteFrame(frameName);
     button->swallowTouches = false;
     button->cancelOnDrag = true;
     button->setTouchEnable(true); // hands the new swallowing choice to the listener
-    button->callbackClick = [this, handler](VezIvured*) {
+    button->callbackClick = [this, handler](Button*) {
         if (this->*handler) (this->*handler)(this);
     };
     parent->addChild(button);
@@ -82,7 +82,7 @@ bool RoundNode::initWith()
     lockedButton_ = addRoundButton(holder_, "stage_icon-locked.png", &RoundNode::onLockedClick);
     selectedButton_ = addRoundButton(holder_, "stage_icon-playing.png", &RoundNode::onSelectedClick);
     openButton_ = addRoundButton(holder_, "stage_icon-next.png", &RoundNode::onOpenClick);
-    for (VezIvuredUI* button : {lockedButton_, selectedButton_, openButton_}) button->setAnchorPoint({0.5f, 0});
+    for (PictureButton* button : {lockedButton_, selectedButton_, openButton_}) button->setAnchorPoint({0.5f, 0});
 
     leaderBoardButton_ = addRoundButton(this, "game_center_android.png", &RoundNode::onLeaderBoardClick);
     leaderBoardButton_->setAnchorPoint({1, 1});

@@ -12,7 +12,7 @@ namespace engine {
 class Label;
 class Sprite;
 } // namespace engine
-class VezIvuredUI;
+class PictureButton;
 
 enum KRoundNode_Status { KRoundNode_Locked = 1, KRoundNode_Selected = 2, KRoundNode_Open = 3 };
 
@@ -31,10 +31,10 @@ public:
 
     int getIndex() const { return index_; }
     engine::Node* getButtonHolder() const { return holder_; }
-    VezIvuredUI* getLockedButton() const { return lockedButton_; }
-    VezIvuredUI* getSelectedButton() const { return selectedButton_; }
-    VezIvuredUI* getOpenButton() const { return openButton_; }
-    VezIvuredUI* getLeaderBoardButton() const { return leaderBoardButton_; }
+    PictureButton* getLockedButton() const { return lockedButton_; }
+    PictureButton* getSelectedButton() const { return selectedButton_; }
+    PictureButton* getOpenButton() const { return openButton_; }
+    PictureButton* getLeaderBoardButton() const { return leaderBoardButton_; }
     engine::Node* getInfoNode() const { return info_; }
     engine::Label* getRoundLabel() const { return roundLabel_; }
     engine::Label* getTimeLabel() const { return timeLabel_; }
@@ -46,17 +46,17 @@ public:
     Callback onLeaderBoardClick;
 
 private:
-    VezIvuredUI* addRoundButton(engine::Node* parent, const char* frameName, Callback RoundNode::*handler);
+    PictureButton* addRoundButton(engine::Node* parent, const char* frameName, Callback RoundNode::*handler);
     void addThemeIcon();
     void bob();
 
     int index_ = 0;
     KRoundNode_Status status_ = KRoundNode_Locked;
     engine::Node* holder_ = nullptr;
-    VezIvuredUI* lockedButton_ = nullptr;
-    VezIvuredUI* selectedButton_ = nullptr;
-    VezIvuredUI* openButton_ = nullptr;
-    VezIvuredUI* leaderBoardButton_ = nullptr;
+    PictureButton* lockedButton_ = nullptr;
+    PictureButton* selectedButton_ = nullptr;
+    PictureButton* openButton_ = nullptr;
+    PictureButton* leaderBoardButton_ = nullptr;
     engine::Node* info_ = nullptr;
     engine::Label* roundLabel_ = nullptr;
     engine::Label* timeLabel_ = nullptr;

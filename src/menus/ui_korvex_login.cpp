@@ -1,6 +1,6 @@
 #include "menus/ui_korvex_login.h"
 
-#include "controller/game_controler.h"
+#include "controller/game_controller.h"
 #include "core/game_settings.h"
 #include "engine/actions/actions_instant.h"
 #include "engine/input/event_dispatcher.h"
@@ -14,8 +14,8 @@
 #include "services/korvex_sdk.h"
 #include "ui/back_key.h"
 #include "ui/node_visibility.h"
+#include "ui/picture_button.h"
 #include "ui/text_box_ex.h"
-#include "ui/vez_ivured_ui.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ constexpr float kFacebookButtonDrop = 80;
 
 void notice(const std::string& text)
 {
-    if (GameControler* controler = GameControler::sharedGameControler()) controler->pushLog("%s", text.c_str());
+    if (GameController* controller = GameController::getInstance()) controller->pushLog("%s", text.c_str());
 }
 
 engine::RefPtr<TextBoxEx> addBox(engine::Node* frame, const char* placeholder, float y, bool masked)
@@ -49,12 +49,12 @@ engine::RefPtr<TextBoxEx> addBox(engine::Node* frame, const char* placeholder, f
 bool checkString_Korvex(const std::string& value, const char* label)
 {
     if (value.size() >= kShortestField && value.size() <= kLongestField) return true;
-    GameControler* controler = GameControler::sharedGameControler();
-    if (!controler) return false;
+    GameController* controller = GameController::getInstance();
+    if (!controller) return false;
     if (value.empty()) {
-        controler->pushLog("Fill in %s", label);
+        controller->pushLog("Fill in %s", label);
     } else {
-        controler->pushLog("%s length from %d to %d characters.", label, int(kShortestField), int(kLongestField));
+        controller->pushLog("%s length from %d to %d characters.", label, int(kShortestField), int(kLongestField));
     }
     return false;
 }
@@ -94,11 +94,11 @@ bool UiLogin_Korvex::initWith()
     if (loginFrame_) return false;
     gameId_ = GameSettings::shared().get(setting::kAccountServiceAppId);
     showUi();
-    auto facebook = VezIvuredUI::create();
+    auto facebook = PictureButton::create();
     facebook->initWithOneSprite("ResourceCommon/fb_login.png");
     facebook->setAnchorPoint({0.5f, 0.5f});
     facebook->setPosition(getContentSize().width * 0.5f, -kFacebookButtonDrop);
-    facebook->callbackClick = [this](VezIvured*) { loginWithFacebook(); };
+    facebook->callbackClick = [this](Button*) { loginWithFacebook(); };
     addChild(facebook);
     facebookButton_ = facebook.get();
     createTouchOutToRemove();
@@ -125,32 +125,40 @@ void UiLogin_Korvex::showUi()
 {
     auto login = engine::makeRef<DodIrura_Login_Korvex>();
     login->initWith();
-    login->setTile("Login");
+    login->setTitle("Login");
     addChild(login);
     loginFrame_ = login.get();
 
     auto registration = engine::makeRef<DodIrura_Register_Korvex>();
     registration->initWith();
-    registration->setTile("Register");
+    registration->setTitle("Register");
     addChild(registration);
     registerFrame_ = registration.get();
 
     setContentSize(loginFrame_->getContentSize());
 
     loginFrame_->setText("REGISTER if you do not have an account.", 0.28f, 22);
-    loginFrame_->createBt("LOGIN", BT_LEFT, BT_COLOR_BLUE, [this](DodIrura*) {
-        requestLogin(loginFrame_->getNameBox()->getText(), loginFrame_->getPasswordBox()->getText());
-    }, 0);
-    loginFrame_->createBt("REGISTER", BT_RIGHT, BT_COLOR_GREEN, [this](DodIrura*) { showRegisterFace(true); }, 0);
+    loginFrame_->createBt(
+        "LOGIN", BT_LEFT, BT_COLOR_BLUE,
+        [this](DialogFrame*) {
+            requestLogin(loginFrame_->getNameBox()->getText(), loginFrame_->getPasswordBox()->getText());
+        },
+        0);
+    loginFrame_->createBt(
+        "REGISTER", BT_RIGHT, BT_COLOR_GREEN, [this](DialogFrame*) { showRegisterFace(true); }, 0);
     loginFrame_->setAnchorPoint({0, 0});
     loginFrame_->setPosition(0, 0);
     loginFrame_->createTextBox();
 
-    registerFrame_->createBt("LOGIN", BT_LEFT, BT_COLOR_GREEN, [this](DodIrura*) { showRegisterFace(false); }, 0);
-    registerFrame_->createBt("REGISTER", BT_RIGHT, BT_COLOR_BLUE, [this](DodIrura*) {
-        requestRegister(registerFrame_->getNameBox()->getText(), registerFrame_->getPasswordBox()->getText(),
-                        registerFrame_->getEmailBox()->getText(), registerFrame_->getReferralBox()->getText());
-    }, 0);
+    registerFrame_->createBt(
+        "LOGIN", BT_LEFT, BT_COLOR_GREEN, [this](DialogFrame*) { showRegisterFace(false); }, 0);
+    registerFrame_->createBt(
+        "REGISTER", BT_RIGHT, BT_COLOR_BLUE,
+        [this](DialogFrame*) {
+            requestRegister(registerFrame_->getNameBox()->getText(), registerFrame_->getPasswordBox()->getText(),
+                            registerFrame_->getEmailBox()->getText(), registerFrame_->getReferralBox()->getText());
+        },
+        0);
     registerFrame_->setAnchorPoint({0, 0});
     registerFrame_->setPosition(0, 0);
     registerFrame_->setVisible(false);
@@ -281,13 +289,13 @@ void UiLogin_Korvex::showFacebookRegister()
     if (facebookRegister_) facebookRegister_->removeFromParent();
     facebookRegister_ = engine::makeRef<DodIrura_Register_Korvex>();
     facebookRegister_->initWith();
-    facebookRegister_->setTile("Register via Facebook");
+    facebookRegister_->setTitle("Register via Facebook");
     const engine::Size visible = engine::Director::getInstance().getVisibleSize();
     facebookRegister_->setPosition(visible.width * 0.5f, visible.height * 0.5f);
     engine::Director::getInstance().getRunningScene()->addChild(facebookRegister_);
     facebookRegister_->createTextBox();
-    facebookRegister_->createBt("REGISTER", BT_CENTER, BT_COLOR_BLUE, [this](DodIrura*) { requestFacebookRegister(); },
-                                0);
+    facebookRegister_->createBt(
+        "REGISTER", BT_CENTER, BT_COLOR_BLUE, [this](DialogFrame*) { requestFacebookRegister(); }, 0);
     // Its only button registers; back gives up the whole login, the dialog going with the panel.
     listenForBackBeforeChildren(facebookRegister_.get(), [this] { close(); });
 }
@@ -323,14 +331,14 @@ void UiLogin_Korvex::increaseLoading()
 {
     if (loading_) return;
     loading_ = true;
-    if (GameControler* controler = GameControler::sharedGameControler()) controler->increaseLoading();
+    if (GameController* controller = GameController::getInstance()) controller->increaseLoading();
 }
 
 void UiLogin_Korvex::decreaseLoading()
 {
     if (!loading_) return;
     loading_ = false;
-    if (GameControler* controler = GameControler::sharedGameControler()) controler->decreaseLoading();
+    if (GameController* controller = GameController::getInstance()) controller->decreaseLoading();
 }
 
 void UiLogin_Korvex::createTouchOutToRemove()

@@ -12,10 +12,10 @@
 
 #include "engine/input/event_listener.h"
 #include "engine/scene/node.h"
-#include "ui/dod_irura.h"
+#include "ui/dialog_frame.h"
 
 class TextBoxEx;
-class VezIvuredUI;
+class PictureButton;
 namespace Korvex {
 struct IResult;
 }
@@ -24,7 +24,7 @@ struct IResult;
 // what is wrong with the field named label, and false.
 bool checkString_Korvex(const std::string& value, const char* label);
 
-class DodIrura_Login_Korvex : public DodIrura {
+class DodIrura_Login_Korvex : public DialogFrame {
 public:
     void createTextBox();
 
@@ -36,7 +36,7 @@ private:
     TextBoxEx* passwordBox_ = nullptr;
 };
 
-class DodIrura_Register_Korvex : public DodIrura {
+class DodIrura_Register_Korvex : public DialogFrame {
 public:
     void createTextBox();
 
@@ -78,7 +78,7 @@ public:
     void loginWithFacebook();
     // The dialog for a Facebook identity without an account; null until one is needed.
     DodIrura_Register_Korvex* getFacebookRegisterDialog() const { return facebookRegister_.get(); }
-    VezIvuredUI* getFacebookButton() const { return facebookButton_; }
+    PictureButton* getFacebookButton() const { return facebookButton_; }
     bool isFacebookHandled() const { return facebookHandled_; }
 
     DodIrura_Login_Korvex* getLoginFrame() const { return loginFrame_; }
@@ -104,7 +104,7 @@ private:
     bool loading_ = false;
     // A Facebook answer has gone on to the account service; later plug-in answers are ignored.
     bool facebookHandled_ = false;
-    VezIvuredUI* facebookButton_ = nullptr;
+    PictureButton* facebookButton_ = nullptr;
     engine::RefPtr<DodIrura_Register_Korvex> facebookRegister_;
     bool beganOutside_ = false;
     engine::RefPtr<engine::EventListenerTouchOneByOne> listener_;

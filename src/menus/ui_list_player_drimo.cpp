@@ -2,7 +2,7 @@
 
 #include <jansson.h>
 
-#include "controller/game_controler.h"
+#include "controller/game_controller.h"
 #include "core/game_settings.h"
 #include "engine/log.h"
 #include "engine/plugins/facebook_plugin.h"
@@ -13,7 +13,7 @@
 #include "menus/list_rank_player.h"
 #include "net/my_char.h"
 #include "net/url_escape.h"
-#include "ui/vez_ivured_ui.h"
+#include "ui/picture_button.h"
 
 namespace {
 
@@ -57,12 +57,12 @@ bool UiListPlayerDrimo::initWithSize(const engine::Size& size, CellRankPlayer::C
         background->addChild(starRight);
     }
 
-    auto refresh = engine::makeRef<VezIvuredUI>();
+    auto refresh = engine::makeRef<PictureButton>();
     refresh->initWithTwoPath(engine::Sprite::createWithSpriteFrameName("dialog_bt_refresh01.png").get(),
                              engine::Sprite::createWithSpriteFrameName("dialog_bt_refresh02.png").get());
     refresh->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     refresh->setPosition(w - 25, h - 25);
-    refresh->callbackClick = [this](VezIvured*) {
+    refresh->callbackClick = [this](Button*) {
         list_->clearData();
         list_->reloadData();
         refreshData();
@@ -88,16 +88,16 @@ bool UiListPlayerDrimo::initWithSize(const engine::Size& size, CellRankPlayer::C
 
     globalButton_ = createBtTab("Global", 0.4f * w);
     globalButton_->setPosition(0.25f * w, h - 90);
-    globalButton_->callbackClick = [this](VezIvured*) { selectTab(kTabGlobal); };
+    globalButton_->callbackClick = [this](Button*) { selectTab(kTabGlobal); };
     friendButton_ = createBtTab("Friend", 0.4f * w);
     friendButton_->setPosition(0.75f * w, h - 90);
-    friendButton_->callbackClick = [this](VezIvured*) { selectTab(kTabFriend); };
+    friendButton_->callbackClick = [this](Button*) { selectTab(kTabFriend); };
 
     updateTab();
     return true;
 }
 
-VezIvuredUI* UiListPlayerDrimo::createBtTab(const std::string& caption, float width)
+PictureButton* UiListPlayerDrimo::createBtTab(const std::string& caption, float width)
 {
     auto look = [width](const engine::Color3B& tint) {
         auto frame = engine::Scale9Sprite::createWithSpriteFrameName("dialog_back_item2.png", engine::Rect(16, 16, 1, 1));
@@ -106,7 +106,7 @@ VezIvuredUI* UiListPlayerDrimo::createBtTab(const std::string& caption, float wi
         frame->setColor(tint);
         return frame;
     };
-    auto button = engine::makeRef<VezIvuredUI>();
+    auto button = engine::makeRef<PictureButton>();
     button->initWithTwoPath(look(kTabOff).get(), look(kTabOn).get());
     button->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     // The tint that marks the shown tab reaches the frames inside.
@@ -155,16 +155,16 @@ void UiListPlayerDrimo::getListGlobal()
 {
     list_->clearData();
     list_->reloadData();
-    GameControler* controler = GameControler::sharedGameControler();
-    const std::string playerId = controler->getMyChar()->getId();
+    GameController* controller = GameController::getInstance();
+    const std::string playerId = controller->getMyChar()->getId();
     // The game server's paths are kept as it serves them.
     std::string url = serverUrl("/varn/get_rankingplayerdrimo.php");
     std::string query;
     if (!playerId.empty()) query = "player_id=" + urlEscape(playerId);
     if (round_ >= 0) query += (query.empty() ? "" : "&") + std::string("round=") + std::to_string(round_);
     if (!query.empty()) url += "?" + query;
-    controler->httpRequest(this, [this](ObjHttpRequestResuft* r) { onHttpResponseWhenRefresh_Global(r); }, url, "", "",
-                           true, false);
+    controller->httpRequest(
+        this, [this](ObjHttpRequestResuft* r) { onHttpResponseWhenRefresh_Global(r); }, url, "", "", true, false);
 }
 
 void UiListPlayerDrimo::onHttpResponseWhenRefresh_Global(ObjHttpRequestResuft* result)
@@ -206,12 +206,13 @@ void UiListPlayerDrimo::onFriendsAnswer(int, const std::string& jsonText)
         if (i + 1 < json_array_size(data)) ids += ",";
     }
     json_decref(answer);
-    GameControler* controler = GameControler::sharedGameControler();
+    GameController* controller = GameController::getInstance();
     // The ids go into a form body: each is escaped so that none can add a field.
-    const std::string body = "array_fb=" + urlEscape(controler->getMyChar()->getFb_Id()) + "," + urlEscape(ids);
+    const std::string body = "array_fb=" + urlEscape(controller->getMyChar()->getFb_Id()) + "," + urlEscape(ids);
     // The game server's paths are kept as it serves them.
-    controler->httpRequest(this, [this](ObjHttpRequestResuft* r) { onHttpResponseWhenRefresh_Friend(r); },
-                           serverUrl("/varn/get_rankingplayerdrimo_by_arrayfb.php"), "", body, true, false);
+    controller->httpRequest(
+        this, [this](ObjHttpRequestResuft* r) { onHttpResponseWhenRefresh_Friend(r); },
+        serverUrl("/varn/get_rankingplayerdrimo_by_arrayfb.php"), "", body, true, false);
 }
 
 void UiListPlayerDrimo::onHttpResponseWhenRefresh_Friend(ObjHttpRequestResuft* result)

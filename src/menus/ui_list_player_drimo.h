@@ -11,7 +11,7 @@
 
 class ListRankPlayer;
 class ObjHttpRequestResuft;
-class VezIvuredUI;
+class PictureButton;
 
 class UiListPlayerDrimo : public engine::Node {
 public:
@@ -27,7 +27,7 @@ public:
 
     bool initWithSize(const engine::Size& size, CellRankPlayer::Callback rowCallback);
 
-    VezIvuredUI* createBtTab(const std::string& caption, float width);
+    PictureButton* createBtTab(const std::string& caption, float width);
     void updateTab();
     void refreshData();
     void getListGlobal();
@@ -41,9 +41,9 @@ public:
 
     int getTab() const { return tab_; }
     ListRankPlayer* getList() const { return list_; }
-    VezIvuredUI* getRefreshButton() const { return refreshButton_; }
-    VezIvuredUI* getGlobalButton() const { return globalButton_; }
-    VezIvuredUI* getFriendButton() const { return friendButton_; }
+    PictureButton* getRefreshButton() const { return refreshButton_; }
+    PictureButton* getGlobalButton() const { return globalButton_; }
+    PictureButton* getFriendButton() const { return friendButton_; }
     const Records& getGlobalCache() const { return globalRecords_; }
     const Records& getFriendCache() const { return friendRecords_; }
 
@@ -52,9 +52,9 @@ private:
 
     ListRankPlayer* list_ = nullptr;
     int tab_ = kTabGlobal;
-    VezIvuredUI* refreshButton_ = nullptr;
-    VezIvuredUI* globalButton_ = nullptr;
-    VezIvuredUI* friendButton_ = nullptr;
+    PictureButton* refreshButton_ = nullptr;
+    PictureButton* globalButton_ = nullptr;
+    PictureButton* friendButton_ = nullptr;
     Records globalRecords_;
     Records friendRecords_;
     bool friendRequestInFlight_ = false;

@@ -7,7 +7,7 @@
 #include "engine/actions/actions_interval.h"
 #include "engine/sprites/sprite.h"
 #include "engine/text/label.h"
-#include "ui/vez_ivured_ui.h"
+#include "ui/picture_button.h"
 
 namespace {
 
@@ -37,14 +37,17 @@ engine::Label* UiResuft::addLine(const std::string& text, float size, const engi
 
 bool UiResuft::initWith(int32_t round, int32_t time, int32_t oldBest)
 {
-    if (!DodIrura::initWith()) return false;
+    if (!DialogFrame::initWith()) return false;
     char title[32];
     std::snprintf(title, sizeof title, "PASS ROUND %d", round);
-    setTile(title);
+    setTitle(title);
     createTouch();
-    createBt("NEXT", BT_RIGHT, BT_COLOR_GREEN, [this](DodIrura*) {
-        if (nextCallback) nextCallback(this);
-    }, 0);
+    createBt(
+        "NEXT", BT_RIGHT, BT_COLOR_GREEN,
+        [this](DialogFrame*) {
+            if (nextCallback) nextCallback(this);
+        },
+        0);
 
     const float w = getContentSize().width;
     const float h = getContentSize().height;
@@ -70,12 +73,12 @@ bool UiResuft::initWith(int32_t round, int32_t time, int32_t oldBest)
         secondValue_->setVisible(false);
     }
 
-    auto leaderBoard = VezIvuredUI::create();
+    auto leaderBoard = PictureButton::create();
     leaderBoard->initWithLightFromSpriteFrame("game_center_android.png");
     leaderBoard->setAnchorPoint({0.5f, 0.5f});
     leaderBoard->setPosition(w * 0.28f, 18);
     leaderBoard->marginRight = 0;
-    leaderBoard->callbackClick = [this](VezIvured*) {
+    leaderBoard->callbackClick = [this](Button*) {
         if (leaderboardCallback) leaderboardCallback(this);
     };
     addChild(leaderBoard);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "ui/dod_irura.h"
+#include "ui/dialog_frame.h"
 
 namespace engine {
 class Label;
@@ -13,7 +13,7 @@ class Sprite;
 } // namespace engine
 
 // Spelling kept ("result"): the round map opens the result screen by this name.
-class UiResuft : public DodIrura {
+class UiResuft : public DialogFrame {
 public:
     using Callback = std::function<void(UiResuft*)>;
 
@@ -24,7 +24,7 @@ public:
     engine::Label* getSecondLabel() const { return secondLabel_; }
     engine::Label* getSecondValue() const { return secondValue_; }
     engine::Sprite* getRing() const { return ring_; }
-    VezIvuredUI* getLeaderBoardButton() const { return leaderBoardButton_; }
+    PictureButton* getLeaderBoardButton() const { return leaderBoardButton_; }
 
     Callback nextCallback;
     Callback leaderboardCallback;
@@ -36,5 +36,5 @@ private:
     engine::Label* secondLabel_ = nullptr;
     engine::Label* secondValue_ = nullptr;
     engine::Sprite* ring_ = nullptr;
-    VezIvuredUI* leaderBoardButton_ = nullptr;
+    PictureButton* leaderBoardButton_ = nullptr;
 };

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "controller/game_controler.h"
+#include "controller/game_controller.h"
 #include "core/native_adapter.h"
 #include "core/sound_effect_helper.h"
 #include "core/utilities.h"
@@ -17,7 +17,7 @@
 #include "services/korvex_sdk.h"
 #include "ui/back_key.h"
 #include "ui/layer_pan_zoom.h"
-#include "ui/vez_ivured_ui.h"
+#include "ui/picture_button.h"
 
 namespace {
 
@@ -99,11 +99,11 @@ void UiRound::createCloud() { round_scenery::addClouds(mapContent_, mapWidth_, g
 
 void UiRound::addBackButton()
 {
-    auto back = VezIvuredUI::create();
+    auto back = PictureButton::create();
     back->initWithTwoPath("buttons_back.png", "buttons_back_selected.png");
     back->setAnchorPoint({0, 1});
     back->setPosition(12, getContentSize().height - 6);
-    back->callbackClick = [this](VezIvured*) { removeFromParent(); };
+    back->callbackClick = [this](Button*) { removeFromParent(); };
     listenForBack(this, [this] { removeFromParent(); });
     addChild(back);
     backButton_ = back.get();
@@ -170,15 +170,15 @@ void UiRound::onClickLeaderBoard(RoundNode* node)
 
 bool UiRound::playMap(int round, LevelSession* previousSession)
 {
-    GameControler* controler = GameControler::sharedGameControler();
-    if (!controler) return false;
+    GameController* controller = GameController::getInstance();
+    if (!controller) return false;
     auto session = engine::makeRef<LevelSession>();
     session->setSessionMode(LevelSession::kModeRounds);
     if (previousSession) {
         session->coins = previousSession->coins.getValue();
         session->lives = previousSession->lives.getValue();
     }
-    session->onLoaded = [controler](LevelSession* loaded) { controler->getUINode()->addChild(loaded); };
+    session->onLoaded = [controller](LevelSession* loaded) { controller->getUINode()->addChild(loaded); };
     session->onClosed = [this](LevelSession*) { comeBackFromSession(); };
     // A retry from the round's start is a fresh attempt, so its clock starts again.
     session->onReplaced = [](LevelSession*, LevelSession* fresh) {
@@ -198,7 +198,7 @@ void UiRound::comeBackFromSession()
     Utilities::resumeAllInNode(this);
     needLayout(true);
     SoundEffectHelper::shareSoundEffectHelper()->playMusicBackGround(kMusic);
-    if (GameControler* controler = GameControler::sharedGameControler()) controler->hideAds();
+    if (GameController* controller = GameController::getInstance()) controller->hideAds();
 }
 
 void UiRound::onFinishRound(LevelSession* session)

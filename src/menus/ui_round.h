@@ -15,7 +15,7 @@ class LevelSession;
 class LayerPanZoom;
 class RoundNode;
 class UiResuft;
-class VezIvuredUI;
+class PictureButton;
 
 class UiRound : public engine::Node {
 public:
@@ -45,7 +45,7 @@ public:
     LayerPanZoom* getMapLayer() const { return mapLayer_; }
     // What the player sees: the pan layer's eased copy of its container.
     engine::Node* getMapContent() const { return mapContent_; }
-    VezIvuredUI* getBackButton() const { return backButton_; }
+    PictureButton* getBackButton() const { return backButton_; }
     engine::Node* getPreviousScreen() const { return previousScreen_.get(); }
 
 private:
@@ -63,5 +63,5 @@ private:
     engine::Node* mapContent_ = nullptr;
     float mapWidth_ = 0;
     std::vector<RoundNode*> roundNodes_;
-    VezIvuredUI* backButton_ = nullptr;
+    PictureButton* backButton_ = nullptr;
 };

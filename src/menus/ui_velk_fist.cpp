@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "controller/game_controler.h"
+#include "controller/game_controller.h"
 #include "core/sound_effect_helper.h"
 #include "engine/actions/actions_instant.h"
 #include "engine/actions/actions_interval.h"
@@ -13,7 +13,6 @@
 #include "engine/scene/director.h"
 #include "engine/sprites/layer_color.h"
 #include "engine/sprites/sprite.h"
-#include <SDL.h>
 #include "menus/about_panel.h"
 #include "menus/controls_panel.h"
 #include "menus/ui_korvex_login.h"
@@ -21,8 +20,9 @@
 #include "services/korvex_sdk.h"
 #include "ui/back_key.h"
 #include "ui/capture_screen.h"
-#include "ui/dod_irura.h"
-#include "ui/vez_ivured_ui.h"
+#include "ui/dialog_frame.h"
+#include "ui/picture_button.h"
+#include <SDL.h>
 
 namespace {
 
@@ -38,9 +38,9 @@ bool isFullscreen()
     return app && app->isFullscreen();
 }
 
-engine::RefPtr<VezIvuredUI> twoFrameButton(const char* normal, const char* pressed)
+engine::RefPtr<PictureButton> twoFrameButton(const char* normal, const char* pressed)
 {
-    auto button = VezIvuredUI::create();
+    auto button = PictureButton::create();
     button->initWithTwoPath(normal, pressed);
     button->setAnchorPoint({0.5f, 0.5f});
     return button;
@@ -115,17 +115,17 @@ void UiVelkFist::addLogo(const engine::Size& visible)
 
 void UiVelkFist::addGoButton()
 {
-    auto go = VezIvuredUI::create();
+    auto go = PictureButton::create();
     go->initWithTwoPath("menu_bt_01.png", "menu_bt_02.png");
     go->addTextNoelStyle("GO !!!", "offline_icon.png");
     go->marginBottom = 0;
-    go->callbackClick = [this](VezIvured*) { clickOffline(); };
+    go->callbackClick = [this](Button*) { clickOffline(); };
     addChild(go);
     goButton_ = go.get();
     createActionForBt(goButton_, 0, 0, 10);
 }
 
-void UiVelkFist::createActionForBt(VezIvuredUI* button, float extraDelay, float dx, float dy)
+void UiVelkFist::createActionForBt(PictureButton* button, float extraDelay, float dx, float dy)
 {
     const float w = button->getContentSize().width;
     const float h = button->getContentSize().height;
@@ -156,15 +156,15 @@ void UiVelkFist::clickOffline()
 
 UiRound* UiVelkFist::goOffline()
 {
-    GameControler* controler = GameControler::sharedGameControler();
-    if (!controler) return nullptr;
+    GameController* controller = GameController::getInstance();
+    if (!controller) return nullptr;
     auto map = engine::makeRef<UiRound>();
     map->initWith(this);
-    controler->getUINode()->addChild(map);
-    controler->getHubNode()->runAction(engine::Sequence::create(
-        {engine::DelayTime::create(0.5f), engine::CallFunc::create([] {
-             SoundEffectHelper::shareSoundEffectHelper()->playMusicBackGround(kMenuMusic);
-         })}));
+    controller->getUINode()->addChild(map);
+    controller->getHubNode()->runAction(
+        engine::Sequence::create({engine::DelayTime::create(0.5f), engine::CallFunc::create([] {
+                                      SoundEffectHelper::shareSoundEffectHelper()->playMusicBackGround(kMenuMusic);
+                                  })}));
     return map.get();
 }
 
@@ -179,7 +179,7 @@ void UiVelkFist::createBtSetting()
     const engine::Vec2 corner(screenWidth - kCornerMargin - closeSize.width * 0.5f, closeSize.height * 0.5f + kCornerMargin);
     close->setPosition(corner);
     close->setVisible(false);
-    close->callbackClick = [this](VezIvured*) { openSettings(false); };
+    close->callbackClick = [this](Button*) { openSettings(false); };
     addChild(close);
     closeButton_ = close.get();
 
@@ -188,7 +188,7 @@ void UiVelkFist::createBtSetting()
     settings->setCascadeOpacityEnabled(true);
     settings->setOpacity(0);
     settings->runAction(engine::FadeIn::create(0.2f));
-    settings->callbackClick = [this](VezIvured*) {
+    settings->callbackClick = [this](Button*) {
         openSettings(true);
         SoundEffectHelper::shareSoundEffectHelper()->playMusicBackGround(kMenuMusic);
     };
@@ -208,19 +208,19 @@ void UiVelkFist::createBtSetting()
     musicOff->setPosition(effectsOff->getPositionX() - musicOff->getContentSize().width - kCornerMargin, corner.y);
     auto musicOn = twoFrameButton("bt_3.png", "bt_3b.png");
     musicOn->setPosition(musicOff->getPosition());
-    effectsOn->callbackClick = [this](VezIvured*) {
+    effectsOn->callbackClick = [this](Button*) {
         SoundEffectHelper::shareSoundEffectHelper()->setEnableEffect(false);
         showEffectsSwitch(false);
     };
-    effectsOff->callbackClick = [this](VezIvured*) {
+    effectsOff->callbackClick = [this](Button*) {
         SoundEffectHelper::shareSoundEffectHelper()->setEnableEffect(true);
         showEffectsSwitch(true);
     };
-    musicOn->callbackClick = [this](VezIvured*) {
+    musicOn->callbackClick = [this](Button*) {
         SoundEffectHelper::shareSoundEffectHelper()->setEnableBack(false);
         showMusicSwitch(false);
     };
-    musicOff->callbackClick = [this](VezIvured*) {
+    musicOff->callbackClick = [this](Button*) {
         SoundEffectHelper::shareSoundEffectHelper()->setEnableBack(true);
         showMusicSwitch(true);
     };
@@ -234,14 +234,14 @@ void UiVelkFist::createBtSetting()
     addFullscreenSwitch({musicOff->getPositionX() - musicOff->getContentSize().width - kCornerMargin, corner.y});
     auto controls = twoFrameButton("bt_6.png", "bt_6b.png");
     controls->setPosition(fullscreenButton_->getPositionX() - controls->getContentSize().width - kCornerMargin, corner.y);
-    controls->callbackClick = [this](VezIvured*) { showControls(); };
+    controls->callbackClick = [this](Button*) { showControls(); };
     switchGroup_->addChild(controls);
     controlsButton_ = controls.get();
 
     auto info = twoFrameButton("bt_i.png", "bt_ib.png");
     const engine::Size infoSize = info->getContentSize();
     info->setPosition(screenWidth - kCornerMargin - infoSize.width * 0.5f, infoSize.height * 0.5f + 40 + infoSize.height);
-    info->callbackClick = [this](VezIvured*) { showCredits(); };
+    info->callbackClick = [this](Button*) { showCredits(); };
     addChild(info);
     infoButton_ = info.get();
 
@@ -250,19 +250,19 @@ void UiVelkFist::createBtSetting()
     auto lit = engine::Sprite::create(kAccountLogo);
     lit->setBlendFunc(engine::BlendFunc::ADDITIVE);
     lit->setOpacity(100);
-    auto account = VezIvuredUI::create();
+    auto account = PictureButton::create();
     account->initWithTwoPath2(logo.get(), lit.get());
     account->setAnchorPoint({1, 0});
     account->setPosition(-kCornerMargin, 0);
-    account->callbackClick = [this](VezIvured*) { openAccountLogin(); };
+    account->callbackClick = [this](Button*) { openAccountLogin(); };
     settingsButton_->addChild(account);
     accountButton_ = account.get();
 }
 
 UiLogin_Korvex* UiVelkFist::openAccountLogin()
 {
-    GameControler* controler = GameControler::sharedGameControler();
-    if (!controler) return nullptr;
+    GameController* controller = GameController::getInstance();
+    if (!controller) return nullptr;
     openSettings(false);
     Korvex::KorvexSdk::GetInstance()->clearSession();
     auto login = engine::makeRef<UiLogin_Korvex>();
@@ -277,7 +277,7 @@ UiLogin_Korvex* UiVelkFist::openAccountLogin()
         done->removeFromParent();
         goOffline();
     };
-    controler->getUINode()->addChild(login);
+    controller->getUINode()->addChild(login);
     return login.get();
 }
 
@@ -294,10 +294,10 @@ void UiVelkFist::addFullscreenSwitch(engine::Vec2 position)
 {
     auto fullscreen = twoFrameButton("bt_5.png", "bt_5b.png");
     fullscreen->setPosition(position);
-    fullscreen->callbackClick = [this](VezIvured*) { setFullscreen(true); };
+    fullscreen->callbackClick = [this](Button*) { setFullscreen(true); };
     auto windowed = twoFrameButton("bt_5c.png", "bt_5b.png");
     windowed->setPosition(position);
-    windowed->callbackClick = [this](VezIvured*) { setFullscreen(false); };
+    windowed->callbackClick = [this](Button*) { setFullscreen(false); };
     switchGroup_->addChild(fullscreen);
     switchGroup_->addChild(windowed);
     fullscreenButton_ = fullscreen.get();
@@ -337,19 +337,20 @@ void UiVelkFist::showEffectsSwitch(bool on)
 void UiVelkFist::confirmQuit()
 {
     CaptureScreen::create([](engine::Texture2D* screen) {
-        GameControler* controler = GameControler::sharedGameControler();
-        if (!controler) return;
-        auto dialog = engine::makeRef<DodIrura>();
+        GameController* controller = GameController::getInstance();
+        if (!controller) return;
+        auto dialog = engine::makeRef<DialogFrame>();
         dialog->initWith();
-        dialog->setTile("Quit Game")
+        dialog->setTitle("Quit Game")
             ->setCenterDirectorAddBack(screen, true)
             ->setText("Leave Norrik now?", 0.45f, 28)
-            ->createBt("NO", BT_LEFT, BT_COLOR_GREEN, [](DodIrura* d) { d->removeFromParent(); }, 0)
-            ->createBt("YES", BT_RIGHT, BT_COLOR_GREEN,
-                       // The same way out as closing the window, so the game saves and stops as then.
-                       [](DodIrura*) { engine::requestQuit(); },
-                       0);
-        controler->getUINode()->addChild(dialog);
+            ->createBt(
+                "NO", BT_LEFT, BT_COLOR_GREEN, [](DialogFrame* d) { d->removeFromParent(); }, 0)
+            ->createBt(
+                "YES", BT_RIGHT, BT_COLOR_GREEN,
+                // The same way out as closing the window, so the game saves and stops as then.
+                [](DialogFrame*) { engine::requestQuit(); }, 0);
+        controller->getUINode()->addChild(dialog);
     });
 }
 

@@ -7,7 +7,7 @@
 
 class UiLogin_Korvex;
 class UiRound;
-class VezIvuredUI;
+class PictureButton;
 
 class UiVelkFist : public engine::Node {
 public:
@@ -20,7 +20,7 @@ public:
     // Refuses a screen that is already built.
     bool initWith();
 
-    void createActionForBt(VezIvuredUI* button, float extraDelay, float dx, float dy);
+    void createActionForBt(PictureButton* button, float extraDelay, float dx, float dy);
     void clickOffline();
     UiRound* goOffline();
     void createBtSetting();
@@ -33,20 +33,20 @@ public:
     // opens the round map on the account's progress.
     UiLogin_Korvex* openAccountLogin();
 
-    VezIvuredUI* getGoButton() const { return goButton_; }
-    VezIvuredUI* getSettingsButton() const { return settingsButton_; }
-    VezIvuredUI* getCloseButton() const { return closeButton_; }
+    PictureButton* getGoButton() const { return goButton_; }
+    PictureButton* getSettingsButton() const { return settingsButton_; }
+    PictureButton* getCloseButton() const { return closeButton_; }
     engine::Node* getSwitchGroup() const { return switchGroup_; }
-    VezIvuredUI* getMusicOnButton() const { return musicOn_; }
-    VezIvuredUI* getMusicOffButton() const { return musicOff_; }
-    VezIvuredUI* getEffectsOnButton() const { return effectsOn_; }
-    VezIvuredUI* getEffectsOffButton() const { return effectsOff_; }
+    PictureButton* getMusicOnButton() const { return musicOn_; }
+    PictureButton* getMusicOffButton() const { return musicOff_; }
+    PictureButton* getEffectsOnButton() const { return effectsOn_; }
+    PictureButton* getEffectsOffButton() const { return effectsOff_; }
     // Shown in a window: goes fullscreen. Shown while fullscreen: goes back into the window.
-    VezIvuredUI* getFullscreenButton() const { return fullscreenButton_; }
-    VezIvuredUI* getWindowedButton() const { return windowedButton_; }
-    VezIvuredUI* getControlsButton() const { return controlsButton_; }
-    VezIvuredUI* getInfoButton() const { return infoButton_; }
-    VezIvuredUI* getAccountButton() const { return accountButton_; }
+    PictureButton* getFullscreenButton() const { return fullscreenButton_; }
+    PictureButton* getWindowedButton() const { return windowedButton_; }
+    PictureButton* getControlsButton() const { return controlsButton_; }
+    PictureButton* getInfoButton() const { return infoButton_; }
+    PictureButton* getAccountButton() const { return accountButton_; }
 
 private:
     void addBackground(const engine::Size& visible);
@@ -60,17 +60,17 @@ private:
     void setFullscreen(bool fullscreen);
     void showFullscreenSwitch(bool fullscreen);
 
-    VezIvuredUI* goButton_ = nullptr;
-    VezIvuredUI* settingsButton_ = nullptr;
-    VezIvuredUI* closeButton_ = nullptr;
+    PictureButton* goButton_ = nullptr;
+    PictureButton* settingsButton_ = nullptr;
+    PictureButton* closeButton_ = nullptr;
     engine::Node* switchGroup_ = nullptr;
-    VezIvuredUI* musicOn_ = nullptr;
-    VezIvuredUI* musicOff_ = nullptr;
-    VezIvuredUI* effectsOn_ = nullptr;
-    VezIvuredUI* effectsOff_ = nullptr;
-    VezIvuredUI* fullscreenButton_ = nullptr;
-    VezIvuredUI* windowedButton_ = nullptr;
-    VezIvuredUI* controlsButton_ = nullptr;
-    VezIvuredUI* infoButton_ = nullptr;
-    VezIvuredUI* accountButton_ = nullptr;
+    PictureButton* musicOn_ = nullptr;
+    PictureButton* musicOff_ = nullptr;
+    PictureButton* effectsOn_ = nullptr;
+    PictureButton* effectsOff_ = nullptr;
+    PictureButton* fullscreenButton_ = nullptr;
+    PictureButton* windowedButton_ = nullptr;
+    PictureButton* controlsButton_ = nullptr;
+    PictureButton* infoButton_ = nullptr;
+    PictureButton* accountButton_ = nullptr;
 };

@@ -9,6 +9,8 @@ namespace base::frame {
 namespace {
 
 constexpr size_t kFieldSize = 4;
+// Room kept between frames: more than a ping or a login, far less than a file.
+constexpr size_t kKeptCapacity = 4096;
 
 void putBigEndian(unsigned char* at, int32_t value)
 {
@@ -78,7 +80,8 @@ std::optional<std::vector<unsigned char>> Decoder::next()
     std::vector<unsigned char> frame(body, body + n);
     start_ += whole;
     if (start_ == buffer_.size()) {
-        buffer_.clear();
+        if (buffer_.capacity() > kKeptCapacity) std::vector<unsigned char>().swap(buffer_);
+        else buffer_.clear();
         start_ = 0;
     }
     return frame;

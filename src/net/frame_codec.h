@@ -33,6 +33,9 @@ class Decoder {
 public:
     explicit Decoder(int32_t maxLength = kMaxLength);
 
+    // The cap for frames not yet begun; a server lets a client send more once it knows who it is.
+    void setMaxLength(int32_t maxLength) { maxLength_ = maxLength; }
+
     void feed(const unsigned char* bytes, size_t count);
     // The n bytes of the next whole frame (index, command, payload), or nothing until more
     // bytes arrive or once the stream failed.
@@ -43,6 +46,9 @@ public:
     const std::string& refusal() const { return refusal_; }
     // Bytes received but not yet handed out as a frame.
     size_t pending() const { return buffer_.size() - start_; }
+    // The memory the decoder holds: after a large frame it lets go, so an idle stream costs
+    // little whatever came before.
+    size_t held() const { return buffer_.capacity(); }
 
 private:
     int32_t maxLength_;

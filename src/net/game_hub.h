@@ -2,7 +2,7 @@
 // What the layers below the game controller ask of it: the UI layer, the busy indicator, an error
 // notice, the player and the game server's HTTP. They are built before the controller, so they
 // reach it through this interface, which the controller fills in by registering itself
-// (GameControler::setGameControler). Null before start-up and once the controller is gone, so
+// (GameController::setInstance). Null before start-up and once the controller is gone, so
 // every caller checks. Main thread only.
 #include <string>
 

@@ -38,8 +38,8 @@ std::string pathForLog(const std::string& url)
 bool HttpResponseCallBack::initWith(engine::Node* node, HttpCallback callback, bool loading)
 {
     if (loading) {
-        if (GameHub* controler = GameHub::sharedGameHub()) {
-            controler->increaseLoading();
+        if (GameHub* controller = GameHub::sharedGameHub()) {
+            controller->increaseLoading();
             raisedLoading_ = true;
         }
     }
@@ -59,7 +59,7 @@ void HttpResponseCallBack::processWith(ObjHttpRequestResuft* result)
     tracker_.reset();
     if (raisedLoading_) {
         raisedLoading_ = false;
-        if (GameHub* controler = GameHub::sharedGameHub()) controler->decreaseLoading();
+        if (GameHub* controller = GameHub::sharedGameHub()) controller->decreaseLoading();
     }
 }
 

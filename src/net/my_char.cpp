@@ -22,11 +22,11 @@ engine::RefPtr<MyChar> MyChar::create() { return engine::createWith<MyChar>(); }
 // Answers are tied to a tracker under the record itself, so they never reach a record that is gone.
 void MyChar::synsData()
 {
-    GameHub* controler = GameHub::sharedGameHub();
-    if (controler == nullptr) return;
-    const std::string body = "select=`coin`,`rank`&id='" + urlEscape(controler->getUserRegister()) + "'";
+    GameHub* controller = GameHub::sharedGameHub();
+    if (controller == nullptr) return;
+    const std::string body = "select=`coin`,`rank`&id='" + urlEscape(controller->getUserRegister()) + "'";
     // The game server's paths are kept as it serves them.
-    controler->httpRequest(
+    controller->httpRequest(
         this,
         [this](ObjHttpRequestResuft* result) {
             if (result == nullptr || !result->success) return;
@@ -56,13 +56,13 @@ void MyChar::buyCoin(const int& count)
 
 void MyChar::changeCoin(int delta)
 {
-    GameHub* controler = GameHub::sharedGameHub();
-    if (controler == nullptr) return;
+    GameHub* controller = GameHub::sharedGameHub();
+    if (controller == nullptr) return;
     char path[512];
     // The game server's paths are kept as it serves them.
     std::snprintf(path, sizeof(path), "/varn/updated_user_by_add.php?column=coin&value_add=%d&id=%s", delta,
-                  urlEscape(controler->getUserRegister()).c_str());
-    controler->httpRequest(
+                  urlEscape(controller->getUserRegister()).c_str());
+    controller->httpRequest(
         this,
         [this](ObjHttpRequestResuft* result) {
             if (result != nullptr && result->success) synsData();

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "controller/game_controler.h"
+#include "controller/game_controller.h"
 #include "core/resource_map_editor.h"
 #include "data/data.h"
 #include "engine/input/touch.h"
@@ -260,16 +260,16 @@ public:
         }
         auto scene = engine::Scene::create();
         director.runWithScene(scene);
-        auto controler = GameControler::create();
-        scene->addChild(controler);
-        GameControler::setGameControler(controler.get());
+        auto controller = GameController::create();
+        scene->addChild(controller);
+        GameController::setInstance(controller.get());
         auto driver = engine::makeRef<HeadlessDriver>();
         // The frame limit is the application's own; other ends stop it early.
         driver->onEnd = [](HeadlessDriver::End end) {
             if (end == HeadlessDriver::End::FRAME_LIMIT) return;
             engine::requestQuit();
         };
-        if (!driver->initWith(controler->getUINode(), options_, script_, out_)) return false;
+        if (!driver->initWith(controller->getUINode(), options_, script_, out_)) return false;
         scene->addChild(driver);
         driver_ = driver;
         return true;

@@ -21,7 +21,7 @@
 #include "engine/scene/node.h"
 
 class LevelSession;
-class GameControler;
+class GameController;
 
 struct HeadlessOptions {
     std::string level;

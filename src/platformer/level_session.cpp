@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "controller/game_controler.h"
+#include "controller/game_controller.h"
 #include "core/string_in_game.h"
 #include "core/utilities.h"
 #include "data/file_store.h"
@@ -146,7 +146,7 @@ void LevelSession::placeHero()
         ++deaths;
         level_sounds::heroDeath();
         // A lost life is a pause in the play: the moment a banner may show.
-        if (GameControler* controler = GameControler::sharedGameControler()) controler->showAds();
+        if (GameController* controller = GameController::getInstance()) controller->showAds();
     });
     map_->addChild(hero_, 1);
     const float s = static_cast<float>(map_->getSizeTile());
@@ -518,7 +518,7 @@ void LevelSession::restart()
         --lives;
         refreshLivesLabel();
         const std::string text = StringInGame::sharedStringInGame()->format("Norrik x %d", lives.getValue());
-        if (GameControler* controler = GameControler::sharedGameControler()) controler->showAds();
+        if (GameController* controller = GameController::getInstance()) controller->showAds();
         showSessionDialog(this, {"Failed", text, 0.45f, 32, {{"Retry", BT_CENTER, BT_COLOR_GREEN, [this] {
                                                                   restart(saveMap_, saveX_, saveY_);
                                                               }}}});

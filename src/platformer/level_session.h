@@ -24,7 +24,7 @@
 #include "platformer/parallax_strip.h"
 #include "platformer/tile_dynamic_wait.h"
 
-class VezIvuredUI;
+class PictureButton;
 
 class LevelSession : public engine::Node, public NotificationListener, public HeroWorld {
 public:
@@ -123,8 +123,8 @@ public:
     engine::Sprite* getRightMarker() const { return rightMarker_; }
     engine::Sprite* getJumpButton() const { return jumpButton_; }
     engine::Node* getCameraNode() const { return cameraNode_; }
-    VezIvuredUI* getBackButton() const { return backButton_; }
-    VezIvuredUI* getRestartButton() const { return restartButton_; }
+    PictureButton* getBackButton() const { return backButton_; }
+    PictureButton* getRestartButton() const { return restartButton_; }
     engine::Rect getCameraRect() const;
     // The part of the camera's view, in map points, that nothing of the head-up display covers.
     engine::Rect getReadableArea() const;
@@ -211,8 +211,8 @@ private:
     engine::Sprite* rightMarker_ = nullptr;
     engine::Sprite* jumpButton_ = nullptr;
     engine::Sprite* jumpMarker_ = nullptr;
-    VezIvuredUI* backButton_ = nullptr;
-    VezIvuredUI* restartButton_ = nullptr;
+    PictureButton* backButton_ = nullptr;
+    PictureButton* restartButton_ = nullptr;
     std::vector<engine::RefPtr<engine::Touch>> touches_;
     // Whether the player last played by touch: the next round opens the way this one ended.
     static bool playingByTouch_;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "controller/game_controler.h"
+#include "controller/game_controller.h"
 #include "core/string_in_game.h"
 #include "core/utilities.h"
 #include "engine/actions/actions_instant.h"
@@ -13,7 +13,7 @@
 #include "platformer/level_session.h"
 #include "platformer/level_sounds.h"
 #include "platformer/session_dialog.h"
-#include "ui/vez_ivured_ui.h"
+#include "ui/picture_button.h"
 
 namespace {
 
@@ -164,7 +164,7 @@ void LevelSession::buildBackAndRestart()
 {
     const engine::Size area = getContentSize();
     auto makeButton = [](const char* normal, const char* pressed) {
-        auto button = VezIvuredUI::create();
+        auto button = PictureButton::create();
         button->initWithTwoPath(frame(normal).get(), frame(pressed).get());
         button->setAnchorPoint(engine::Vec2(0, 1));
         return button;
@@ -174,7 +174,7 @@ void LevelSession::buildBackAndRestart()
         auto back = makeButton("buttons_back.png", "buttons_back_selected.png");
         back->setPosition(12, area.height - 6);
         back->marginRight = 0;
-        back->callbackClick = [this](VezIvured*) { confirmQuit(); };
+        back->callbackClick = [this](Button*) { confirmQuit(); };
         addChild(back, -2);
         backButton_ = back.get();
         restartX = back->getBoundingBox().getMaxX() + 6;
@@ -182,7 +182,7 @@ void LevelSession::buildBackAndRestart()
     auto restart = makeButton("buttons_restart.png", "buttons_restart_selected.png");
     restart->setPosition(restartX, area.height - 6);
     if (backButton_) restart->marginLeft = 0;
-    restart->callbackClick = [this](VezIvured*) { confirmReturnToSave(); };
+    restart->callbackClick = [this](Button*) { confirmReturnToSave(); };
     restart->setVisible(false);
     restart->setOpacity(0);
     restart->setCascadeOpacityEnabled(true);
@@ -435,8 +435,8 @@ void LevelSession::pushLog(const std::string& text)
 
 void LevelSession::SHOW_NEWSCORE(int round, float delay)
 {
-    GameControler* controler = GameControler::sharedGameControler();
-    engine::Node* node = controler ? controler->getNotificationNode() : nullptr;
+    GameController* controller = GameController::getInstance();
+    engine::Node* node = controller ? controller->getNotificationNode() : nullptr;
     if (!node) return;
     constexpr float kWidth = 600, kHeight = 122;
     auto banner = engine::Scale9Sprite::createWithSpriteFrameName("dialog_back_03.png", engine::Rect(40, 46, 1, 1));
@@ -453,7 +453,7 @@ void LevelSession::SHOW_NEWSCORE(int round, float delay)
     ring->setPosition(kWidth, kHeight);
     banner->addChild(ring);
     StringInGame* strings = StringInGame::sharedStringInGame();
-    const std::string user = controler->getUserRegister();
+    const std::string user = controller->getUserRegister();
     std::string text;
     if (round == 0) text = tr("Congratulations\nYou had completed tutorial");
     else if (user.empty()) text = strings->format("Congratulations\nYou got new hight score in round %d", round);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "controller/game_controler.h"
+#include "controller/game_controller.h"
 #include "data/token.h"
 #include "engine/log.h"
 #include "engine/sprites/sprite_batch_node.h"
@@ -304,8 +304,8 @@ TileObj_InMap* MapData::addTileObj(int x, int y, const TideObjData& entry)
         for (const ListTileObj_InMap& cell : cells_)
             for (size_t i = 0; i < cell.size(); ++i) count += cell.at(i)->getData().key == entry.key;
         if (count >= entry.limit) {
-            if (GameControler* controler = GameControler::sharedGameControler())
-                controler->pushLog("'%s' limit %d unit", entry.key.c_str(), entry.limit);
+            if (GameController* controller = GameController::getInstance())
+                controller->pushLog("'%s' limit %d unit", entry.key.c_str(), entry.limit);
             else
                 engine::log("'%s' limit %d unit", entry.key.c_str(), entry.limit);
             return nullptr;

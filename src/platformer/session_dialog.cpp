@@ -1,6 +1,6 @@
 #include "platformer/session_dialog.h"
 
-#include "ui/dod_irura.h"
+#include "ui/dialog_frame.h"
 
 namespace {
 
@@ -12,16 +12,18 @@ SessionDialogPresenter& presenter()
 
 void showOnScreen(engine::Node* parent, const SessionDialog& spec)
 {
-    auto dialog = engine::makeRef<DodIrura>();
+    auto dialog = engine::makeRef<DialogFrame>();
     dialog->initWith();
-    dialog->setTile(spec.title)->setText(spec.text, spec.textScale, static_cast<float>(spec.textSize))->createLineRed();
+    dialog->setTitle(spec.title)
+        ->setText(spec.text, spec.textScale, static_cast<float>(spec.textSize))
+        ->createLineRed();
     for (const SessionDialogButton& b : spec.buttons) {
         std::function<void()> action = b.onPress;
         // The dialog goes first, so an action that closes the session finds no dialog left.
         dialog->createBt(
             b.label, b.place, b.colour,
-            [action](DodIrura* d) {
-                engine::RefPtr<DodIrura> keep = engine::RefPtr<DodIrura>::share(d);
+            [action](DialogFrame* d) {
+                engine::RefPtr<DialogFrame> keep = engine::RefPtr<DialogFrame>::share(d);
                 d->removeFromParent();
                 if (action) action();
             },

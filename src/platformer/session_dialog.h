@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/scene/node.h"
-#include "ui/dod_irura.h"
+#include "ui/dialog_frame.h"
 
 struct SessionDialogButton {
     std::string label;

@@ -5,7 +5,7 @@
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
 #include "engine/text/label.h"
-#include "ui/dod_irura.h"
+#include "ui/dialog_frame.h"
 
 namespace {
 
@@ -77,20 +77,21 @@ void FacebookDeviceDialog::showEnd(engine::DeviceLoginEnd end)
 void FacebookDeviceDialog::showFrame(const std::string& text, const std::string& button, std::function<void()> action)
 {
     if (frame_) frame_->removeFromParent();
-    auto frame = engine::makeRef<DodIrura>();
+    auto frame = engine::makeRef<DialogFrame>();
     frame->initWith();
-    frame->setTile(kTitle)
+    frame->setTitle(kTitle)
         ->setText(text, code_.empty() ? 0.55f : 0.61f, kTextSize)
         ->createLineRed()
         ->createTouch()
-        ->createBt(button, BT_CENTER, BT_COLOR_BLUE,
-                   [this, action = std::move(action)](DodIrura*) {
-                       // The action may end the login, which closes this dialog under the button.
-                       engine::RefPtr<FacebookDeviceDialog> keep = engine::RefPtr<FacebookDeviceDialog>::share(this);
-                       if (action) action();
-                       close();
-                   },
-                   0)
+        ->createBt(
+            button, BT_CENTER, BT_COLOR_BLUE,
+            [this, action = std::move(action)](DialogFrame*) {
+                // The action may end the login, which closes this dialog under the button.
+                engine::RefPtr<FacebookDeviceDialog> keep = engine::RefPtr<FacebookDeviceDialog>::share(this);
+                if (action) action();
+                close();
+            },
+            0)
         ->setCenter();
     addChild(frame);
     frame_ = frame.get();

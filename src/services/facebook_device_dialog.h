@@ -10,7 +10,7 @@
 #include "engine/plugins/facebook_device_login.h"
 #include "engine/scene/node.h"
 
-class DodIrura;
+class DialogFrame;
 
 class FacebookDeviceDialog : public engine::Node {
 public:
@@ -26,7 +26,7 @@ public:
 
     ~FacebookDeviceDialog() override;
 
-    DodIrura* getFrame() const { return frame_; }
+    DialogFrame* getFrame() const { return frame_; }
     const std::string& getCode() const { return code_; }
 
 private:
@@ -34,7 +34,7 @@ private:
     void showFrame(const std::string& text, const std::string& button, std::function<void()> action);
     void close();
 
-    DodIrura* frame_ = nullptr;
+    DialogFrame* frame_ = nullptr;
     std::string code_;
 };
 

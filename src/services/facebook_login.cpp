@@ -96,14 +96,14 @@ std::string FBLogin::userByFacebookBody(const std::string& accessToken)
 // The token goes in the body: a URL ends up in logs and histories.
 void FBLogin::getUserId(const char* name)
 {
-    GameHub* controler = GameHub::sharedGameHub();
-    controler->getMyChar()->setUsername(name);
+    GameHub* controller = GameHub::sharedGameHub();
+    controller->getMyChar()->setUsername(name);
     engine::FacebookPlugin* facebook = engine::facebookPlugin();
     const std::string url = userByFacebookUrl(facebook->getUserID());
     const std::string body = userByFacebookBody(facebook->getAccessToken());
     engine::RefPtr<FBLogin> self = engine::RefPtr<FBLogin>::share(this);
-    controler->httpRequest(this, [self](ObjHttpRequestResuft* result) { self->onUserIdAnswer(result); }, url, "",
-                           body, true, true);
+    controller->httpRequest(
+        this, [self](ObjHttpRequestResuft* result) { self->onUserIdAnswer(result); }, url, "", body, true, true);
 }
 
 void FBLogin::onUserIdAnswer(ObjHttpRequestResuft* result)
@@ -118,25 +118,25 @@ void FBLogin::onUserIdAnswer(ObjHttpRequestResuft* result)
         fail();
         return;
     }
-    GameHub* controler = GameHub::sharedGameHub();
+    GameHub* controller = GameHub::sharedGameHub();
     const std::string& gameId = user->second;
     if (gameId == "-1") {
-        controler->pushLogError("Login name already exists!");
+        controller->pushLogError("Login name already exists!");
         fail();
         return;
     }
     engine::log("Register success");
-    MyChar* player = controler->getMyChar();
+    MyChar* player = controller->getMyChar();
     // The ticket goes with every socket login under this id, reconnections included.
     const auto ticket = fields.find("ticket");
     player->setLoginTicket(ticket == fields.end() ? std::string() : ticket->second);
-    if (gameId == controler->getUserRegister()) {
+    if (gameId == controller->getUserRegister()) {
         success();
         return;
     }
     player->setFb_Id(engine::facebookPlugin()->getUserID());
     player->setId(gameId);
-    controler->connectGameWithID(gameId);
+    controller->connectGameWithID(gameId);
 }
 
 void FBLogin::performListener(const TNOTIFICATION& kind, engine::Ref* payload)

@@ -50,8 +50,8 @@ void SpriteDownloader::initWithUrl(const std::string& url, const std::string& de
     }
     const std::string key = key_;
     // No busy indicator: a picture arriving late is no reason to block the screen.
-    if (GameHub* controler = GameHub::sharedGameHub())
-        controler->httpRequest(
+    if (GameHub* controller = GameHub::sharedGameHub())
+        controller->httpRequest(
             this, [this, key](ObjHttpRequestResuft* result) { onHttpResponse(result, key); }, url, "", "", false,
             false);
     auto fallback = defaultPath.empty() ? nullptr : cache.addImage(defaultPath);

@@ -60,8 +60,8 @@ void TextBoxEx::checkVisible(float)
 void TextBoxEx::visit(engine::Renderer& renderer, const engine::AffineTransform& parentToWorld)
 {
     runCheckVisible();
-    const GameHub* controler = GameHub::sharedGameHub();
-    enableKeyboard(!(controler && controler->isLoading()));
+    const GameHub* controller = GameHub::sharedGameHub();
+    enableKeyboard(!(controller && controller->isLoading()));
     engine::EditBox::visit(renderer, parentToWorld);
 }
 

@@ -10,7 +10,7 @@
 
 #include "../support/log_lines.h"
 #include "app/app_delegate.h"
-#include "controller/game_controler.h"
+#include "controller/game_controller.h"
 #include "core/game_settings.h"
 #include "core/notification_manager.h"
 #include "engine/audio/audio_engine.h"
@@ -40,7 +40,7 @@ protected:
     }
     void TearDown() override
     {
-        GameControler::setGameControler(nullptr);
+        GameController::setInstance(nullptr);
         engine::Director::getInstance().reset();
     }
 };
@@ -71,18 +71,18 @@ TEST_F(AppDelegateTest, RootSceneHoldsTheControllerWithTheFirstScreen)
     AppDelegate app;
     app.goLogin();
     engine::Director::getInstance().step();
-    GameControler* controler = GameControler::sharedGameControler();
-    ASSERT_NE(controler, nullptr);
+    GameController* controller = GameController::getInstance();
+    ASSERT_NE(controller, nullptr);
     engine::Scene* scene = engine::Director::getInstance().getRunningScene();
     ASSERT_NE(scene, nullptr);
     ASSERT_EQ(scene->getChildrenCount(), 1u);
-    EXPECT_EQ(scene->getChildren()[0], controler);
-    EXPECT_EQ(controler->getUINode()->getChildrenCount(), 1u);
+    EXPECT_EQ(scene->getChildren()[0], controller);
+    EXPECT_EQ(controller->getUINode()->getChildrenCount(), 1u);
 
     app.goLogin(); // a second root scene replaces the first
     engine::Director::getInstance().step();
     EXPECT_NE(engine::Director::getInstance().getRunningScene(), scene);
-    EXPECT_NE(GameControler::sharedGameControler(), nullptr);
+    EXPECT_NE(GameController::getInstance(), nullptr);
 }
 
 namespace startup {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "../net/loopback_server.h"
-#include "../ui/ui_controler_support.h"
-#include "controller/game_controler.h"
+#include "../ui/ui_controller_support.h"
+#include "controller/game_controller.h"
 #include "core/game_settings.h"
 #include "core/notification_manager.h"
 #include "core/utilities.h"
@@ -25,8 +25,8 @@
 #include "net/my_char.h"
 #include "net/socket_client.h"
 #include "services/ads_helper.h"
-#include "ui/dod_irura.h"
-#include "ui/vez_ivured_ui.h"
+#include "ui/dialog_frame.h"
+#include "ui/picture_button.h"
 
 namespace {
 
@@ -113,7 +113,7 @@ public:
     net_test::LoopbackServer server;
 };
 
-class ServerSessionTest : public ui_support::ControlerTest {
+class ServerSessionTest : public ui_support::ControllerTest {
 protected:
     void SetUp() override
     {
@@ -121,15 +121,15 @@ protected:
         GameSettings::shared().overrideForTests(setting::kGameServerPort, std::to_string(server.port()));
         GameSettings::shared().overrideForTests(setting::kGameServerBaseUrl, kBaseUrl);
         base::SocketAdapter::setHelloDelayMs(0);
-        ControlerTest::SetUp();
+        ControllerTest::SetUp();
         Utilities::setClock([this] { return clockMs; });
     }
     void TearDown() override
     {
-        controler->logOut();
+        controller->logOut();
         Utilities::setClock(nullptr);
         base::SocketAdapter::setHelloDelayMs(1000);
-        ControlerTest::TearDown();
+        ControllerTest::TearDown();
     }
     static bool stepUntil(const std::function<bool()>& done, int maxFrames = 3000)
     {
@@ -142,7 +142,7 @@ protected:
     }
     void logInAndLoad(const std::string& name = "norrik")
     {
-        controler->connectGameWithID(name);
+        controller->connectGameWithID(name);
         ASSERT_TRUE(stepUntil([&] { return listener.sawLogin(LOGIN_DATA_LOADED); }));
     }
     // Dialogs are built over a picture of the last drawn frame, so a frame is drawn first.
@@ -160,13 +160,13 @@ protected:
     size_t dialogCount() const
     {
         size_t n = 0;
-        for (auto* child : uiLayer()->getChildren()) n += dynamic_cast<DodIrura*>(child) != nullptr;
+        for (auto* child : uiLayer()->getChildren()) n += dynamic_cast<DialogFrame*>(child) != nullptr;
         return n;
     }
-    DodIrura* dialog() const
+    DialogFrame* dialog() const
     {
         for (auto* child : uiLayer()->getChildren())
-            if (auto* d = dynamic_cast<DodIrura*>(child)) return d;
+            if (auto* d = dynamic_cast<DialogFrame*>(child)) return d;
         return nullptr;
     }
 
@@ -182,24 +182,24 @@ TEST_F(ServerSessionTest, AFirstLoginConnectsWelcomesAndLoadsAnEmptyDataFileThen
     game.setHttpAnswer("/varn/get_user_data.php", "coin=25&rank=3");
     logInAndLoad();
     EXPECT_EQ(listener.logins, (std::vector<int32_t>{LOGIN_CONNECTED, LOGIN_WELCOME, LOGIN_DATA_LOADED}));
-    EXPECT_EQ(controler->getUserRegister(), "norrik");
-    ASSERT_NE(controler->getDataUser(), nullptr);
-    EXPECT_EQ(controler->getDataUser()->getIntegerCount(), 0u);
+    EXPECT_EQ(controller->getUserRegister(), "norrik");
+    ASSERT_NE(controller->getDataUser(), nullptr);
+    EXPECT_EQ(controller->getDataUser()->getIntegerCount(), 0u);
 
     const auto loads = server.framesWithCommand(22);
     ASSERT_EQ(loads.size(), 1u);
     EXPECT_EQ(payloadOf(loads[0]).readUTF(), "varnuser/norrik");
     ASSERT_TRUE(server.waitFor([](const auto&) { return true; }) &&
                 stepUntil([&] { return listener.pings > 0 && !listener.userInfo.empty(); }));
-    EXPECT_EQ(controler->getMyChar()->coin.getValue(), 25);
-    EXPECT_EQ(controler->getMyChar()->rank.getValue(), 3);
+    EXPECT_EQ(controller->getMyChar()->coin.getValue(), 25);
+    EXPECT_EQ(controller->getMyChar()->rank.getValue(), 3);
     EXPECT_EQ(listener.userInfo, std::vector<int32_t>{2});
-    EXPECT_EQ(controler->getServerTime(), net_test::LoopbackServer::kServerTimeMs / 1000);
+    EXPECT_EQ(controller->getServerTime(), net_test::LoopbackServer::kServerTimeMs / 1000);
 }
 
 TEST_F(ServerSessionTest, TheLoginCarriesTheTicketRightAfterTheName)
 {
-    controler->getMyChar()->setLoginTicket("t1cket-from-the-http-login");
+    controller->getMyChar()->setLoginTicket("t1cket-from-the-http-login");
     logInAndLoad();
     const auto logins = server.framesWithCommand(13);
     ASSERT_EQ(logins.size(), 1u);
@@ -212,17 +212,17 @@ TEST_F(ServerSessionTest, TheLoginCarriesTheTicketRightAfterTheName)
 TEST_F(ServerSessionTest, TheServerDroppingTheLineIsFollowedByAReconnectionThatKeepsTheData)
 {
     logInAndLoad();
-    controler->getDataUser()->setIntegerForKey("round", 4);
+    controller->getDataUser()->setIntegerForKey("round", 4);
     listener.logins.clear();
     server.dropClient();
     ASSERT_TRUE(stepUntil([&] { return listener.sawLogin(LOGIN_SOCKET_CLOSED); }));
-    EXPECT_TRUE(controler->isScheduled("reConnectSocket"));
+    EXPECT_TRUE(controller->isScheduled("reConnectSocket"));
     ASSERT_TRUE(stepUntil([&] { return listener.sawLogin(LOGIN_RECONNECTED); }));
     EXPECT_EQ(listener.logins, (std::vector<int32_t>{LOGIN_SOCKET_CLOSED, LOGIN_CONNECTED, LOGIN_RECONNECTED}));
     EXPECT_EQ(server.connections(), 2);
     for (const Frame& load : server.framesWithCommand(22)) EXPECT_EQ(load.connection, 1) << "no reload";
-    ASSERT_NE(controler->getDataUser(), nullptr);
-    EXPECT_EQ(controler->getDataUser()->getIntegerForKey("round", 0), 4);
+    ASSERT_NE(controller->getDataUser(), nullptr);
+    EXPECT_EQ(controller->getDataUser()->getIntegerForKey("round", 0), 4);
 }
 
 TEST_F(ServerSessionTest, ALoadAnswerOnANewConnectionIsNeverTakenForTheUserData)
@@ -235,14 +235,14 @@ TEST_F(ServerSessionTest, ALoadAnswerOnANewConnectionIsNeverTakenForTheUserData)
         out.writeUTF("norrik");
         return encodeFrame(frame.index, 13, out);
     });
-    controler->connectGameWithID("norrik");
+    controller->connectGameWithID("norrik");
     ASSERT_TRUE(stepUntil([&] { return !server.framesWithCommand(22).empty(); }));
     const int32_t staleIndex = server.framesWithCommand(22)[0].index;
-    ASSERT_TRUE(stepUntil([&] { return controler->getLoadGameIndex() == staleIndex; }));
-    controler->clearSocket();
-    EXPECT_EQ(controler->getLoadGameIndex(), -1);
+    ASSERT_TRUE(stepUntil([&] { return controller->getLoadGameIndex() == staleIndex; }));
+    controller->clearSocket();
+    EXPECT_EQ(controller->getLoadGameIndex(), -1);
 
-    controler->connectSocket(true);
+    controller->connectSocket(true);
     ASSERT_TRUE(stepUntil([&] { return listener.sawLogin(LOGIN_RECONNECTED); }));
     base::Data file;
     file.writeInt32(3);
@@ -252,7 +252,7 @@ TEST_F(ServerSessionTest, ALoadAnswerOnANewConnectionIsNeverTakenForTheUserData)
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     steps(20);
     EXPECT_FALSE(listener.sawLogin(LOGIN_DATA_LOADED));
-    EXPECT_EQ(controler->getDataUser(), nullptr);
+    EXPECT_EQ(controller->getDataUser(), nullptr);
 }
 
 // The answer to a load of the player's file: its length, then the bytes of a dictionary.
@@ -284,14 +284,14 @@ TEST_F(ServerSessionTest, ADropDuringTheDataLoadIsFollowedByAReloadOnTheNewConne
         if (frame.command == 22 && answerLoads) return userDataAnswer(frame.index, 7);
         return std::vector<unsigned char>();
     });
-    controler->connectGameWithID("norrik");
+    controller->connectGameWithID("norrik");
     ASSERT_TRUE(stepUntil([&] { return !server.framesWithCommand(22).empty(); }));
     answerLoads = true;
     server.dropClient();
     ASSERT_TRUE(stepUntil([&] { return listener.sawLogin(LOGIN_DATA_LOADED); }, 6000));
     EXPECT_EQ(server.framesWithCommand(22).back().connection, 2);
-    ASSERT_NE(controler->getDataUser(), nullptr);
-    EXPECT_EQ(controler->getDataUser()->getIntegerForKey("round", 0), 7);
+    ASSERT_NE(controller->getDataUser(), nullptr);
+    EXPECT_EQ(controller->getDataUser()->getIntegerForKey("round", 0), 7);
     EXPECT_FALSE(logged("Data not has!"));
 }
 
@@ -307,13 +307,13 @@ TEST_F(ServerSessionTest, AShortDataAnswerIsAFailedLoadThatIsTriedAgain)
         cut.writeBytes("abc", 3);
         return encodeFrame(frame.index, 22, cut);
     });
-    controler->connectGameWithID("norrik");
-    ASSERT_TRUE(stepUntil([&] { return loads >= 1 && controler->getLoadGameIndex() == -1; }));
-    EXPECT_EQ(controler->getDataUser(), nullptr) << "a short answer is no data";
-    EXPECT_TRUE(controler->isScheduled(GameControler::kReloadUserDataKey));
+    controller->connectGameWithID("norrik");
+    ASSERT_TRUE(stepUntil([&] { return loads >= 1 && controller->getLoadGameIndex() == -1; }));
+    EXPECT_EQ(controller->getDataUser(), nullptr) << "a short answer is no data";
+    EXPECT_TRUE(controller->isScheduled(GameController::kReloadUserDataKey));
     ASSERT_TRUE(stepUntil([&] { return listener.sawLogin(LOGIN_DATA_LOADED); }, 6000));
     EXPECT_EQ(loads, 2);
-    EXPECT_EQ(controler->getDataUser()->getIntegerForKey("round", 0), 9);
+    EXPECT_EQ(controller->getDataUser()->getIntegerForKey("round", 0), 9);
 }
 
 TEST_F(ServerSessionTest, ReconnectionsBackOffAndStartAgainFromOneSecondAfterALogin)
@@ -341,11 +341,11 @@ TEST_P(ServerTimeTest, AnImpossibleServerTimeIsIgnored)
 {
     logInAndLoad();
     ASSERT_TRUE(stepUntil([&] { return listener.pings > 0; }));
-    const int64_t known = controler->getTimeServer();
+    const int64_t known = controller->getTimeServer();
     const int pings = listener.pings;
-    controler->reciverPing(GetParam().value);
+    controller->reciverPing(GetParam().value);
     steps(3);
-    EXPECT_EQ(controler->getTimeServer(), known);
+    EXPECT_EQ(controller->getTimeServer(), known);
     EXPECT_EQ(listener.pings, pings);
     EXPECT_TRUE(logged("Ping answer with an impossible server time ignored"));
 
@@ -353,10 +353,10 @@ TEST_P(ServerTimeTest, AnImpossibleServerTimeIsIgnored)
     saved.setLongLongForKey("t_c", GetParam().value);
     saved.setLongLongForKey("t_s", GetParam().value);
     saved.setLongLongForKey("t_tp", GetParam().value);
-    controler->loadGame(&saved);
-    EXPECT_EQ(controler->getTimeCurrent(), -1);
-    EXPECT_EQ(controler->getTimeServer(), -1);
-    EXPECT_GE(controler->getTimePlayed(), 0);
+    controller->loadGame(&saved);
+    EXPECT_EQ(controller->getTimeCurrent(), -1);
+    EXPECT_EQ(controller->getTimeServer(), -1);
+    EXPECT_GE(controller->getTimePlayed(), 0);
     steps(3); // the clock's bookkeeping runs over what was loaded
 }
 
@@ -368,21 +368,21 @@ INSTANTIATE_TEST_SUITE_P(Pings, ServerTimeTest,
 TEST_F(ServerSessionTest, ARefusedLoginShowsWhyAndDoesNotReconnect)
 {
     game.setLoginStatus(3);
-    controler->connectGameWithID("norrik");
+    controller->connectGameWithID("norrik");
     ASSERT_TRUE(stepUntil([&] { return listener.sawLogin(LOGIN_SOCKET_CLOSED); }));
     EXPECT_TRUE(logged("Resgiser User: other_has_register"));
-    EXPECT_EQ(controler->getSocket(), nullptr);
-    EXPECT_FALSE(controler->isScheduled("reConnectSocket"));
-    EXPECT_FALSE(controler->isLogin());
+    EXPECT_EQ(controller->getSocket(), nullptr);
+    EXPECT_FALSE(controller->isScheduled("reConnectSocket"));
+    EXPECT_FALSE(controller->isLogin());
 }
 
 TEST_F(ServerSessionTest, AFailedConnectionWithNobodyLoggedInSchedulesNothing)
 {
     GameSettings::shared().overrideForTests(setting::kGameServerPort, std::to_string(net_test::closedLoopbackPort()));
-    controler->connectSocket(false);
-    ASSERT_TRUE(stepUntil([&] { return controler->getSocket() == nullptr; }));
+    controller->connectSocket(false);
+    ASSERT_TRUE(stepUntil([&] { return controller->getSocket() == nullptr; }));
     EXPECT_TRUE(logged("Connect Fail"));
-    EXPECT_FALSE(controler->isScheduled("reConnectSocket"));
+    EXPECT_FALSE(controller->isScheduled("reConnectSocket"));
     EXPECT_EQ(listener.logins, std::vector<int32_t>{LOGIN_SOCKET_CLOSED});
 }
 
@@ -390,20 +390,20 @@ TEST_F(ServerSessionTest, LoggedOnElsewhereShowsOneDialogAndWaitsForItsButton)
 {
     logInAndLoad();
     auto elsewhere = engine::makeRef<base::Message>(15);
-    controler->reciverMessage(controler->getSocket(), elsewhere.get());
-    controler->reciverMessage(controler->getSocket(), elsewhere.get());
+    controller->reciverMessage(controller->getSocket(), elsewhere.get());
+    controller->reciverMessage(controller->getSocket(), elsewhere.get());
     drawAndStep(3);
     EXPECT_EQ(dialogCount(), 1u);
     EXPECT_TRUE(listener.sawLogin(LOGIN_LOGGED_OUT));
-    EXPECT_EQ(controler->getSocket(), nullptr);
-    EXPECT_EQ(controler->getUserRegister(), "norrik") << "kept for the dialog's button";
+    EXPECT_EQ(controller->getSocket(), nullptr);
+    EXPECT_EQ(controller->getUserRegister(), "norrik") << "kept for the dialog's button";
     steps(300);
     EXPECT_EQ(server.connections(), 1) << "no automatic reconnection while the dialog is up";
 
     ASSERT_EQ(dialog()->getButtons().size(), 1u);
     listener.logins.clear();
     dialog()->getButtons()[0]->processClick();
-    EXPECT_FALSE(controler->isReconnectShown());
+    EXPECT_FALSE(controller->isReconnectShown());
     ASSERT_TRUE(stepUntil([&] { return listener.sawLogin(LOGIN_RECONNECTED); }));
     EXPECT_EQ(server.connections(), 2);
 }
@@ -411,10 +411,10 @@ TEST_F(ServerSessionTest, LoggedOnElsewhereShowsOneDialogAndWaitsForItsButton)
 TEST_F(ServerSessionTest, TheDataFileIsUploadedOnlyWhenItChanged)
 {
     logInAndLoad();
-    controler->saveGameToServer();
-    controler->saveGameToServer();
-    controler->getDataUser()->setIntegerForKey("round", 5);
-    controler->saveGameToServer();
+    controller->saveGameToServer();
+    controller->saveGameToServer();
+    controller->getDataUser()->setIntegerForKey("round", 5);
+    controller->saveGameToServer();
     ASSERT_TRUE(server.waitFor([](const auto& frames) {
         int saves = 0;
         for (const auto& f : frames) saves += f.command == 21;
@@ -435,18 +435,18 @@ TEST_F(ServerSessionTest, TheDataFileIsUploadedOnlyWhenItChanged)
 TEST_F(ServerSessionTest, ATunnelledRequestTheServerDropsFailsAfterTheDirectTimeOut)
 {
     logInAndLoad();
-    ASSERT_TRUE(stepUntil([&] { return !controler->getSocket()->isWaitingForPing(); }));
+    ASSERT_TRUE(stepUntil([&] { return !controller->getSocket()->isWaitingForPing(); }));
     auto caller = engine::Node::create();
     uiLayer()->addChild(caller);
     std::vector<bool> results;
-    const int32_t loadingBefore = controler->getCountLoading();
-    controler->httpRequest(
+    const int32_t loadingBefore = controller->getCountLoading();
+    controller->httpRequest(
         caller.get(), [&](ObjHttpRequestResuft* r) { results.push_back(r->success); },
         kBaseUrl + "/varn/never_answered.php", "", "q=1", true, true);
     ASSERT_TRUE(server.waitFor([](const auto& frames) {
         return std::any_of(frames.begin(), frames.end(), [](const Frame& f) { return f.command == 16; });
     }));
-    EXPECT_EQ(controler->getCountLoading(), loadingBefore + 1) << "the busy indicator is up";
+    EXPECT_EQ(controller->getCountLoading(), loadingBefore + 1) << "the busy indicator is up";
 
     clockMs += HttpRequestManager::tunnelTimeoutMs() - 1;
     steps(2);
@@ -454,8 +454,8 @@ TEST_F(ServerSessionTest, ATunnelledRequestTheServerDropsFailsAfterTheDirectTime
     clockMs += 1;
     steps(2);
     EXPECT_EQ(results, std::vector<bool>{false});
-    EXPECT_EQ(controler->getCountLoading(), loadingBefore);
-    EXPECT_NE(controler->getSocket(), nullptr) << "failed by its own time-out, not by the line";
+    EXPECT_EQ(controller->getCountLoading(), loadingBefore);
+    EXPECT_NE(controller->getSocket(), nullptr) << "failed by its own time-out, not by the line";
     EXPECT_EQ(HttpRequestManager::shareHttpRequestManager()->getPendingSocketCount(), 0u);
 }
 
@@ -466,20 +466,20 @@ TEST_F(ServerSessionTest, ATunnelledRequestIsAnsweredAndAPendingOneFailsWhenTheL
     uiLayer()->addChild(caller);
     std::vector<std::string> answered;
     std::vector<bool> pendingResults;
-    controler->httpRequest(
+    controller->httpRequest(
         caller.get(), [&](ObjHttpRequestResuft* r) { answered.push_back(r->success ? r->responseBody : "failed"); },
         kBaseUrl + "/varn/answered.php", "", "q=1", true, true);
-    EXPECT_EQ(controler->getCountLoading(), 1);
+    EXPECT_EQ(controller->getCountLoading(), 1);
     ASSERT_TRUE(stepUntil([&] { return !answered.empty(); }));
     EXPECT_EQ(answered, std::vector<std::string>{"ok=1"});
-    EXPECT_EQ(controler->getCountLoading(), 0);
+    EXPECT_EQ(controller->getCountLoading(), 0);
     const auto tunnelled = server.framesWithCommand(16);
     ASSERT_EQ(tunnelled.size(), 1u);
     base::Data request = payloadOf(tunnelled[0]);
     EXPECT_EQ(request.readLargeData(), kBaseUrl + "/varn/answered.php");
     EXPECT_EQ(request.readLargeData(), "q=1");
 
-    controler->httpRequest(
+    controller->httpRequest(
         caller.get(), [&](ObjHttpRequestResuft* r) { pendingResults.push_back(r->success); },
         kBaseUrl + "/varn/never_answered.php", "", "", true, false);
     ASSERT_TRUE(server.waitFor([](const auto& frames) {
@@ -512,8 +512,8 @@ TEST_F(ServerSessionTest, AFileLoadAnswerReachesOnlyALiveCaller)
         out.writeBytes("abc", 3);
         return encodeFrame(frame.index, 22, out);
     });
-    controler->getFileToServer("mapdrimo/norrik.Map1", record("gone"), gone.get());
-    controler->getFileToServer("mapdrimo/norrik.Map2", record("alive"), alive.get());
+    controller->getFileToServer("mapdrimo/norrik.Map1", record("gone"), gone.get());
+    controller->getFileToServer("mapdrimo/norrik.Map2", record("alive"), alive.get());
     gone->removeFromParent();
     gone.reset(); // the caller's screen is gone for good
     ASSERT_TRUE(stepUntil([&] { return !calls.empty(); }));
@@ -553,15 +553,15 @@ class VersionCheckTest : public ServerSessionTest, public ::testing::WithParamIn
 TEST_P(VersionCheckTest, ANewerVersionBlocksWithTheUpdateDialogOtherwiseTheGameGoesOn)
 {
     game.setHttpAnswer("/varn/version_android.php", GetParam().answer);
-    controler->setUserRegister("norrik");
-    controler->applicationWillEnterForeground();
-    ASSERT_TRUE(controler->isVersionChecking());
-    ASSERT_TRUE(stepUntil([&] { return controler->getCountLoading() == 0; }));
+    controller->setUserRegister("norrik");
+    controller->applicationWillEnterForeground();
+    ASSERT_TRUE(controller->isVersionChecking());
+    ASSERT_TRUE(stepUntil([&] { return controller->getCountLoading() == 0; }));
     drawAndStep(3);
-    EXPECT_EQ(controler->getAdsHelper()->isEnableAds(), GetParam().adsAfter);
+    EXPECT_EQ(controller->getAdsHelper()->isEnableAds(), GetParam().adsAfter);
     EXPECT_EQ(dialogCount(), GetParam().updateDialog ? 1u : 0u);
     EXPECT_EQ(listener.foregrounds, GetParam().updateDialog ? 0 : 1);
-    EXPECT_EQ(controler->isVersionChecking(), GetParam().updateDialog);
+    EXPECT_EQ(controller->isVersionChecking(), GetParam().updateDialog);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, VersionCheckTest,

@@ -68,11 +68,12 @@ TEST_F(LayerCheck, IncludesOfTheSameLayerAndOfLowerOnesPass)
 
 TEST_F(LayerCheck, AnIncludeOfAHigherLayerIsRefusedNamingTheFile)
 {
-    write("ui/button.cpp", "#include \"ui/button.h\"\n#include \"controller/game_controler.h\"\n");
+    write("ui/button.cpp", "#include \"ui/button.h\"\n#include \"controller/game_controller.h\"\n");
     write("core/sound.cpp", "#include \"core/sound.h\"\n");
     CheckRun run = runCheck(tree_);
     EXPECT_NE(run.status, 0);
-    EXPECT_NE(run.output.find("ui/button.cpp (ui) includes controller/game_controler.h (controller)"), std::string::npos)
+    EXPECT_NE(run.output.find("ui/button.cpp (ui) includes controller/game_controller.h (controller)"),
+              std::string::npos)
         << run.output;
     EXPECT_EQ(run.output.find("core/sound.cpp"), std::string::npos) << run.output;
 }

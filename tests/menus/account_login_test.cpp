@@ -10,15 +10,15 @@
 #include <string>
 
 #include "account_test_support.h"
-#include "engine/testing/facebook_plugin_fake.h"
-#include "engine/sprites/layer_color.h"
-#include "engine/text/label.h"
 #include "engine/io/user_default.h"
+#include "engine/sprites/layer_color.h"
+#include "engine/testing/facebook_plugin_fake.h"
+#include "engine/text/label.h"
 #include "menus/account_progress_store.h"
 #include "menus/ui_round.h"
 #include "menus/ui_velk_fist.h"
+#include "ui/picture_button.h"
 #include "ui/text_box_ex.h"
-#include "ui/vez_ivured_ui.h"
 
 namespace {
 
@@ -60,10 +60,10 @@ protected:
         tap(node->convertToWorldSpace(engine::Vec2(size.width * 0.5f, size.height * 0.5f)));
         steps(1);
     }
-    VezIvuredUI* loginButton() const { return panel->getLoginFrame()->getButtons().at(0); }
-    VezIvuredUI* toRegisterButton() const { return panel->getLoginFrame()->getButtons().at(1); }
-    VezIvuredUI* toLoginButton() const { return panel->getRegisterFrame()->getButtons().at(0); }
-    VezIvuredUI* registerButton() const { return panel->getRegisterFrame()->getButtons().at(1); }
+    PictureButton* loginButton() const { return panel->getLoginFrame()->getButtons().at(0); }
+    PictureButton* toRegisterButton() const { return panel->getLoginFrame()->getButtons().at(1); }
+    PictureButton* toLoginButton() const { return panel->getRegisterFrame()->getButtons().at(0); }
+    PictureButton* registerButton() const { return panel->getRegisterFrame()->getButtons().at(1); }
     void typeLogin(const std::string& name, const std::string& password) const
     {
         panel->getLoginFrame()->getNameBox()->setText(name);
@@ -140,7 +140,7 @@ TEST_F(AccountLoginTest, InvalidFieldsSendNothingAndRaiseNothing)
         }
         EXPECT_TRUE(logged(c.notice)) << c.notice;
         EXPECT_EQ(sentCount(), 0u);
-        EXPECT_EQ(controler->getCountLoading(), 0);
+        EXPECT_EQ(controller->getCountLoading(), 0);
     }
 }
 
@@ -152,22 +152,22 @@ TEST_F(AccountLoginTest, ALoginSucceedsWithTheBusyIndicatorUpUntilThePanelGoes)
     ASSERT_EQ(sentCount(), 1u);
     EXPECT_EQ(actionOf(0), "account/login-password");
     EXPECT_EQ(fieldsOfRequest(0), (Fields{{"username", "norrik"}, {"password", "snow-ball"}, {"game_id", kGameId}}));
-    EXPECT_EQ(controler->getCountLoading(), 1);
+    EXPECT_EQ(controller->getCountLoading(), 1);
     tapOn(loginButton());
     EXPECT_EQ(sentCount(), 1u) << "the busy indicator takes the taps";
     panel->requestLogin("norrik", "snow-ball");
     ASSERT_EQ(sentCount(), 2u);
-    EXPECT_EQ(controler->getCountLoading(), 1) << "the panel holds one count at most";
+    EXPECT_EQ(controller->getCountLoading(), 1) << "the panel holds one count at most";
 
     answer(0, R"({"success":true,"session":"S-NORRIK"})");
     EXPECT_EQ(successes, 1);
     EXPECT_TRUE(sdk()->hasSession());
-    EXPECT_EQ(controler->getCountLoading(), 1);
+    EXPECT_EQ(controller->getCountLoading(), 1);
 
     panel->removeFromParent();
     panel.reset();
     EXPECT_TRUE(logged("~UiLogin_Korvex"));
-    EXPECT_EQ(controler->getCountLoading(), 0);
+    EXPECT_EQ(controller->getCountLoading(), 0);
     EXPECT_FALSE(sdk()->onLogin);
     EXPECT_FALSE(sdk()->onRegister);
     answer(1, R"({"success":true,"session":"LATE"})");
@@ -195,10 +195,10 @@ TEST_F(AccountLoginTest, ARefusedLoginShowsTheServiceMessageAndThePanelStaysFill
         logLines.clear();
         typeLogin("norrik", "snowball");
         tapOn(loginButton());
-        ASSERT_EQ(controler->getCountLoading(), 1);
+        ASSERT_EQ(controller->getCountLoading(), 1);
         c.refuse(http, sentCount() - 1);
         EXPECT_TRUE(logged(c.notice)) << "notice \"" << c.notice << "\"";
-        EXPECT_EQ(controler->getCountLoading(), 0);
+        EXPECT_EQ(controller->getCountLoading(), 0);
         EXPECT_TRUE(panelIsUp());
         EXPECT_EQ(successes, 0);
         EXPECT_EQ(panel->getLoginFrame()->getNameBox()->getText(), "norrik");
@@ -322,7 +322,7 @@ TEST_P(AccountLoginBackTest, ClosesThePanelOnEitherFaceWithoutSendingAForm)
         pressBack();
         EXPECT_FALSE(panelIsUp());
         EXPECT_EQ(sentCount(), 0u) << "back is no LOGIN or REGISTER";
-        EXPECT_EQ(controler->getCountLoading(), 0);
+        EXPECT_EQ(controller->getCountLoading(), 0);
         uiLayer()->removeAllChildren();
     }
 }
@@ -332,11 +332,11 @@ TEST_P(AccountLoginBackTest, WhileALoginIsUnderWayLetsTheBusyIndicatorGo)
     openPanel();
     typeLogin("Holly", "Mistletoe");
     tapOn(loginButton());
-    ASSERT_EQ(controler->getCountLoading(), 1);
+    ASSERT_EQ(controller->getCountLoading(), 1);
     pressBack();
     EXPECT_FALSE(panelIsUp());
     panel.reset();
-    EXPECT_EQ(controler->getCountLoading(), 0);
+    EXPECT_EQ(controller->getCountLoading(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, AccountLoginBackTest,
@@ -384,9 +384,9 @@ TEST_F(AccountLoginTest, TheStartScreenLogsInAndTheRoundMapKeepsTheAccountsProgr
     EXPECT_EQ(actionOf(1), "game/get-progress");
     EXPECT_EQ(fieldOf(1, "session"), "S-ACCOUNT");
     EXPECT_EQ(map->getProgress(), nullptr) << "the map waits for the account's progress";
-    EXPECT_EQ(controler->getCountLoading(), 1);
+    EXPECT_EQ(controller->getCountLoading(), 1);
     answer(1, R"({"success":true,"data":")" + AccountProgressStore::encodeProgress(saved) + R"(","meta":"ver1"})");
-    EXPECT_EQ(controler->getCountLoading(), 0);
+    EXPECT_EQ(controller->getCountLoading(), 0);
     ASSERT_NE(map->getProgress(), nullptr);
     EXPECT_EQ(map->getProgress()->getUnlockedRound(), 4);
     EXPECT_EQ(map->getProgress()->getBestTime(4), 1500);
@@ -461,13 +461,13 @@ protected:
 TEST_F(AccountFacebookTest, TheButtonLogsInToTheServiceWithTheFacebookToken)
 {
     openPanel();
-    VezIvuredUI* button = panel->getFacebookButton();
+    PictureButton* button = panel->getFacebookButton();
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->getPosition(), engine::Vec2(panel->getContentSize().width * 0.5f, -80));
     tapOn(button);
     EXPECT_TRUE(panelIsUp()) << "the button sits outside the panel, but a tap on it is no tap outside";
     EXPECT_EQ(facebook->loginPermissions, std::vector<std::string>{"public_profile,user_friends"});
-    EXPECT_EQ(controler->getCountLoading(), 1);
+    EXPECT_EQ(controller->getCountLoading(), 1);
     EXPECT_EQ(sentCount(), 0u);
 
     ASSERT_TRUE(facebook->answerLogin(engine::FacebookPlugin::RESULT_OK, "ok"));
@@ -488,7 +488,7 @@ TEST_F(AccountFacebookTest, TwoPluginAnswersForOnePressMakeOneServiceLogin)
     ASSERT_TRUE(facebook->answerLogin(engine::FacebookPlugin::RESULT_OK, "ok"));
     ASSERT_TRUE(facebook->answerLogin(engine::FacebookPlugin::RESULT_OK, "ok"));
     EXPECT_EQ(sentCount(), 1u);
-    EXPECT_EQ(controler->getCountLoading(), 1);
+    EXPECT_EQ(controller->getCountLoading(), 1);
 }
 
 TEST_F(AccountFacebookTest, AFailedFacebookLoginSaysSoAndLogsOut)
@@ -498,7 +498,7 @@ TEST_F(AccountFacebookTest, AFailedFacebookLoginSaysSoAndLogsOut)
     ASSERT_TRUE(facebook->answerLogin(engine::FacebookPlugin::RESULT_FAILED, "cancelled"));
     EXPECT_TRUE(logged("Can't login Facebook!"));
     EXPECT_EQ(facebook->logouts, 1);
-    EXPECT_EQ(controler->getCountLoading(), 0);
+    EXPECT_EQ(controller->getCountLoading(), 0);
     EXPECT_EQ(sentCount(), 0u);
     EXPECT_TRUE(panelIsUp());
 }
@@ -509,11 +509,11 @@ TEST_F(AccountFacebookTest, AServiceRefusalLeavesThePanelUsableForAnotherTry)
     loginWithFacebook();
     http->respond(0, 200, R"({"success":false,"message":"Game is closed","error_code":"INVALID_GAME_ID"})");
     EXPECT_TRUE(logged("Game is closed"));
-    EXPECT_EQ(controler->getCountLoading(), 0);
+    EXPECT_EQ(controller->getCountLoading(), 0);
     EXPECT_FALSE(panel->isFacebookHandled());
     loginWithFacebook();
     EXPECT_EQ(sentCount(), 2u) << "the second attempt reaches the service";
-    EXPECT_EQ(controler->getCountLoading(), 1);
+    EXPECT_EQ(controller->getCountLoading(), 1);
 }
 
 TEST_F(AccountFacebookTest, BackOnTheRegisterViaFacebookDialogGivesUpTheWholeLogin)
@@ -540,7 +540,7 @@ TEST_F(AccountFacebookTest, AnUnknownIdentityRegistersThroughItsOwnDialogAndIsTi
     loginWithFacebook();
     answer(0, R"({"success":false,"message":"No account","error_code":"NON_EXISTING_OAUTH"})");
     EXPECT_FALSE(panel->isVisible());
-    EXPECT_EQ(controler->getCountLoading(), 0);
+    EXPECT_EQ(controller->getCountLoading(), 0);
     DodIrura_Register_Korvex* dialog = registerDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog, panel->getFacebookRegisterDialog());
@@ -580,11 +580,11 @@ TEST_F(AccountFacebookTest, AnAnswerAfterThePanelClosedGoesNowhere)
     openPanel();
     tapOn(panel->getFacebookButton());
     panel->removeFromParent();
-    EXPECT_EQ(controler->getCountLoading(), 1) << "the panel object is still held";
+    EXPECT_EQ(controller->getCountLoading(), 1) << "the panel object is still held";
     ASSERT_TRUE(facebook->answerLogin(engine::FacebookPlugin::RESULT_OK, "ok"));
     EXPECT_EQ(sentCount(), 0u);
     panel.reset();
-    EXPECT_EQ(controler->getCountLoading(), 0);
+    EXPECT_EQ(controller->getCountLoading(), 0);
 }
 
 } // namespace

@@ -125,11 +125,11 @@ TEST_F(AccountProgressStoreTest, TheBusyIndicatorIsUpUntilTheAnswerEvenForAStore
     int calls = 0;
     auto store = std::make_unique<AccountProgressStore>();
     store->load([&](std::unique_ptr<base::Dictionary>) { ++calls; });
-    EXPECT_EQ(controler->getCountLoading(), 1);
+    EXPECT_EQ(controller->getCountLoading(), 1);
     store.reset();
     answer(0, R"({"success":true,"data":"","meta":"ver1"})");
     EXPECT_EQ(calls, 0) << "no answer reaches a store that has gone";
-    EXPECT_EQ(controler->getCountLoading(), 0);
+    EXPECT_EQ(controller->getCountLoading(), 0);
 }
 
 TEST_F(AccountProgressStoreTest, WithoutASessionTheProgressIsEmptyAtOnce)
@@ -140,7 +140,7 @@ TEST_F(AccountProgressStoreTest, WithoutASessionTheProgressIsEmptyAtOnce)
     store.load([&](std::unique_ptr<base::Dictionary> p) { loaded = std::move(p); });
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(sentCount(), 0u);
-    EXPECT_EQ(controler->getCountLoading(), 0);
+    EXPECT_EQ(controller->getCountLoading(), 0);
 }
 
 } // namespace

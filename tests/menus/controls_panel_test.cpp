@@ -9,7 +9,7 @@
 #include "menus/controls_panel.h"
 #include "menus/ui_velk_fist.h"
 #include "menus_test_support.h"
-#include "ui/vez_ivured_ui.h"
+#include "ui/picture_button.h"
 
 namespace {
 

@@ -4,16 +4,16 @@
 
 #include <cstdlib>
 
-#include "engine/text/label.h"
 #include "engine/sprites/layer_color.h"
 #include "engine/sprites/sprite.h"
+#include "engine/text/label.h"
 #include "menus/round_node.h"
-#include "ui/dod_irura.h"
 #include "menus/ui_resuft.h"
 #include "menus/ui_round.h"
 #include "menus/ui_velk_fist.h"
 #include "menus_test_support.h"
-#include "ui/vez_ivured_ui.h"
+#include "ui/dialog_frame.h"
+#include "ui/picture_button.h"
 
 namespace {
 
@@ -100,9 +100,9 @@ TEST_F(MenusPictureTest, CreditsPanel)
     start->showCredits();
     drawFrame();
     steps(1);
-    DodIrura* about = nullptr;
+    DialogFrame* about = nullptr;
     for (engine::Node* child : uiLayer()->getChildren())
-        if (auto* d = dynamic_cast<DodIrura*>(child)) about = d;
+        if (auto* d = dynamic_cast<DialogFrame*>(child)) about = d;
     ASSERT_NE(about, nullptr);
     expectCornersCovered(drawFrame());
     savePicture("credits_panel.png");

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../ui/ui_controler_support.h"
+#include "../ui/ui_controller_support.h"
 #include "core/native_bridge.h"
 #include "data/data.h"
 #include "data/dictionary.h"
@@ -71,11 +71,11 @@ private:
     std::shared_ptr<Shared> shared_;
 };
 
-class MenusTest : public ui_support::ControlerTest {
+class MenusTest : public ui_support::ControllerTest {
 protected:
     void SetUp() override
     {
-        ControlerTest::SetUp();
+        ControllerTest::SetUp();
         auto& files = engine::FileUtils::getInstance();
         savedWritable_ = files.getWritablePath();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -94,7 +94,7 @@ protected:
     void TearDown() override
     {
         setSessionDialogPresenter(nullptr);
-        ControlerTest::TearDown();
+        ControllerTest::TearDown();
         NativeBridge::sharedNativeBridge()->setPlatformSide(platformBefore_);
         std::filesystem::remove_all(dir_);
     }

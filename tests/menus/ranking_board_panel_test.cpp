@@ -86,13 +86,14 @@ TEST_F(DesktopBoardTest, ATapOutsideTheBoardOrTheBackKeyClosesIt)
 
 TEST_F(DesktopBoardTest, ALoggedInPlayersTimeGoesToTheGameServerAtOnce)
 {
-    controler->setUserRegister("g42");
+    controller->setUserRegister("g42");
     send("submit_score", {{"round", "5"}, {"time", "83"}});
     ASSERT_EQ(requestsTo("/varn/create_score_drimo.php"), 1u);
-    EXPECT_EQ(tunnel.back().url, std::string(kBaseUrl) +
-                                     "/varn/create_score_drimo.php?player_id=g42&fb_id=100200300&player_name=Anna_Berg"
-                                     "&round=5&time_create=" +
-                                     std::to_string(controler->getServerTime()) + "&time_play=83");
+    EXPECT_EQ(tunnel.back().url,
+              std::string(kBaseUrl) +
+                  "/varn/create_score_drimo.php?player_id=g42&fb_id=100200300&player_name=Anna_Berg"
+                  "&round=5&time_create=" +
+                  std::to_string(controller->getServerTime()) + "&time_play=83");
     EXPECT_TRUE(desktop.getServerScores().getWaiting().empty());
 }
 
@@ -103,7 +104,7 @@ TEST_F(DesktopBoardTest, ATimeFinishedLoggedOutWaitsForTheNextLogin)
     EXPECT_EQ(requestsTo("/varn/create_score_drimo.php"), 0u);
     EXPECT_EQ(desktop.getServerScores().getWaiting().size(), 2u);
 
-    controler->setUserRegister("g42");
+    controller->setUserRegister("g42");
     postLogin(LOGIN_WELCOME);
     EXPECT_EQ(requestsTo("/varn/create_score_drimo.php"), 0u) << "not before the player's data is there";
     postLogin(LOGIN_DATA_LOADED);
@@ -119,7 +120,7 @@ TEST_F(DesktopBoardTest, OnlyALoggedOutPlayerIsOfferedTheLogin)
     ASSERT_NE(RankingBoardPanel::current(), nullptr);
     EXPECT_NE(RankingBoardPanel::current()->getLoginButton(), nullptr);
     RankingBoardPanel::current()->close();
-    controler->setUserRegister("g42");
+    controller->setUserRegister("g42");
     send("open_leaderboard", {{"round", "1"}});
     ASSERT_NE(RankingBoardPanel::current(), nullptr);
     EXPECT_EQ(RankingBoardPanel::current()->getLoginButton(), nullptr);
@@ -131,10 +132,10 @@ TEST_F(DesktopBoardTest, AFailedLoginFromTheBoardLeavesTheButtonAndTheBusyIndica
     RankingBoardPanel* panel = RankingBoardPanel::current();
     panel->logIn();
     panel->logIn();
-    EXPECT_EQ(controler->getCountLoading(), 1) << "one login at a time";
+    EXPECT_EQ(controller->getCountLoading(), 1) << "one login at a time";
     ASSERT_TRUE(facebook->answerLogin(engine::FacebookPlugin::RESULT_FAILED, "cancelled"));
     steps(2);
-    EXPECT_EQ(controler->getCountLoading(), 0);
+    EXPECT_EQ(controller->getCountLoading(), 0);
     EXPECT_NE(panel->getLoginButton(), nullptr);
 }
 
@@ -147,7 +148,7 @@ TEST_F(DesktopBoardTest, TimesWaitingForALoginOutliveTheRun)
     EXPECT_EQ(nextRun.getServerScores().getWaiting()[0].round, 7);
     EXPECT_EQ(nextRun.getServerScores().getWaiting()[0].seconds, 140);
 
-    controler->setUserRegister("g42");
+    controller->setUserRegister("g42");
     postLogin(LOGIN_DATA_LOADED);
     NativeBridge laterBridge;
     DesktopPlatformSide later(laterBridge);

@@ -10,7 +10,7 @@
 #include "engine/render/render_backend.h"
 #include "engine/text/label.h"
 #include "menus/list_rank_player.h"
-#include "ui/vez_ivured_ui.h"
+#include "ui/picture_button.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "../ui/ui_controler_support.h"
+#include "../ui/ui_controller_support.h"
 #include "core/utilities.h"
 #include "data/data.h"
 #include "engine/sprites/scale9_sprite.h"
@@ -16,11 +16,11 @@
 
 namespace {
 
-class RankingListTest : public ui_support::ControlerTest {
+class RankingListTest : public ui_support::ControllerTest {
 protected:
     void SetUp() override
     {
-        ControlerTest::SetUp();
+        ControllerTest::SetUp();
         setRankColumnsForWidth(956);
         list = engine::makeRef<ListRankPlayer>();
         ASSERT_TRUE(list->initWith(engine::Size(938, 354)));
@@ -30,7 +30,7 @@ protected:
     {
         list->removeFromParent();
         list.reset();
-        ControlerTest::TearDown();
+        ControllerTest::TearDown();
     }
 
     void show(const std::string& answer)
@@ -61,7 +61,7 @@ protected:
     }
     size_t bannersQueued() const
     {
-        return controler->getNotificationNode()->getChildren().size() + controler->getPendingNotificationCount();
+        return controller->getNotificationNode()->getChildren().size() + controller->getPendingNotificationCount();
     }
 
     engine::RefPtr<ListRankPlayer> list;
@@ -108,7 +108,7 @@ TEST_F(RankingListTest, BadgesFollowTheRankAndTheNumberMovesUpWithoutOne)
 
 TEST_F(RankingListTest, OwnRowIsLighter)
 {
-    controler->getMyChar()->setId("8");
+    controller->getMyChar()->setId("8");
     show("player_id=7&round=1*player_id=8&round=2*");
     EXPECT_EQ(row(1)->getBackground()->getColor(), (engine::Color3B{220, 220, 220}));
     EXPECT_EQ(row(0)->getBackground()->getColor(), (engine::Color3B{155, 151, 161}));
@@ -116,7 +116,7 @@ TEST_F(RankingListTest, OwnRowIsLighter)
 
 TEST_F(RankingListTest, AnotherPlayersRoundIsAnnouncedButNotOurOwn)
 {
-    controler->getMyChar()->setId("8");
+    controller->getMyChar()->setId("8");
     const size_t before = bannersQueued();
     postPassRound("8", 3, 61);
     EXPECT_EQ(bannersQueued(), before);

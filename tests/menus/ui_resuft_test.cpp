@@ -1,15 +1,15 @@
 // The round result screen: the times shown, its buttons and its sound.
 #include <gtest/gtest.h>
 
-#include "../ui/ui_controler_support.h"
+#include "../ui/ui_controller_support.h"
 #include "engine/sprites/sprite.h"
 #include "engine/text/label.h"
 #include "menus/ui_resuft.h"
-#include "ui/vez_ivured_ui.h"
+#include "ui/picture_button.h"
 
 namespace {
 
-class UiResuftTest : public ui_support::ControlerTest {
+class UiResuftTest : public ui_support::ControllerTest {
 protected:
     UiResuft* show(int32_t round, int32_t time, int32_t oldBest)
     {

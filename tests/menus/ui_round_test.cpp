@@ -9,7 +9,7 @@
 #include "menus/ui_round.h"
 #include "menus_test_support.h"
 #include "ui/layer_pan_zoom.h"
-#include "ui/vez_ivured_ui.h"
+#include "ui/picture_button.h"
 
 namespace {
 
@@ -57,8 +57,8 @@ protected:
     {
         steps(120);
         RoundNode* node = map->getRoundNodes()[size_t(round)];
-        VezIvuredUI* button = nullptr;
-        for (VezIvuredUI* b : {node->getLockedButton(), node->getSelectedButton(), node->getOpenButton()})
+        PictureButton* button = nullptr;
+        for (PictureButton* b : {node->getLockedButton(), node->getSelectedButton(), node->getOpenButton()})
             if (b->isVisible()) button = b;
         const engine::Size size = button->getContentSize();
         tap(button->convertToWorldSpace(engine::Vec2(size.width * 0.5f, size.height * 0.5f)));
@@ -149,7 +149,7 @@ TEST_F(UiRoundTest, ADragThatStartsOnARoundScrollsTheMapInsteadOfChoosingIt)
     openMap();
     steps(120);
     RoundNode* twelve = map->getRoundNodes()[12];
-    VezIvuredUI* button = twelve->getOpenButton();
+    PictureButton* button = twelve->getOpenButton();
     const engine::Size size = button->getContentSize();
     const engine::Vec2 start = button->convertToWorldSpace(engine::Vec2(size.width * 0.5f, size.height * 0.5f));
     const float before = map->getMapLayer()->getContainer()->getPositionX();
@@ -291,7 +291,7 @@ TEST_F(UiRoundTest, AFasterReplayKeepsItsTimeAndUnlocksNothing)
     EXPECT_EQ(result->getTimeValue()->getString(), "01:10");
     EXPECT_EQ(result->getSecondLabel()->getString(), "Last");
     EXPECT_EQ(result->getSecondValue()->getString(), "01:30");
-    EXPECT_EQ(controler->getNotificationNode()->getChildrenCount(), 1u) << "the new-record banner";
+    EXPECT_EQ(controller->getNotificationNode()->getChildrenCount(), 1u) << "the new-record banner";
 
     result->leaderboardCallback(result);
     const auto opened = sent("open_leaderboard");
@@ -312,7 +312,7 @@ TEST_F(UiRoundTest, ASlowerFinishKeepsTheBestAndStillSubmitsIt)
     EXPECT_EQ(scores[0].parameters.at("time"), "50");
     ASSERT_NE(resultOn(session()), nullptr);
     EXPECT_EQ(resultOn(session())->getSecondLabel()->getString(), "Best");
-    EXPECT_EQ(controler->getNotificationNode()->getChildrenCount(), 0u) << "no record, no banner";
+    EXPECT_EQ(controller->getNotificationNode()->getChildrenCount(), 0u) << "no record, no banner";
 }
 
 TEST_F(UiRoundTest, NextPlaysTheFollowingRoundWithTheCoinsAndLivesWon)

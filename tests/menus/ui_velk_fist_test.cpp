@@ -11,8 +11,8 @@
 #include "menus/ui_round.h"
 #include "menus/ui_velk_fist.h"
 #include "menus_test_support.h"
-#include "ui/dod_irura.h"
-#include "ui/vez_ivured_ui.h"
+#include "ui/dialog_frame.h"
+#include "ui/picture_button.h"
 
 namespace {
 
@@ -43,10 +43,10 @@ protected:
             if (auto* map = dynamic_cast<UiRound*>(child)) return map;
         return nullptr;
     }
-    DodIrura* panel() const
+    DialogFrame* panel() const
     {
         for (engine::Node* child : uiLayer()->getChildren())
-            if (auto* d = dynamic_cast<DodIrura*>(child)) return d;
+            if (auto* d = dynamic_cast<DialogFrame*>(child)) return d;
         return nullptr;
     }
     void openSettingsCorner()
@@ -81,7 +81,7 @@ TEST_P(BackKeyTest, LeadsFromTheRoundMapToTheQuitQuestionOneStepAtATime)
     EXPECT_EQ(panel(), nullptr) << "the same press does not also ask to quit";
 
     pressBack(GetParam());
-    DodIrura* question = panel();
+    DialogFrame* question = panel();
     ASSERT_NE(question, nullptr) << "on the start screen the back key asks before quitting";
     EXPECT_EQ(question->getTitleLabel()->getString(), "Quit Game");
 
@@ -155,8 +155,8 @@ TEST_F(UiVelkFistTest, TheSwitchesTurnMusicAndEffectsOffAndOnAgain)
     openSettingsCorner();
     const struct {
         const char* what;
-        VezIvuredUI* (UiVelkFist::*on)() const;
-        VezIvuredUI* (UiVelkFist::*off)() const;
+        PictureButton* (UiVelkFist::*on)() const;
+        PictureButton* (UiVelkFist::*off)() const;
         bool (SoundEffectHelper::*enabled)() const;
     } switches[] = {
         {"music", &UiVelkFist::getMusicOnButton, &UiVelkFist::getMusicOffButton, &SoundEffectHelper::isEnableBack},
@@ -165,8 +165,8 @@ TEST_F(UiVelkFistTest, TheSwitchesTurnMusicAndEffectsOffAndOnAgain)
     };
     for (const auto& s : switches) {
         SCOPED_TRACE(s.what);
-        VezIvuredUI* on = (start.get()->*s.on)();
-        VezIvuredUI* off = (start.get()->*s.off)();
+        PictureButton* on = (start.get()->*s.on)();
+        PictureButton* off = (start.get()->*s.off)();
         ASSERT_TRUE((sound()->*s.enabled)()) << "both switches are on at every start";
         EXPECT_TRUE(on->isVisible());
         EXPECT_FALSE(off->isVisible());
@@ -196,8 +196,8 @@ TEST_F(UiVelkFistTest, TheFullscreenSwitchAsksTheWindowAndShowsWhatItGot)
 {
     IdleApplication app;
     openSettingsCorner();
-    VezIvuredUI* fullscreen = start->getFullscreenButton();
-    VezIvuredUI* windowed = start->getWindowedButton();
+    PictureButton* fullscreen = start->getFullscreenButton();
+    PictureButton* windowed = start->getWindowedButton();
     EXPECT_TRUE(fullscreen->isVisible());
     EXPECT_FALSE(windowed->isVisible());
     EXPECT_EQ(fullscreen->getPosition(), windowed->getPosition());
@@ -246,7 +246,7 @@ TEST_F(UiVelkFistTest, MusicSwitchedOffKeepsTheRoundMapSilent)
 
 TEST_F(UiVelkFistTest, GoOpensTheRoundMapAndItsBackButtonComesBackHere)
 {
-    VezIvuredUI* go = start->getGoButton();
+    PictureButton* go = start->getGoButton();
     EXPECT_LT(go->getPositionY(), 0) << "the button starts below the screen";
     steps(4 * 60);
     EXPECT_FLOAT_EQ(go->getRotation(), 0);
@@ -270,7 +270,7 @@ TEST_F(UiVelkFistTest, GoOpensTheRoundMapAndItsBackButtonComesBackHere)
 TEST_F(UiVelkFistTest, TheGoButtonWorksWhileItIsStillRising)
 {
     steps(3 * 60 + 12);
-    VezIvuredUI* go = start->getGoButton();
+    PictureButton* go = start->getGoButton();
     ASSERT_GT(go->getRotation(), -90);
     ASSERT_LT(go->getRotation(), 0);
     tapOn(go);
@@ -283,7 +283,7 @@ TEST_F(UiVelkFistTest, TheCreditsCloseOnATapOutsideButNotOnThePanel)
     tapOn(start->getInfoButton());
     drawFrame();
     steps(1);
-    DodIrura* about = panel();
+    DialogFrame* about = panel();
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(about->getTitleLabel()->getString(), "\nABOUT");
 
@@ -305,7 +305,7 @@ TEST_F(UiVelkFistTest, TheCreditsNameTheFontAndTheLibrariesWithTheirLicences)
     tapOn(start->getInfoButton());
     drawFrame();
     steps(1);
-    DodIrura* about = panel();
+    DialogFrame* about = panel();
     ASSERT_NE(about, nullptr);
     std::string texts;
     std::vector<engine::Label*> labels;

@@ -135,4 +135,34 @@ TEST(FrameCodec, AnOversizeLengthIsRefusedBeforeItsBytesArrive)
     EXPECT_TRUE(decoder.failed());
 }
 
+TEST(FrameCodec, LetsGoOfALargeFramesRoomOnceItIsOut)
+{
+    base::frame::Decoder decoder;
+    const Bytes body = concat({bigEndian(21), Bytes(1024 * 1024, 'x')});
+    const Bytes frame = base::frame::encode(0, body.data(), int(body.size()));
+    decoder.feed(frame.data(), frame.size());
+    EXPECT_GE(decoder.held(), frame.size());
+    ASSERT_TRUE(decoder.next());
+    EXPECT_LE(decoder.held(), 4096u);
+    // And it still reads what follows.
+    const Bytes pingBody = bigEndian(2);
+    const Bytes ping = base::frame::encode(1, pingBody.data(), int(pingBody.size()));
+    decoder.feed(ping.data(), ping.size());
+    EXPECT_TRUE(decoder.next());
+}
+
+TEST(FrameCodec, ARaisedCapHoldsForTheFramesThatFollow)
+{
+    base::frame::Decoder decoder(16);
+    const Bytes body = bodyOf(13, std::string(100, 'n'));
+    const Bytes frame = base::frame::encode(0, body.data(), int(body.size()));
+    decoder.setMaxLength(1024);
+    decoder.feed(frame.data(), frame.size());
+    EXPECT_TRUE(decoder.next());
+    decoder.setMaxLength(16);
+    decoder.feed(frame.data(), frame.size());
+    EXPECT_FALSE(decoder.next());
+    EXPECT_EQ(decoder.refusal(), "length " + std::to_string(body.size() + 4));
+}
+
 } // namespace

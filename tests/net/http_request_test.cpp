@@ -5,17 +5,17 @@
 
 #include <memory>
 
+#include "../ui/ui_controller_support.h"
 #include "engine/testing/http_client_fake.h"
 #include "ui/loading_node.h"
-#include "../ui/ui_controler_support.h"
 
 namespace {
 
-class HttpRequestTest : public ui_support::ControlerTest {
+class HttpRequestTest : public ui_support::ControllerTest {
 protected:
     void SetUp() override
     {
-        ControlerTest::SetUp();
+        ControllerTest::SetUp();
         auto fake = std::make_unique<engine::HttpClientFake>();
         http = fake.get();
         engine::HttpClient::install(std::move(fake));
@@ -29,7 +29,7 @@ protected:
         HttpRequestManager::destroyForTests();
         engine::HttpClient::install(nullptr);
         caller.reset();
-        ControlerTest::TearDown();
+        ControllerTest::TearDown();
     }
     void ask(engine::Node* node, HttpCallback callback, const std::string& url, const std::string& tag = "",
              const std::string& body = "", bool loading = false, bool socket = false)
@@ -70,14 +70,14 @@ TEST_F(HttpRequestTest, IdenticalPendingRequestsAreMergedAndShareOneResult)
     ask(caller.get(), [&](ObjHttpRequestResuft* r) { secondResult = r; heard.push_back("second"); },
         "http://s/varn/a.php", "rank", "", true);
     EXPECT_EQ(http->sentRequests().size(), 1u);
-    EXPECT_EQ(controler->getCountLoading(), 2);
+    EXPECT_EQ(controller->getCountLoading(), 2);
     EXPECT_EQ(caller->getChildrenCount(), 2u) << "one tracker per registration";
     EXPECT_TRUE(logged("HttpRequest:------------->[/varn/a.php]"));
 
     ASSERT_TRUE(http->respond(0, 200, "name=norrik"));
     EXPECT_EQ(heard, (std::vector<std::string>{"first", "second"}));
     EXPECT_EQ(firstResult, secondResult);
-    EXPECT_EQ(controler->getCountLoading(), 0);
+    EXPECT_EQ(controller->getCountLoading(), 0);
     EXPECT_EQ(caller->getChildrenCount(), 0u);
     EXPECT_EQ(requests->getPendingCount(), 0u);
     EXPECT_TRUE(logged("HttpResponse:<------------[/varn/a.php][lenght = 11]"));
@@ -124,11 +124,11 @@ TEST_F(HttpRequestTest, ACallerWhoseNodeIsGoneIsSkippedButTheIndicatorComesDown)
     ask(other.get(), record(heard, "stays"), "http://s/p", "", "", true);
     caller->removeFromParent();
     caller.reset();
-    EXPECT_EQ(controler->getCountLoading(), 2);
+    EXPECT_EQ(controller->getCountLoading(), 2);
     http->respond(0, 200, "x");
     EXPECT_EQ(heard, (std::vector<std::string>{"stays:ok:x"}));
-    EXPECT_EQ(controler->getCountLoading(), 0);
-    EXPECT_FALSE(controler->getLoadingNode()->isVisible());
+    EXPECT_EQ(controller->getCountLoading(), 0);
+    EXPECT_FALSE(controller->getLoadingNode()->isVisible());
 }
 
 TEST_F(HttpRequestTest, FailuresArriveWithAnEmptyBody)
@@ -146,7 +146,7 @@ TEST_F(HttpRequestTest, RegistrationsWithoutNodeOrCallbackStillSendButNeverRaise
     ask(nullptr, [](ObjHttpRequestResuft*) { FAIL() << "nobody to call"; }, "http://s/a", "", "", true);
     ask(caller.get(), nullptr, "http://s/b", "", "", true);
     EXPECT_EQ(http->sentRequests().size(), 2u);
-    EXPECT_EQ(controler->getCountLoading(), 0);
+    EXPECT_EQ(controller->getCountLoading(), 0);
     http->respond(0, 200, "a");
     http->respond(1, 200, "b");
     EXPECT_EQ(requests->getPendingCount(), 0u);
@@ -168,7 +168,7 @@ TEST_F(HttpRequestTest, TunnelledRequestsAreMatchedByMessageAndAllFailWhenTheSoc
     EXPECT_EQ(carried.size(), 3u);
     EXPECT_EQ(carried[1], "http://s/varn/updated_user.php|d=1");
     EXPECT_TRUE(http->sentRequests().empty());
-    EXPECT_EQ(controler->getCountLoading(), 2);
+    EXPECT_EQ(controller->getCountLoading(), 2);
     EXPECT_TRUE(logged("HttpSocketRequest:------->[/varn/updated_user.php]"));
 
     requests->onSocketAnswer(41, true, "ok=1");
@@ -176,7 +176,7 @@ TEST_F(HttpRequestTest, TunnelledRequestsAreMatchedByMessageAndAllFailWhenTheSoc
     EXPECT_EQ(heard, (std::vector<std::string>{"user:ok:ok=1"}));
     requests->clearSocketRequests();
     EXPECT_EQ(heard, (std::vector<std::string>{"user:ok:ok=1", "score:fail:", "score2:fail:", "rank:fail:"}));
-    EXPECT_EQ(controler->getCountLoading(), 0);
+    EXPECT_EQ(controller->getCountLoading(), 0);
     requests->onSocketAnswer(40, true, "late");
     EXPECT_EQ(heard.size(), 4u) << "a cleared request is answered once";
     EXPECT_TRUE(logged("HttpSocketResponse:<------[/varn/updated_user.php][lenght = 4]"));
@@ -187,7 +187,7 @@ TEST_F(HttpRequestTest, WithoutASessionATunnelledRequestFailsAtOnce)
     std::vector<std::string> heard;
     ask(caller.get(), record(heard, "t"), "http://s/varn/x.php", "", "", true, true);
     EXPECT_EQ(heard, (std::vector<std::string>{"t:fail:"}));
-    EXPECT_EQ(controler->getCountLoading(), 0);
+    EXPECT_EQ(controller->getCountLoading(), 0);
     EXPECT_EQ(requests->getPendingSocketCount(), 0u);
 }
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "controller/game_controler.h"
+#include "controller/game_controller.h"
 #include "core/utilities.h"
 #include "data/dictionary.h"
 #include "menus/data_rank_player.h"
@@ -31,11 +31,11 @@ protected:
 
 TEST_F(VersionCheckOnlineTest, ANewerReleaseOnTheServerShowsTheUpdateDialog)
 {
-    controler->checkConnection();
-    ASSERT_TRUE(stepUntil([&] { return controler->getCountLoading() == 0; }));
+    controller->checkConnection();
+    ASSERT_TRUE(stepUntil([&] { return controller->getCountLoading() == 0; }));
     drawAndStep(3);
     EXPECT_EQ(dialogCount(), 1u);
-    EXPECT_TRUE(controler->getAdsHelper()->isEnableAds());
+    EXPECT_TRUE(controller->getAdsHelper()->isEnableAds());
 
     const auto direct = request("/varn/version_android.php", "", false);
     ASSERT_TRUE(direct.success) << direct.arrived << " [" << direct.body << "]";
@@ -46,11 +46,11 @@ TEST_F(VersionCheckOnlineTest, ANewerReleaseOnTheServerShowsTheUpdateDialog)
 
 TEST_F(OnlineTest, TheSameReleaseLetsTheGameGoOn)
 {
-    controler->checkConnection();
-    ASSERT_TRUE(stepUntil([&] { return controler->getCountLoading() == 0; }));
+    controller->checkConnection();
+    ASSERT_TRUE(stepUntil([&] { return controller->getCountLoading() == 0; }));
     drawAndStep(3);
     EXPECT_EQ(dialogCount(), 0u);
-    EXPECT_FALSE(controler->getAdsHelper()->isEnableAds());
+    EXPECT_FALSE(controller->getAdsHelper()->isEnableAds());
 }
 
 TEST_F(OnlineTest, FacebookLoginGivesATicketTheSocketLoginAccepts)
@@ -59,14 +59,14 @@ TEST_F(OnlineTest, FacebookLoginGivesATicketTheSocketLoginAccepts)
     ASSERT_FALSE(anna.token.empty());
     ASSERT_TRUE(logInWithFacebook(anna));
     EXPECT_FALSE(player()->getId().empty());
-    EXPECT_EQ(controler->getUserRegister(), player()->getId());
+    EXPECT_EQ(controller->getUserRegister(), player()->getId());
     EXPECT_EQ(player()->getFb_Id(), anna.id);
     EXPECT_EQ(player()->getLoginTicket().size(), 64u);
-    ASSERT_NE(controler->getDataUser(), nullptr) << "the player's (empty) data arrived";
+    ASSERT_NE(controller->getDataUser(), nullptr) << "the player's (empty) data arrived";
 
     // The same Facebook user later is the same player.
     const std::string id = player()->getId();
-    controler->logOut();
+    controller->logOut();
     ASSERT_TRUE(logInWithFacebook(anna));
     EXPECT_EQ(player()->getId(), id);
 }
@@ -74,14 +74,14 @@ TEST_F(OnlineTest, FacebookLoginGivesATicketTheSocketLoginAccepts)
 TEST_F(OnlineTest, ThePlayersDataFileSurvivesAServerRestart)
 {
     ASSERT_TRUE(logInWithFacebook(online_support::devFacebookUser(graph(), "Bo")));
-    const std::string path = "varnuser/" + controler->getUserRegister();
-    controler->getDataUser()->setIntegerForKey("coins_seen", 42);
-    controler->saveGameToServer();
+    const std::string path = "varnuser/" + controller->getUserRegister();
+    controller->getDataUser()->setIntegerForKey("coins_seen", 42);
+    controller->saveGameToServer();
     // What the server keeps under the player's path, read back as the player's dictionary.
     const auto storedCoins = [&] {
         int coins = -1;
         bool arrived = false;
-        controler->getFileToServer(
+        controller->getFileToServer(
             path,
             [&](const std::string&, base::Data* data) {
                 arrived = true;
@@ -123,12 +123,12 @@ TEST_F(OnlineTest, ScoresReachTheGlobalAndTheFriendsRanking)
     const std::string emilId = player()->getId();
     const auto submit = [&](int round, long seconds) {
         return request(SubmitScore::scoreRequestUrl(player()->getId(), player()->getFb_Id(), player()->getUsername(),
-                                                    round, controler->getServerTime(), seconds)
+                                                    round, controller->getServerTime(), seconds)
                            .substr(server.httpBaseUrl().size()),
                        "", true);
     };
     EXPECT_EQ(submit(4, 80).body, "1");
-    controler->logOut();
+    controller->logOut();
     ASSERT_TRUE(logInWithFacebook(dora));
     EXPECT_EQ(submit(4, 95).body, "1");
     EXPECT_EQ(submit(4, 99).body, "0") << "a slower time is no record";
@@ -166,7 +166,7 @@ TEST_F(OnlineTest, TheExitsScoreRecordIsStoredAndAnswered)
             result = engine::RefPtr<ObjDataRequestResuft>::share(dynamic_cast<ObjDataRequestResuft*>(payload));
         }
     } data;
-    controler->sendDataToServer(kDataResponseSubmitScore, SubmitScore::scoreRecord(*player(), 6, 77).get());
+    controller->sendDataToServer(kDataResponseSubmitScore, SubmitScore::scoreRecord(*player(), 6, 77).get());
     ASSERT_TRUE(stepUntil([&] { return data.result != nullptr; }));
     ASSERT_TRUE(data.result->success);
     ASSERT_NE(data.result->getData(), nullptr);
@@ -188,17 +188,17 @@ TEST_F(OnlineTest, AForgedFacebookTokenGetsNoPlayer)
     forged.token = "EAAD-forged";
     EXPECT_FALSE(logInWithFacebook(forged));
     EXPECT_TRUE(player()->getId().empty());
-    EXPECT_TRUE(controler->getUserRegister().empty());
+    EXPECT_TRUE(controller->getUserRegister().empty());
 }
 
 TEST_F(OnlineTest, ASocketLoginWithAWrongTicketIsRefused)
 {
     ASSERT_TRUE(logInWithFacebook(online_support::devFacebookUser(graph(), "Gus")));
     const std::string id = player()->getId();
-    controler->logOut();
+    controller->logOut();
     player()->setLoginTicket("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
     listener.logins.clear();
-    controler->connectGameWithID(id);
+    controller->connectGameWithID(id);
     ASSERT_TRUE(stepUntil([&] { return listener.saw(LOGIN_SOCKET_CLOSED); }));
     EXPECT_FALSE(listener.saw(LOGIN_WELCOME));
 }
@@ -230,8 +230,12 @@ TEST_F(OnlineTest, TheServersLogHoldsNoTokenTicketOrFacebookId)
     const std::string ticket = player()->getLoginTicket();
     const auto direct = [&](const std::string& path, const std::string& body) {
         Result result;
-        controler->httpRequest(
-            uiLayer(), [&result](ObjHttpRequestResuft* answer) { result.arrived = true; result.success = answer->success; },
+        controller->httpRequest(
+            uiLayer(),
+            [&result](ObjHttpRequestResuft* answer) {
+                result.arrived = true;
+                result.success = answer->success;
+            },
             logged.httpBaseUrl() + path, "", body, false, false);
         stepUntil([&] { return result.arrived; });
         return result;
@@ -239,7 +243,7 @@ TEST_F(OnlineTest, TheServersLogHoldsNoTokenTicketOrFacebookId)
     EXPECT_TRUE(direct("/varn/get_rankingplayerdrimo_by_arrayfb.php", "array_fb=" + jon.id).success);
     EXPECT_FALSE(direct("/varn/get_user_by_fb.php?fb_id=" + jon.id, "fb_token=EAAD-wrong").success);
     EXPECT_TRUE(direct("/graph/" + jon.id + "/picture?width=61&height=42", "").success);
-    controler->logOut();
+    controller->logOut();
     ASSERT_TRUE(logged.stop());
 
     const std::string log = logged.log();

@@ -16,7 +16,7 @@
 #include "../platformer/level_session_support.h"
 #include "../support/server_process.h"
 #include "app/desktop_platform_side.h"
-#include "controller/game_controler.h"
+#include "controller/game_controller.h"
 #include "core/game_settings.h"
 #include "core/native_bridge.h"
 #include "core/resource_map_editor.h"
@@ -36,8 +36,8 @@
 #include "net/my_char.h"
 #include "services/facebook_device_dialog.h"
 #include "services/facebook_login.h"
-#include "ui/dod_irura.h"
-#include "ui/vez_ivured_ui.h"
+#include "ui/dialog_frame.h"
+#include "ui/picture_button.h"
 
 namespace {
 
@@ -70,25 +70,25 @@ protected:
         ASSERT_TRUE(ResourceMapEditor::loadLevelSpriteFrameCache());
         engine::Director::getInstance().setDesignResolutionSize(960, 640);
         engine::Director::getInstance().setFrameSize(960, 640);
-        controler = GameControler::create();
-        scene_->addChild(controler);
-        GameControler::setGameControler(controler.get());
+        controller = GameController::create();
+        scene_->addChild(controller);
+        GameController::setInstance(controller.get());
         engine::HttpClient::install(nullptr);
         engine::PluginManager::getInstance().installPlugin(engine::kFacebookPluginName, nullptr);
     }
     void TearDown() override
     {
-        controler->logOut();
-        controler->getUINode()->removeAllChildren();
+        controller->logOut();
+        controller->getUINode()->removeAllChildren();
         if (FacebookDeviceDialog* dialog = FacebookDeviceDialog::current()) dialog->removeFromParent();
         engine::PluginManager::getInstance().installPlugin(engine::kFacebookPluginName, nullptr);
         server.stop();
         engine::HttpClient::install(nullptr);
         GameSettings::shared().reload();
-        GameControler::setGameControler(nullptr);
-        controler->removeFromParent();
+        GameController::setInstance(nullptr);
+        controller->removeFromParent();
         SessionTest::TearDown();
-        controler.reset();
+        controller.reset();
     }
 
     void startServer(const std::string& serverIni = "")
@@ -159,7 +159,7 @@ protected:
     }
     static void pressDialogButton()
     {
-        VezIvuredUI* button = FacebookDeviceDialog::current()->getFrame()->getButtons().at(0);
+        PictureButton* button = FacebookDeviceDialog::current()->getFrame()->getButtons().at(0);
         const engine::Size size = button->getContentSize();
         const engine::Vec2 p = button->convertToWorldSpace(engine::Vec2(size.width * 0.5f, size.height * 0.5f));
         auto* input = engine::Director::getInstance().getEventDispatcher();
@@ -173,7 +173,7 @@ protected:
     {
         int outcome = 0;
         auto login = engine::makeRef<FBLogin>();
-        controler->addChild(login);
+        controller->addChild(login);
         login->initWith();
         login->callbackSuccess = [&](FBLogin*) { outcome = 1; };
         login->callbackFail = [&](FBLogin*) { outcome = -1; };
@@ -233,7 +233,7 @@ protected:
     }
 
     test_support::ServerProcess server{{{"--dev-facebook"}, {"http", "game"}}};
-    engine::RefPtr<GameControler> controler;
+    engine::RefPtr<GameController> controller;
 };
 
 TEST_F(DesktopOnlineTest, TheDeviceLoginShowsTheStandInsCodeAndAConfirmationOpensTheSession)
@@ -297,14 +297,14 @@ TEST_F(DesktopOnlineTest, TheFacebookLoginEndsInAGameServerLoginWithItsTicket)
 {
     startServer();
     logInWithFacebook("Ivy");
-    MyChar* player = controler->getMyChar();
-    EXPECT_TRUE(controler->isLogin());
+    MyChar* player = controller->getMyChar();
+    EXPECT_TRUE(controller->isLogin());
     EXPECT_FALSE(player->getId().empty());
-    EXPECT_EQ(controler->getUserRegister(), player->getId());
+    EXPECT_EQ(controller->getUserRegister(), player->getId());
     EXPECT_EQ(player->getUsername(), "Ivy");
     EXPECT_EQ(player->getFb_Id(), engine::facebookPlugin()->getUserID());
     EXPECT_FALSE(player->getLoginTicket().empty());
-    EXPECT_NE(controler->getDataUser(), nullptr) << "the player's data came from the server";
+    EXPECT_NE(controller->getDataUser(), nullptr) << "the player's data came from the server";
 }
 
 TEST_F(DesktopOnlineTest, ARoundsTimeFromTheExitIsOnTheBoardWithThePlayersRowLit)
@@ -323,9 +323,10 @@ TEST_F(DesktopOnlineTest, ARoundsTimeFromTheExitIsOnTheBoardWithThePlayersRowLit
     LevelSession* session = open("exit", 10, 3);
     session->setSessionMode(LevelSession::kModeOnline);
     session->frameCounter = 60 * 75;
-    const size_t banners = controler->getNotificationNode()->getChildrenCount();
+    const size_t banners = controller->getNotificationNode()->getChildrenCount();
     ASSERT_TRUE(pump([&] { return !replaced_.empty(); }, 20)) << "the exit never moved on";
-    EXPECT_GT(controler->getNotificationNode()->getChildrenCount() + controler->getPendingNotificationCount(), banners)
+    EXPECT_GT(controller->getNotificationNode()->getChildrenCount() + controller->getPendingNotificationCount(),
+              banners)
         << "a first time is a new record";
 
     // The trophy of round 1, as the round map sends it.
@@ -339,7 +340,7 @@ TEST_F(DesktopOnlineTest, ARoundsTimeFromTheExitIsOnTheBoardWithThePlayersRowLit
     const std::vector<CellRankPlayer*> rows = boardRows();
     CellRankPlayer* own = nullptr;
     for (CellRankPlayer* row : rows)
-        if (row->getData()->playerId == controler->getMyChar()->getId()) own = row;
+        if (row->getData()->playerId == controller->getMyChar()->getId()) own = row;
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(own->getNameLabel()->getString(), "Ivy");
     EXPECT_EQ(own->getRoundLabel()->getString(), "1");
@@ -368,26 +369,26 @@ TEST_F(DesktopOnlineTest, ANewerVersionOnTheServerPutsUpTheUpdateDialogOnReturn)
 {
     startServer("client_version=1.2\nclient_update_link=https://example.test/norrik\nclient_ads=true\n");
     logInWithFacebook("Ivy");
-    controler->applicationWillEnterForeground();
+    controller->applicationWillEnterForeground();
     // The dialog is built over a picture of the screen, which only a drawn frame gives.
     auto renderer = engine::createOffscreenRenderer(960, 640);
     renderer->setDesignSize(engine::Size(960, 640));
     ASSERT_TRUE(pump([&] {
         engine::Director::getInstance().drawScene(*renderer);
-        for (engine::Node* child : controler->getUINode()->getChildren())
-            if (auto* dialog = dynamic_cast<DodIrura*>(child))
+        for (engine::Node* child : controller->getUINode()->getChildren())
+            if (auto* dialog = dynamic_cast<DialogFrame*>(child))
                 return dialog->getTitleLabel()->getString() == "NEW VERSION RELEASED!";
         return false;
     })) << "no update dialog";
-    EXPECT_TRUE(controler->isVersionChecking()) << "nothing goes on past the update dialog";
+    EXPECT_TRUE(controller->isVersionChecking()) << "nothing goes on past the update dialog";
 
     std::vector<std::string> opened;
     setUrlOpener([&](const std::string& link) { opened.push_back(link); });
-    DodIrura* dialog = nullptr;
-    for (engine::Node* child : controler->getUINode()->getChildren())
-        if (auto* found = dynamic_cast<DodIrura*>(child)) dialog = found;
+    DialogFrame* dialog = nullptr;
+    for (engine::Node* child : controller->getUINode()->getChildren())
+        if (auto* found = dynamic_cast<DialogFrame*>(child)) dialog = found;
     ASSERT_NE(dialog, nullptr);
-    VezIvuredUI* update = dialog->getButtons().at(0);
+    PictureButton* update = dialog->getButtons().at(0);
     const engine::Size size = update->getContentSize();
     const engine::Vec2 p = update->convertToWorldSpace(engine::Vec2(size.width * 0.5f, size.height * 0.5f));
     engine::Director::getInstance().getEventDispatcher()->handleTouchesBegin({{0, p}});
@@ -428,7 +429,7 @@ TEST_F(DesktopOnlineTest, ATimeFinishedLoggedOutReachesTheBoardThroughItsFaceboo
     EXPECT_EQ(row->getTimePlayLabel()->getString(), "01:42");
     EXPECT_EQ(row->getBackground()->getColor(), (engine::Color3B{220, 220, 220}));
     EXPECT_TRUE(desktop.getServerScores().getWaiting().empty());
-    EXPECT_EQ(controler->getCountLoading(), 0);
+    EXPECT_EQ(controller->getCountLoading(), 0);
 }
 
 } // namespace

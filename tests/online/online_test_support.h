@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "../support/server_process.h"
-#include "../ui/ui_controler_support.h"
+#include "../ui/ui_controller_support.h"
 #include "core/game_settings.h"
 #include "core/notification_manager.h"
 #include "engine/render/render_backend.h"
@@ -24,7 +24,7 @@
 #include "net/my_char.h"
 #include "net/socket_client.h"
 #include "services/facebook_login.h"
-#include "ui/dod_irura.h"
+#include "ui/dialog_frame.h"
 
 namespace online_support {
 
@@ -97,7 +97,7 @@ struct LoginListener : NotificationListener {
     bool saw(int32_t state) const { return std::find(logins.begin(), logins.end(), state) != logins.end(); }
 };
 
-class OnlineTest : public ui_support::ControlerTest {
+class OnlineTest : public ui_support::ControllerTest {
 protected:
     // Files a test puts into the server's data directory before it starts.
     virtual void prepareDataDir(const std::string&) {}
@@ -111,17 +111,17 @@ protected:
         GameSettings::shared().overrideForTests(setting::kGameServerPort, std::to_string(server.port("game")));
         GameSettings::shared().overrideForTests(setting::kGameServerBaseUrl, server.httpBaseUrl());
         base::SocketAdapter::setHelloDelayMs(0);
-        ControlerTest::SetUp();
+        ControllerTest::SetUp();
         auto fake = std::make_unique<engine::FacebookPluginFake>();
         facebook = fake.get();
         engine::PluginManager::getInstance().installPlugin(engine::kFacebookPluginName, std::move(fake));
     }
     void TearDown() override
     {
-        if (controler) controler->logOut();
+        if (controller) controller->logOut();
         engine::PluginManager::getInstance().installPlugin(engine::kFacebookPluginName, nullptr);
         base::SocketAdapter::setHelloDelayMs(1000);
-        ControlerTest::TearDown();
+        ControllerTest::TearDown();
         EXPECT_TRUE(server.stop()) << "the server stops cleanly";
     }
 
@@ -167,7 +167,7 @@ protected:
     Result request(const std::string& path, const std::string& body, bool throughSocket)
     {
         Result result;
-        controler->httpRequest(
+        controller->httpRequest(
             uiLayer(),
             [&result](ObjHttpRequestResuft* answer) {
                 result.arrived = true;
@@ -179,12 +179,12 @@ protected:
         return result;
     }
 
-    MyChar* player() const { return controler->getMyChar(); }
+    MyChar* player() const { return controller->getMyChar(); }
 
     size_t dialogCount() const
     {
         size_t n = 0;
-        for (auto* child : uiLayer()->getChildren()) n += dynamic_cast<DodIrura*>(child) != nullptr;
+        for (auto* child : uiLayer()->getChildren()) n += dynamic_cast<DialogFrame*>(child) != nullptr;
         return n;
     }
     // Dialogs are built over a picture of the last drawn frame, so frames are drawn.

@@ -33,7 +33,7 @@ TEST_F(OnlineTest, ALoginOnAnotherDevicePushesTheGameOffAndShowsTheReconnectDial
 {
     ASSERT_TRUE(logInWithFacebook(online_support::devFacebookUser(graph(), "Ines")));
     ASSERT_TRUE(stepUntil([&] { return listener.saw(LOGIN_DATA_LOADED); }));
-    const std::string name = controler->getUserRegister();
+    const std::string name = controller->getUserRegister();
     listener.logins.clear();
 
     base::SocketClient device;
@@ -44,10 +44,10 @@ TEST_F(OnlineTest, ALoginOnAnotherDevicePushesTheGameOffAndShowsTheReconnectDial
         drawAndStep(1);
         return dialogCount() == 1;
     }));
-    EXPECT_TRUE(controler->isReconnectShown());
+    EXPECT_TRUE(controller->isReconnectShown());
     EXPECT_TRUE(listener.saw(LOGIN_LOGGED_OUT));
     // The name is kept for the dialog's button, but nothing reconnects on its own.
-    EXPECT_EQ(controler->getUserRegister(), name);
+    EXPECT_EQ(controller->getUserRegister(), name);
     listener.logins.clear();
     drawAndStep(300);
     EXPECT_EQ(dialogCount(), 1u);

@@ -5,14 +5,14 @@
 
 #include <functional>
 
-#include "controller/game_controler.h"
+#include "controller/game_controller.h"
 #include "core/resource_map_editor.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/scene/director.h"
 #include "engine/text/label.h"
 #include "level_session_support.h"
 #include "platformer/objects/dynamic_obj_factory.h"
-#include "ui/vez_ivured_ui.h"
+#include "ui/picture_button.h"
 
 namespace {
 
@@ -332,7 +332,7 @@ TEST_F(SessionTest, RestartHintTextReadsLevelBesideTheButton)
     ASSERT_TRUE(ResourceMapEditor::loadLevelSpriteFrameCache());
     save("flat", kFlat);
     LevelSession* s = open("flat");
-    VezIvuredUI* restart = s->getRestartButton();
+    PictureButton* restart = s->getRestartButton();
     ASSERT_NE(restart, nullptr);
     engine::Label* text = nullptr;
     std::function<void(engine::Node*)> find = [&](engine::Node* node) {
@@ -378,7 +378,7 @@ TEST_F(SessionTest, ReturnToSavePointCostsALifeOrSaysThereIsNone)
         LevelSession* s = open("flat");
         s->lives = c.lives;
         step(40);
-        VezIvuredUI* restart = s->getRestartButton();
+        PictureButton* restart = s->getRestartButton();
         ASSERT_TRUE(restart->isVisible()) << "shown after half a second";
         restart->callbackClick(restart);
         EXPECT_EQ(s->getPauseCount(), 1) << c.what;
@@ -438,9 +438,9 @@ std::vector<std::string> textsUnder(engine::Node* node)
 
 TEST_F(SessionTest, NewRecordBannerNamesTheRoundOrTheTutorial)
 {
-    auto controler = GameControler::create();
-    root_->addChild(controler);
-    GameControler::setGameControler(controler.get());
+    auto controller = GameController::create();
+    root_->addChild(controller);
+    GameController::setInstance(controller.get());
     const struct {
         int round;
         const char* user;
@@ -451,13 +451,13 @@ TEST_F(SessionTest, NewRecordBannerNamesTheRoundOrTheTutorial)
         {4, "elf", "elf\nYou got new hight score in round 4"},
     };
     for (const auto& c : cases) {
-        controler->setUserRegister(c.user);
-        controler->getNotificationNode()->removeAllChildren();
+        controller->setUserRegister(c.user);
+        controller->getNotificationNode()->removeAllChildren();
         LevelSession::SHOW_NEWSCORE(c.round, 0.2f);
-        ASSERT_EQ(controler->getNotificationNode()->getChildrenCount(), 1u) << c.round;
-        EXPECT_EQ(textsUnder(controler->getNotificationNode()), std::vector<std::string>{c.text}) << c.round;
+        ASSERT_EQ(controller->getNotificationNode()->getChildrenCount(), 1u) << c.round;
+        EXPECT_EQ(textsUnder(controller->getNotificationNode()), std::vector<std::string>{c.text}) << c.round;
     }
-    GameControler::setGameControler(nullptr);
+    GameController::setInstance(nullptr);
 }
 
 // The banner's text wraps between the picture and the bell and stays inside the banner, for the
@@ -467,19 +467,19 @@ TEST_F(SessionTest, NewRecordBannerTextIsClearOfThePictureAndTheBell)
     // The button and the pictures take their sizes from the atlas.
     // Every test starts on a fresh engine, so each loads the atlas it draws from.
     ASSERT_TRUE(ResourceMapEditor::loadLevelSpriteFrameCache());
-    auto controler = GameControler::create();
-    root_->addChild(controler);
-    GameControler::setGameControler(controler.get());
+    auto controller = GameController::create();
+    root_->addChild(controller);
+    GameController::setInstance(controller.get());
     const struct {
         int round;
         const char* user;
     } cases[] = {{0, ""}, {13, ""}, {13, "Snow-Ball-Rider"}};
     for (const auto& c : cases) {
-        controler->setUserRegister(c.user);
-        controler->getNotificationNode()->removeAllChildren();
+        controller->setUserRegister(c.user);
+        controller->getNotificationNode()->removeAllChildren();
         LevelSession::SHOW_NEWSCORE(c.round, 0);
-        ASSERT_EQ(controler->getNotificationNode()->getChildrenCount(), 1u);
-        engine::Node* banner = controler->getNotificationNode()->getChildren()[0];
+        ASSERT_EQ(controller->getNotificationNode()->getChildrenCount(), 1u);
+        engine::Node* banner = controller->getNotificationNode()->getChildren()[0];
         engine::Label* label = nullptr;
         std::vector<engine::Rect> pictures;
         for (engine::Node* child : banner->getChildren()) {
@@ -497,7 +497,7 @@ TEST_F(SessionTest, NewRecordBannerTextIsClearOfThePictureAndTheBell)
         for (const engine::Rect& picture : pictures)
             EXPECT_FALSE(picture.intersectsRect(text)) << "text under a picture";
     }
-    GameControler::setGameControler(nullptr);
+    GameController::setInstance(nullptr);
 }
 
 // --- live objects ---------------------------------------------------------------------------------

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "controller/game_controler.h"
+#include "controller/game_controller.h"
 #include "core/resource_map_editor.h"
 #include "engine/plugins/plugin_manager.h"
 #include "engine/testing/ads_plugin_fake.h"
@@ -33,16 +33,16 @@ protected:
         auto fake = std::make_unique<engine::AdsPluginFake>();
         ads = fake.get();
         engine::PluginManager::getInstance().installPlugin("AdsAdmob", std::move(fake));
-        controler = GameControler::create();
-        scene_->addChild(controler);
-        GameControler::setGameControler(controler.get());
-        controler->setEnableAds(true);
+        controller = GameController::create();
+        scene_->addChild(controller);
+        GameController::setInstance(controller.get());
+        controller->setEnableAds(true);
     }
     void TearDown() override
     {
-        GameControler::setGameControler(nullptr);
-        controler->removeFromParent();
-        controler.reset();
+        GameController::setInstance(nullptr);
+        controller->removeFromParent();
+        controller.reset();
         engine::PluginManager::getInstance().installPlugin("AdsAdmob", nullptr);
         SessionTest::TearDown();
     }
@@ -52,7 +52,7 @@ protected:
     }
 
     engine::AdsPluginFake* ads = nullptr;
-    engine::RefPtr<GameControler> controler;
+    engine::RefPtr<GameController> controller;
 };
 
 TEST_F(SessionAdsTest, ALostLifeAndTheRetryEachAskForTheBanner)

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../ui/ui_controler_support.h"
+#include "../ui/ui_controller_support.h"
 #include "core/game_settings.h"
 #include "engine/io/file_utils.h"
 #include "engine/plugins/facebook_plugin.h"
@@ -18,8 +18,8 @@
 #include "engine/testing/http_client_fake.h"
 #include "engine/text/label.h"
 #include "platform/main_thread_queue.h"
-#include "ui/dod_irura.h"
-#include "ui/vez_ivured_ui.h"
+#include "ui/dialog_frame.h"
+#include "ui/picture_button.h"
 
 namespace {
 
@@ -29,11 +29,11 @@ constexpr const char* kCodeAnswer =
     R"("expires_in":10,"interval":5})";
 constexpr const char* kWaiting = R"({"error":{"code":31,"error_subcode":1349174}})";
 
-class FacebookDeviceDialogTest : public ui_support::ControlerTest {
+class FacebookDeviceDialogTest : public ui_support::ControllerTest {
 protected:
     void SetUp() override
     {
-        ControlerTest::SetUp();
+        ControllerTest::SetUp();
         auto fake = std::make_unique<engine::HttpClientFake>();
         http = fake.get();
         engine::HttpClient::install(std::move(fake));
@@ -47,7 +47,7 @@ protected:
         engine::PluginManager::getInstance().installPlugin(engine::kFacebookPluginName, nullptr);
         engine::HttpClient::install(std::make_unique<engine::HttpClientFake>());
         GameSettings::shared().reload();
-        ControlerTest::TearDown();
+        ControllerTest::TearDown();
     }
 
     static engine::FacebookPlugin* facebook() { return engine::facebookPlugin(); }
@@ -61,14 +61,14 @@ protected:
         steps(static_cast<int>(seconds * 60 + 0.5f));
         engine::drainMainThreadQueue();
     }
-    static DodIrura* frame()
+    static DialogFrame* frame()
     {
         FacebookDeviceDialog* dialog = FacebookDeviceDialog::current();
         return dialog ? dialog->getFrame() : nullptr;
     }
     static void pressButton()
     {
-        VezIvuredUI* button = frame()->getButtons().at(0);
+        PictureButton* button = frame()->getButtons().at(0);
         const engine::Size size = button->getContentSize();
         tap(button->convertToWorldSpace(engine::Vec2(size.width * 0.5f, size.height * 0.5f)));
         steps(1);
@@ -101,14 +101,14 @@ TEST_F(FacebookDeviceDialogTest, TheCodeAndItsAddressAreShownAboveEverything)
         if (auto* label = dynamic_cast<engine::Label*>(child)) codeShown |= label->getString() == "WXYZ-9876";
     EXPECT_TRUE(codeShown);
 
-    controler->increaseLoading();
+    controller->increaseLoading();
     steps(2);
     auto renderer = engine::createOffscreenRenderer(960, 640);
     renderer->setDesignSize(engine::Size(960, 640));
     engine::Director::getInstance().drawScene(*renderer);
     const std::filesystem::path writable = engine::FileUtils::getInstance().getWritablePath();
     renderer->savePng((writable.parent_path().parent_path() / "facebook_device_dialog.png").string());
-    controler->decreaseLoading();
+    controller->decreaseLoading();
 }
 
 TEST_F(FacebookDeviceDialogTest, AConfirmedCodeClosesTheDialogAndOpensTheSession)

@@ -60,21 +60,21 @@ TEST_F(FacebookLoginTest, OpenSessionAsksGraphForTheUserThenTheGameServerForTheG
     EXPECT_EQ(tunnel[0].url, std::string(kBaseUrl) + "/varn/get_user_by_fb.php?fb_id=100200300");
     EXPECT_EQ(tunnel[0].body, "fb_token=EAAB-fake-token") << "the token goes in the body, never the url";
     EXPECT_EQ(player()->getUsername(), "Anna Berg");
-    EXPECT_EQ(controler->getCountLoading(), 1) << "the game-id request shows the busy indicator";
+    EXPECT_EQ(controller->getCountLoading(), 1) << "the game-id request shows the busy indicator";
     for (const char* hidden : {"Anna Berg", "100200300"}) EXPECT_FALSE(loggedContaining(hidden)) << hidden;
 }
 
 TEST_F(FacebookLoginTest, KnownGameIdSucceedsWithoutLoggingInAgain)
 {
-    controler->setUserRegister("g77");
+    controller->setUserRegister("g77");
     startUpToGameId();
     answerTunnel(0, true, "user=g77&extra=1");
     EXPECT_EQ(successes, 0) << "the outcome is reported on the next frame";
     steps(1);
     EXPECT_EQ(successes, 1);
     EXPECT_EQ(failures, 0);
-    EXPECT_EQ(controler->getSocket(), nullptr);
-    EXPECT_EQ(controler->getCountLoading(), 0);
+    EXPECT_EQ(controller->getSocket(), nullptr);
+    EXPECT_EQ(controller->getCountLoading(), 0);
     EXPECT_TRUE(logged("Register success"));
     EXPECT_FALSE(loggedContaining("g77")) << "no game id in the log";
 }
@@ -86,7 +86,7 @@ TEST_F(FacebookLoginTest, NewGameIdLogsInAndSucceedsOnceWhenThePlayersDataHasArr
     EXPECT_EQ(player()->getId(), "g42");
     EXPECT_EQ(player()->getFb_Id(), "100200300");
     EXPECT_EQ(player()->getLoginTicket(), "5eed") << "the socket login shows the server's ticket";
-    EXPECT_NE(controler->getSocket(), nullptr) << "the socket login under the game id has started";
+    EXPECT_NE(controller->getSocket(), nullptr) << "the socket login under the game id has started";
     steps(2);
     for (int32_t state : {LOGIN_CONNECTED, LOGIN_WELCOME, LOGIN_RECONNECTED, LOGIN_SOCKET_CLOSED}) postLogin(state);
     NotificationManager::shareNotificationManager()->postNotification(NOTIFY_LOGIN);
@@ -166,9 +166,9 @@ TEST_P(FacebookGameIdAnswerTest, FailsWithoutLoggingIn)
     steps(1);
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(successes, 0);
-    EXPECT_EQ(controler->getSocket(), nullptr);
+    EXPECT_EQ(controller->getSocket(), nullptr);
     EXPECT_EQ(player()->getId(), "");
-    EXPECT_EQ(controler->getCountLoading(), 0);
+    EXPECT_EQ(controller->getCountLoading(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, FacebookGameIdAnswerTest,
@@ -205,7 +205,7 @@ TEST_F(FacebookLoginTest, TokenWithFormCharactersStaysOneField)
 TEST_F(FacebookLoginTest, ANewLoginReplacesTheTicketOfTheLastOne)
 {
     player()->setLoginTicket("old");
-    controler->setUserRegister("g77");
+    controller->setUserRegister("g77");
     startUpToGameId();
     answerTunnel(0, true, "user=g77");
     EXPECT_EQ(player()->getLoginTicket(), "") << "an answer without a ticket leaves none to show";
@@ -213,7 +213,7 @@ TEST_F(FacebookLoginTest, ANewLoginReplacesTheTicketOfTheLastOne)
 
 TEST_F(FacebookLoginTest, OutcomeWithoutCallbackIsDropped)
 {
-    controler->setUserRegister("g77");
+    controller->setUserRegister("g77");
     startUpToGameId();
     login->callbackSuccess = nullptr;
     answerTunnel(0, true, "user=g77");

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../net/loopback_server.h"
-#include "../ui/ui_controler_support.h"
+#include "../ui/ui_controller_support.h"
 #include "core/game_settings.h"
 #include "core/notification_manager.h"
 #include "engine/testing/facebook_plugin_fake.h"
@@ -44,10 +44,10 @@ protected:
             });
     }
     // Before the controller goes.
-    void removeDoubles(GameControler* controler)
+    void removeDoubles(GameController* controller)
     {
         HttpRequestManager::shareHttpRequestManager()->clearSocketRequests();
-        controler->clearSocket();
+        controller->clearSocket();
         engine::PluginManager::getInstance().installPlugin(engine::kFacebookPluginName, nullptr);
         facebook = nullptr;
     }
@@ -67,19 +67,19 @@ protected:
     std::vector<Tunnelled> tunnel;
 };
 
-class FacebookTest : public ui_support::ControlerTest, protected FacebookDoubles {
+class FacebookTest : public ui_support::ControllerTest, protected FacebookDoubles {
 protected:
     void SetUp() override
     {
-        ControlerTest::SetUp();
+        ControllerTest::SetUp();
         installDoubles();
     }
     void TearDown() override
     {
-        removeDoubles(controler.get());
-        ControlerTest::TearDown();
+        removeDoubles(controller.get());
+        ControllerTest::TearDown();
     }
-    MyChar* player() const { return controler->getMyChar(); }
+    MyChar* player() const { return controller->getMyChar(); }
 };
 
 } // namespace facebook_support

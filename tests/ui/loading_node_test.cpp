@@ -4,22 +4,22 @@
 #include <gtest/gtest.h>
 
 #include "engine/sprites/sprite.h"
-#include "ui/vez_ivured_ui.h"
-#include "ui_controler_support.h"
+#include "ui/picture_button.h"
+#include "ui_controller_support.h"
 
 namespace {
 
-class BusyIndicatorTest : public ui_support::ControlerTest {
+class BusyIndicatorTest : public ui_support::ControllerTest {
 protected:
     void SetUp() override
     {
-        ControlerTest::SetUp();
+        ControllerTest::SetUp();
         auto area = engine::Node::create();
         area->setContentSize(engine::Size(200, 100));
-        button = VezIvuredUI::create();
+        button = PictureButton::create();
         button->initWithTwoPath(area.get(), nullptr);
         button->setPosition(380, 270);
-        button->callbackClick = [this](VezIvured*) { ++clicks; };
+        button->callbackClick = [this](Button*) { ++clicks; };
         uiLayer()->addChild(button);
     }
     void tapButton()
@@ -28,28 +28,28 @@ protected:
         steps(1);
     }
 
-    engine::RefPtr<VezIvuredUI> button;
+    engine::RefPtr<PictureButton> button;
     int clicks = 0;
 };
 
 TEST_F(BusyIndicatorTest, SwallowsTapsWhileShownAndLetsThemThroughOnceHidden)
 {
-    controler->increaseLoading();
+    controller->increaseLoading();
     tapButton();
     EXPECT_EQ(clicks, 0);
-    controler->decreaseLoading();
+    controller->decreaseLoading();
     tapButton();
     EXPECT_EQ(clicks, 1) << "taps work again at once";
-    controler->increaseLoading();
+    controller->increaseLoading();
     tapButton();
     EXPECT_EQ(clicks, 1);
-    controler->decreaseLoading();
+    controller->decreaseLoading();
 }
 
 TEST_F(BusyIndicatorTest, ShowingTwiceRestartsNothing)
 {
-    controler->increaseLoading();
-    LoadingNode* loading = controler->getLoadingNode();
+    controller->increaseLoading();
+    LoadingNode* loading = controller->getLoadingNode();
     ASSERT_NE(loading, nullptr);
     ASSERT_NE(loading->getSpinner(), nullptr);
     steps(30);
@@ -58,24 +58,24 @@ TEST_F(BusyIndicatorTest, ShowingTwiceRestartsNothing)
     EXPECT_GT(dimmed, 0);
     EXPECT_LT(dimmed, 150);
     loading->setVisible(true);
-    controler->increaseLoading();
+    controller->increaseLoading();
     EXPECT_EQ(loading->getOpacity(), dimmed) << "the fade is not started again";
     steps(1);
     EXPECT_GT(loading->getOpacity(), dimmed);
     EXPECT_NE(loading->getSpinner()->getRotation3D(), turned);
 
-    controler->decreaseLoading();
-    controler->decreaseLoading();
+    controller->decreaseLoading();
+    controller->decreaseLoading();
     EXPECT_FALSE(loading->isVisible());
     const engine::Vec3 stopped = loading->getSpinner()->getRotation3D();
     steps(20);
     EXPECT_EQ(loading->getSpinner()->getRotation3D(), stopped) << "the hidden spinner rests";
     steps(40);
-    controler->increaseLoading();
+    controller->increaseLoading();
     EXPECT_EQ(loading->getOpacity(), 0) << "showing again fades in from clear";
     steps(70);
     EXPECT_EQ(loading->getOpacity(), 150);
-    controler->decreaseLoading();
+    controller->decreaseLoading();
 }
 
 } // namespace

@@ -12,7 +12,7 @@
 #include "engine/render/texture_cache.h"
 #include "engine/testing/http_client_fake.h"
 #include "net/http_request.h"
-#include "ui_controler_support.h"
+#include "ui_controller_support.h"
 
 namespace {
 
@@ -22,11 +22,11 @@ std::string assetBytes(const std::string& name)
     return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 
-class SpriteDownloaderTest : public ui_support::ControlerTest {
+class SpriteDownloaderTest : public ui_support::ControllerTest {
 protected:
     void SetUp() override
     {
-        ControlerTest::SetUp();
+        ControllerTest::SetUp();
         auto fake = std::make_unique<engine::HttpClientFake>();
         http = fake.get();
         engine::HttpClient::install(std::move(fake));
@@ -44,7 +44,7 @@ protected:
     {
         HttpRequestManager::destroyForTests();
         engine::HttpClient::install(nullptr);
-        ControlerTest::TearDown();
+        ControllerTest::TearDown();
     }
     static std::string cacheFile(const std::string& url)
     {
@@ -93,7 +93,7 @@ TEST_F(SpriteDownloaderTest, FetchedPictureIsShownCachedAndWrittenUnderTheUrlsDi
     EXPECT_EQ(http->sentRequests()[0]->getRequestType(), engine::HttpRequest::Type::GET);
     EXPECT_EQ(sprite->getTexture(), defaultTexture()) << "the default shows while fetching";
     EXPECT_EQ(sprite->getKey(), Utilities::md5(kUrlA));
-    EXPECT_EQ(controler->getCountLoading(), 0) << "no busy indicator for a picture";
+    EXPECT_EQ(controller->getCountLoading(), 0) << "no busy indicator for a picture";
 
     http->respond(0, 200, pictureA);
     auto cached = engine::TextureCache::getInstance().getTextureForKey(Utilities::md5(kUrlA));

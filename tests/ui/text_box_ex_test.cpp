@@ -5,15 +5,15 @@
 
 #include "engine/render/render_backend.h"
 #include "engine/sprites/scale9_sprite.h"
-#include "ui_controler_support.h"
+#include "ui_controller_support.h"
 
 namespace {
 
-class TextBoxTest : public ui_support::ControlerTest {
+class TextBoxTest : public ui_support::ControllerTest {
 protected:
     void SetUp() override
     {
-        ControlerTest::SetUp();
+        ControllerTest::SetUp();
         renderer = engine::createOffscreenRenderer(960, 640);
         panel = engine::Node::create();
         uiLayer()->addChild(panel);
@@ -26,7 +26,7 @@ protected:
     {
         box.reset();
         panel.reset();
-        ControlerTest::TearDown();
+        ControllerTest::TearDown();
     }
     void frame()
     {
@@ -58,11 +58,11 @@ TEST_F(TextBoxTest, HidesWithItsPanelAndComesBackUnlessTheBusyIndicatorIsUp)
     EXPECT_FALSE(box->isVisible());
     EXPECT_FALSE(box->isEditing()) << "its input field goes with it";
 
-    controler->increaseLoading();
+    controller->increaseLoading();
     panel->setVisible(true);
     frame();
     EXPECT_FALSE(box->isVisible()) << "not while loading";
-    controler->decreaseLoading();
+    controller->decreaseLoading();
     frame();
     EXPECT_TRUE(box->isVisible());
     EXPECT_TRUE(box->isShown());

@@ -7,11 +7,11 @@
 #include "engine/sprites/layer_color.h"
 #include "engine/text/label.h"
 #include "ui/capture_screen.h"
-#include "ui/dod_irura.h"
+#include "ui/dialog_frame.h"
 #include "ui/loading_node.h"
+#include "ui/picture_button.h"
 #include "ui/text_box_ex.h"
-#include "ui/vez_ivured_ui.h"
-#include "ui_controler_support.h"
+#include "ui_controller_support.h"
 
 namespace {
 
@@ -22,11 +22,11 @@ engine::Color4B pixelAt(const engine::RgbaImage& image, int x, int yFromBottom)
     return {p[0], p[1], p[2], p[3]};
 }
 
-class UiPictureTest : public ui_support::ControlerTest {
+class UiPictureTest : public ui_support::ControllerTest {
 protected:
     void SetUp() override
     {
-        ControlerTest::SetUp();
+        ControllerTest::SetUp();
         renderer = engine::createOffscreenRenderer(960, 640);
         ASSERT_NE(renderer, nullptr);
         renderer->setDesignSize(engine::Size(960, 640));
@@ -62,12 +62,12 @@ TEST_F(UiPictureTest, DialogOverARunningScreen)
 {
     buildScreen();
     const engine::RgbaImage sharp = drawFrame();
-    engine::RefPtr<DodIrura> dialog;
+    engine::RefPtr<DialogFrame> dialog;
     CaptureScreen::create([&](engine::Texture2D* screen) {
         ASSERT_NE(screen, nullptr);
-        dialog = engine::makeRef<DodIrura>();
+        dialog = engine::makeRef<DialogFrame>();
         dialog->initWith();
-        dialog->setTile("SYNC SCORE")
+        dialog->setTitle("SYNC SCORE")
             ->setCenterDirectorAddBack(screen, true)
             ->setText("Log in to keep your best times on the ranking board.", 0.38f, 22)
             ->createBt("LATER", BT_LEFT, BT_COLOR_RED, nullptr, 0)
@@ -97,9 +97,9 @@ TEST_F(UiPictureTest, DialogOverARunningScreen)
 TEST_F(UiPictureTest, CountdownDialogWithoutABackdrop)
 {
     buildScreen();
-    auto dialog = engine::makeRef<DodIrura>();
+    auto dialog = engine::makeRef<DialogFrame>();
     dialog->initWith();
-    dialog->setTile("Failed")
+    dialog->setTitle("Failed")
         ->setCenterDirectorAddBack(nullptr, true)
         ->setText("Back to the last tree lights?", 0.38f, 22)
         ->createBt("RETRY", BT_CENTER, BT_COLOR_GREEN, nullptr, 5);
@@ -114,7 +114,7 @@ TEST_F(UiPictureTest, BusyIndicatorOverAScreen)
 {
     buildScreen();
     const engine::RgbaImage before = drawFrame();
-    controler->increaseLoading();
+    controller->increaseLoading();
     steps(70); // the dimming takes a second
     const engine::RgbaImage busy = drawFrame();
     save("busy_indicator.png");
@@ -123,7 +123,7 @@ TEST_F(UiPictureTest, BusyIndicatorOverAScreen)
     EXPECT_LT(corner.r, cornerBefore.r * 0.6) << "the screen is dimmed";
     const engine::Color4B centre = pixelAt(busy, 480, 320);
     EXPECT_NE(centre, pixelAt(before, 480, 320)) << "the spinner shows in the middle";
-    controler->decreaseLoading();
+    controller->decreaseLoading();
 }
 
 TEST_F(UiPictureTest, TextBoxesAndButtonLooks)
@@ -143,13 +143,13 @@ TEST_F(UiPictureTest, TextBoxesAndButtonLooks)
     typed->setPosition(480, 300);
     uiLayer()->addChild(typed);
 
-    auto glow = VezIvuredUI::create();
+    auto glow = PictureButton::create();
     glow->initWithOneSprite("dialog_bt_01.png");
     glow->addText("PLAY", 24, engine::Color3B::WHITE, 0);
     glow->setAnchorPoint({0.5f, 0.5f});
     glow->setPosition(330, 160);
     uiLayer()->addChild(glow);
-    auto lit = VezIvuredUI::create();
+    auto lit = PictureButton::create();
     lit->initWithLightFromSpriteFrame("dialog_bt_01.png");
     lit->addText("LIT", 24, engine::Color3B::WHITE, 2);
     lit->setAnchorPoint({0.5f, 0.5f});

@@ -31,6 +31,7 @@ const char* usageText() {
            "                     [--game-port 12145] [--http-port 8080] [--account-port 8443]\n"
            "                     [--tls-cert FILE --tls-key FILE] [--graph-url URL] [--dev-facebook]\n"
            "                     [--account-app-id ID] [--facebook-app-id ID] [--facebook-logins-per-minute 60]\n"
+           "                     [--max-connections N] [--max-connections-per-address 256] [--buffer-budget-mib 256]\n"
            "                     [--trusted-proxy CIDR]... [--metrics-port N [--metrics-host ADDRESS]]\n"
            "                     [--web-root DIR]\n"
            "\n"
@@ -47,6 +48,9 @@ const char* usageText() {
            "  --account-app-id ID the game's application id at the account service\n"
            "  --facebook-app-id ID the Facebook app whose tokens are accepted\n"
            "  --facebook-logins-per-minute N  Facebook logins one address may make a minute\n"
+           "  --max-connections N game connections open at once (default: by the open-file limit)\n"
+           "  --max-connections-per-address N  game connections from one address (default 256)\n"
+           "  --buffer-budget-mib N  memory all game connections may hold for frames and answers (default 256)\n"
            "  --trusted-proxy CIDR  a balancer whose forwarding headers and PROXY protocol are believed (repeatable)\n"
            "  --metrics-port N    serve /metrics, /healthz and /readyz there (0: any free port)\n"
            "  --metrics-host ADDRESS  where the metrics port listens (default 127.0.0.1)\n"
@@ -91,6 +95,15 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             if (i + 1 >= arguments.size()) return refuse(option + " needs a value");
             if (!parseCount(arguments[++i], options.facebookLoginsPerMinute))
                 return refuse(option + " takes a number from 1 to 1000000");
+            continue;
+        }
+        int* count = option == "--max-connections"      ? &options.maxConnections
+            : option == "--max-connections-per-address" ? &options.maxConnectionsPerAddress
+            : option == "--buffer-budget-mib"           ? &options.bufferBudgetMiB
+                                                        : nullptr;
+        if (count) {
+            if (i + 1 >= arguments.size()) return refuse(option + " needs a value");
+            if (!parseCount(arguments[++i], *count)) return refuse(option + " takes a number from 1 to 1000000");
             continue;
         }
         if (option == "--trusted-proxy") {

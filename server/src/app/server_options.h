@@ -29,6 +29,11 @@ struct ServerOptions {
     std::string facebookAppId = "norrik-development";
     // get_user_by_fb calls one address may make a minute; far more than a player's logins.
     int facebookLoginsPerMinute = 60;
+    // Game connections open at once (0: by the open-file limit) and from one address, and the
+    // memory they may hold together for unfinished frames and unsent answers.
+    int maxConnections = 0;
+    int maxConnectionsPerAddress = 256;
+    int bufferBudgetMiB = 256;
     // Peers whose forwarding headers and PROXY protocol name the real client (--trusted-proxy,
     // repeatable); nobody by default.
     std::vector<std::string> trustedProxyRanges;

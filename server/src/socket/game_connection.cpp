@@ -1,11 +1,16 @@
 #include "socket/game_connection.h"
 
+#include <boost/asio/post.hpp>
+#include <boost/asio/write.hpp>
+
 #include <algorithm>
 
 #include "data/data.h"
 #include "net/message.h"
 #include "net/socket_commands.h"
 #include "socket/address_rate_limit.h"
+#include "socket/buffer_budget.h"
+#include "socket/connection_admission.h"
 #include "socket/login_guard.h"
 #include "socket/player_paths.h"
 #include "socket/session_registry.h"
@@ -80,32 +85,37 @@ std::int64_t wallClockUs()
 
 std::string peerOf(const asio::ip::tcp::socket& socket)
 {
-    asio::error_code error;
+    boost::system::error_code error;
     const auto peer = socket.remote_endpoint(error);
     return error ? std::string("unknown") : peer.address().to_string();
 }
 
+// A ping or a login fits the first read; a client streaming a big frame gets larger reads, up
+// to the last size, and drops back to the first once the frame is in.
+constexpr std::size_t kFirstReadSize = 512;
+constexpr std::size_t kLargestReadSize = 64 * 1024;
+// Answers written in one go; a few frames' buffers are kept between writes.
+constexpr std::size_t kKeptQueueCapacity = 16;
+
 }  // namespace
 
-GameConnection::GameConnection(asio::ip::tcp::socket socket, ConnectionContext& context)
-    : socket_(std::move(socket)),
-      context_(context),
-      address_(peerOf(socket_)),
-      decoder_(context.limits.maxFrameLength),
-      bucket_(context.limits.messagesPerSecond, context.limits.messageBurst, Clock::now()),
-      watchTimer_(socket_.get_executor()),
-      loginTimer_(socket_.get_executor()),
-      lastHeard_(Clock::now())
+GameConnection::GameConnection(asio::ip::tcp::socket socket, ConnectionContext& context, DeadlineWheel& wheel)
+        : socket_(std::move(socket)), context_(context), wheel_(wheel), address_(peerOf(socket_)),
+          decoder_(context.limits.maxFrameBeforeLogin),
+          bucket_(context.limits.messagesPerSecond, context.limits.messageBurst, Clock::now()),
+          loginTimer_(socket_.get_executor()), accepted_(Clock::now()), lastHeard_(accepted_)
 {
 }
 
 void GameConnection::start()
 {
     asio::post(socket_.get_executor(), [self = shared_from_this()] {
-        asio::error_code ignored;
+        boost::system::error_code ignored;
         self->socket_.set_option(asio::ip::tcp::no_delay(true), ignored);
-        self->watch();
-        self->readHello();
+        self->wheel_.watch(self,
+                           self->accepted_ +
+                               std::min(self->context_.limits.handshakeTimeout, self->context_.limits.idleTimeout));
+        self->readFrames();
     });
 }
 
@@ -140,80 +150,96 @@ void GameConnection::closeNow(const std::string& reason)
     if (!reason.empty()) context_.log("game: closed " + address_ + ": " + reason);
     // Forgotten before the line drops, so whoever sees the close sees the session gone too.
     context_.sessions.remove(shared_from_this(), player_);
-    asio::error_code ignored;
+    context_.admission.release(address_);
+    boost::system::error_code ignored;
     socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
     socket_.close(ignored);
-    watchTimer_.cancel();
     loginTimer_.cancel();
-    output_.clear();
+    queued_.clear();
+    inFlight_.clear();
+    outputBytes_ = 0;
+    decoder_ = base::frame::Decoder();
+    readBuffer_ = {};
+    account();
 }
 
-void GameConnection::watch()
+std::optional<DeadlineWheel::Clock::time_point> GameConnection::deadlineDue(Clock::time_point now)
 {
+    if (closed_) return std::nullopt;
     const auto& limits = context_.limits;
-    const auto shortest = std::min(limits.handshakeTimeout, limits.idleTimeout);
-    const auto interval = std::clamp<std::chrono::milliseconds>(shortest / 4, std::chrono::milliseconds(10),
-                                                                std::chrono::milliseconds(1000));
-    watchTimer_.expires_after(interval);
-    watchTimer_.async_wait([self = shared_from_this()](const asio::error_code& error) {
-        if (error || self->closed_) return;
-        const auto quiet = Clock::now() - self->lastHeard_;
-        if (!self->helloSeen_ && quiet > self->context_.limits.handshakeTimeout) {
-            self->closeNow("no opening byte in time");
-            return;
-        }
-        if (quiet > self->context_.limits.idleTimeout) {
-            self->closeNow("silent too long");
-            return;
-        }
-        self->watch();
-    });
-}
-
-void GameConnection::readHello()
-{
-    asio::async_read(socket_, asio::buffer(readBuffer_.data(), 1),
-                     [self = shared_from_this()](const asio::error_code& error, std::size_t) {
-                         if (error || self->closed_) {
-                             self->closeNow("");
-                             return;
-                         }
-                         if (self->readBuffer_[0] != kHelloByte) {
-                             self->closeNow("wrong opening byte");
-                             return;
-                         }
-                         self->helloSeen_ = true;
-                         self->lastHeard_ = Clock::now();
-                         self->readFrames();
-                     });
+    if (!helloSeen_ && now - accepted_ >= limits.handshakeTimeout) {
+        closeNow("no opening byte in time");
+        return std::nullopt;
+    }
+    if (now - lastHeard_ >= limits.idleTimeout) {
+        closeNow("silent too long");
+        return std::nullopt;
+    }
+    if (writing_ && now - writeStarted_ >= limits.idleTimeout) {
+        closeNow("does not read its answers");
+        return std::nullopt;
+    }
+    auto next = lastHeard_ + limits.idleTimeout;
+    if (!helloSeen_) next = std::min(next, accepted_ + limits.handshakeTimeout);
+    if (writing_) next = std::min(next, writeStarted_ + limits.idleTimeout);
+    return next;
 }
 
 void GameConnection::readFrames()
 {
     if (reading_ || closed_ || closing_) return;
     reading_ = true;
+    if (readBuffer_.empty()) readBuffer_.resize(kFirstReadSize);
     socket_.async_read_some(asio::buffer(readBuffer_),
-                            [self = shared_from_this()](const asio::error_code& error, std::size_t count) {
+                            [self = shared_from_this()](const boost::system::error_code& error, std::size_t count) {
                                 self->reading_ = false;
                                 if (error || self->closed_) {
                                     self->closeNow("");
                                     return;
                                 }
-                                self->lastHeard_ = Clock::now();
-                                self->decoder_.feed(self->readBuffer_.data(), count);
-                                self->pump();
+                                self->received(count);
                             });
+}
+
+void GameConnection::received(std::size_t count)
+{
+    lastHeard_ = Clock::now();
+    std::size_t used = 0;
+    if (!helloSeen_) {
+        if (readBuffer_[0] != kHelloByte) {
+            closeNow("wrong opening byte");
+            return;
+        }
+        helloSeen_ = true;
+        used = 1;
+    }
+    decoder_.feed(readBuffer_.data() + used, count - used);
+    if (count == readBuffer_.size() && readBuffer_.size() < kLargestReadSize)
+        readBuffer_.resize(std::min(readBuffer_.size() * 4, kLargestReadSize));
+    else if (decoder_.pending() == 0 && readBuffer_.size() > kFirstReadSize)
+        readBuffer_ = std::vector<unsigned char>(kFirstReadSize);
+    account();
+    pump();
+}
+
+void GameConnection::account()
+{
+    const std::size_t held = decoder_.held() + readBuffer_.capacity() + outputBytes_;
+    if (context_.buffers.update(buffered_, held) && !closed_) context_.overBudget();
 }
 
 void GameConnection::pump()
 {
     while (!busy_ && !closed_ && !closing_) {
+        // A client says who it is before it may send anything large.
+        decoder_.setMaxLength(player_.empty() ? context_.limits.maxFrameBeforeLogin : context_.limits.maxFrameLength);
         auto bytes = decoder_.next();
         if (!bytes) {
             if (decoder_.failed()) {
                 closeNow("frame refused (" + decoder_.refusal() + ")");
                 return;
             }
+            account();
             readFrames();
             return;
         }
@@ -253,30 +279,42 @@ void GameConnection::enqueue(Frame frame)
         closeNow("does not read its answers");
         return;
     }
-    output_.push_back(std::move(frame));
+    queued_.push_back(std::move(frame));
     write();
+    account();
 }
 
 void GameConnection::write()
 {
-    if (writing_ || closed_ || output_.empty()) return;
+    if (writing_ || closed_ || queued_.empty()) return;
     writing_ = true;
-    asio::async_write(socket_, asio::buffer(*output_.front()),
-                      [self = shared_from_this()](const asio::error_code& error, std::size_t) {
-                          self->writing_ = false;
-                          if (self->closed_) return;
-                          if (error) {
-                              self->closeNow("");
-                              return;
-                          }
-                          self->outputBytes_ -= self->output_.front()->size();
-                          self->output_.pop_front();
-                          if (!self->output_.empty()) {
-                              self->write();
-                          } else if (self->closing_) {
-                              self->closeNow("");
-                          }
-                      });
+    writeStarted_ = Clock::now();
+    inFlight_.swap(queued_);
+    const auto written = [self = shared_from_this()](const boost::system::error_code& error, std::size_t) {
+        self->writing_ = false;
+        if (self->closed_) return;
+        if (error) {
+            self->closeNow("");
+            return;
+        }
+        for (const auto& frame : self->inFlight_) self->outputBytes_ -= frame->size();
+        if (self->inFlight_.capacity() > kKeptQueueCapacity) std::vector<Frame>().swap(self->inFlight_);
+        else self->inFlight_.clear();
+        self->account();
+        if (!self->queued_.empty()) {
+            self->write();
+        } else if (self->closing_) {
+            self->closeNow("");
+        }
+    };
+    if (inFlight_.size() == 1) {
+        asio::async_write(socket_, asio::buffer(*inFlight_.front()), written);
+        return;
+    }
+    std::vector<asio::const_buffer> buffers;
+    buffers.reserve(inFlight_.size());
+    for (const auto& frame : inFlight_) buffers.push_back(asio::buffer(*frame));
+    asio::async_write(socket_, buffers, written);
 }
 
 template <class Result>
@@ -335,7 +373,7 @@ void GameConnection::checkTicketAfter(std::chrono::milliseconds delay, int32_t i
     if (delay.count() > 0)
         context_.log("game: login from " + address_ + " waits " + std::to_string(delay.count()) + " ms");
     loginTimer_.expires_after(delay);
-    loginTimer_.async_wait([self = shared_from_this(), index, name, ticket](const asio::error_code& error) {
+    loginTimer_.async_wait([self = shared_from_this(), index, name, ticket](const boost::system::error_code& error) {
         if (error || self->closed_) return;
         if (!isValidPlayerName(name) || ticket.empty()) {
             self->finishLogin(index, name, false);

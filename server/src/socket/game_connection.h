@@ -1,20 +1,22 @@
 #pragma once
-// One game client's connection: the opening byte, then frames in, answers out. Everything a
-// connection does runs on its own strand, so its state needs no lock; other threads reach it
-// only through send, kick and close, which post to that strand. Frames are handled one at a
+// One game client's connection: the opening byte, then frames in, answers out. A connection
+// lives on one I/O thread from accept to close (the thread of its socket's io_context), so its
+// state needs no lock and a frame is read, handled and answered there; other threads reach it
+// only through send, kick and close, which post to that thread. Frames are handled one at a
 // time and in order: while one waits for storage, the next is not read.
-#include <asio.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "net/deadline_wheel.h"
 #include "net/frame_codec.h"
 #include "socket/socket_server.h"
 #include "socket/token_bucket.h"
@@ -25,7 +27,11 @@ class Data;
 
 namespace server {
 
+namespace asio = boost::asio;
+
 class AddressRateLimit;
+class BufferBudget;
+class ConnectionAdmission;
 class LoginGuard;
 class SessionRegistry;
 class StorageWorkers;
@@ -39,14 +45,19 @@ struct ConnectionContext {
     LoginGuard& loginGuard;
     AddressRateLimit& facebookLogins;
     SessionRegistry& sessions;
+    BufferBudget& buffers;
+    ConnectionAdmission& admission;
     std::function<void(const std::string&)> log;
+    // Called by a connection that found the buffer budget exceeded.
+    std::function<void()> overBudget;
     // Tells the other server processes that player logged in here at loginUs (wall-clock microseconds).
     std::function<void(const std::string& player, std::int64_t loginUs)> announceLogin;
 };
 
-class GameConnection : public std::enable_shared_from_this<GameConnection> {
+class GameConnection : public std::enable_shared_from_this<GameConnection>, public DeadlineWheel::Watched {
 public:
-    GameConnection(asio::ip::tcp::socket socket, ConnectionContext& context);
+    // wheel: the deadlines of the socket's I/O thread.
+    GameConnection(asio::ip::tcp::socket socket, ConnectionContext& context, DeadlineWheel& wheel);
 
     void start();
     // Any thread.
@@ -56,18 +67,25 @@ public:
     void close(const std::string& reason);
     // Any thread: when the player logged in on this line (wall-clock microseconds), 0 before.
     std::int64_t loggedInAt() const { return loggedInAt_; }
+    // Any thread: the bytes this connection holds for an unfinished frame and unsent answers.
+    std::size_t buffered() const { return buffered_.load(std::memory_order_relaxed); }
+    // Any thread: true the first time only, so a connection is closed for the budget once.
+    bool markShed() { return !shed_.exchange(true); }
+
+    std::optional<DeadlineWheel::Clock::time_point> deadlineDue(DeadlineWheel::Clock::time_point now) override;
 
 private:
     using Clock = std::chrono::steady_clock;
 
-    void readHello();
     void readFrames();
+    void received(std::size_t count);
     void pump();
+    // Tells the process-wide budget what this connection now holds.
+    void account();
     void handle(int32_t index, int32_t command, base::Data& payload);
     void answer(int32_t index, int32_t command, const base::Data& payload);
     void enqueue(Frame frame);
     void write();
-    void watch();
     void closeNow(const std::string& reason);
 
     void ping(int32_t index);
@@ -89,16 +107,23 @@ private:
 
     asio::ip::tcp::socket socket_;
     ConnectionContext& context_;
+    DeadlineWheel& wheel_;
     std::string address_;
     std::string player_;
     base::frame::Decoder decoder_;
     TokenBucket bucket_;
-    std::array<unsigned char, 4096> readBuffer_{};
-    std::deque<Frame> output_;
+    // Small while the client pings, larger while it streams a big frame, small again after.
+    std::vector<unsigned char> readBuffer_;
+    // Answers waiting for the write in flight, and the ones it is writing.
+    std::vector<Frame> queued_;
+    std::vector<Frame> inFlight_;
     std::size_t outputBytes_ = 0;
-    asio::steady_timer watchTimer_;
+    std::atomic<std::size_t> buffered_{0};
+    std::atomic<bool> shed_{false};
     asio::steady_timer loginTimer_;
+    Clock::time_point accepted_;
     Clock::time_point lastHeard_;
+    Clock::time_point writeStarted_;
     std::atomic<std::int64_t> loggedInAt_{0};
     bool helloSeen_ = false;
     bool reading_ = false;

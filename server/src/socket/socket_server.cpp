@@ -1,20 +1,28 @@
 #include "socket/socket_server.h"
 
-#include <asio.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <future>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <thread>
 
 #include "app/log_text.h"
 #include "app/server_log.h"
+#include "net/deadline_wheel.h"
+#include "net/io_pool.h"
 #include "socket/address_rate_limit.h"
+#include "socket/buffer_budget.h"
+#include "socket/connection_admission.h"
 #include "socket/game_connection.h"
 #include "socket/login_guard.h"
+#include "socket/once_a_second.h"
 #include "socket/session_registry.h"
 #include "socket/storage_workers.h"
 #include "storage/database.h"
@@ -38,64 +46,109 @@ std::string randomProcessId()
     return std::to_string(random()) + std::to_string(random());
 }
 
+// Descriptors kept back from the game port for the database, the data files and the web side.
+constexpr std::size_t kReservedDescriptors = 256;
+
+std::size_t connectionCap(std::size_t asked)
+{
+    if (asked > 0) return asked;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 100000;
+    const std::size_t descriptors = std::size_t(limit.rlim_cur);
+    return std::max<std::size_t>(
+        descriptors > 2 * kReservedDescriptors ? descriptors - kReservedDescriptors : descriptors / 2, 1);
+}
+
+// Deadlines are seen at most a quarter of the shortest one late.
+std::chrono::milliseconds deadlineTick(const SocketServerLimits& limits)
+{
+    const auto shortest = std::min(limits.handshakeTimeout, limits.idleTimeout);
+    return std::clamp<std::chrono::milliseconds>(shortest / 4, std::chrono::milliseconds(10),
+                                                 std::chrono::milliseconds(1000));
+}
+
+// Connections taken from the backlog in one go before the acceptor waits again.
+constexpr int kAcceptsPerWake = 64;
+constexpr auto kFirstAcceptPause = std::chrono::milliseconds(10);
+constexpr auto kLongestAcceptPause = std::chrono::milliseconds(1000);
+
+bool outOfDescriptors(const boost::system::error_code& error)
+{
+    return error == boost::asio::error::no_descriptors || error == boost::system::errc::too_many_files_open_in_system ||
+        error == boost::asio::error::no_buffer_space || error == boost::asio::error::no_memory;
+}
+
 }  // namespace
 
 class SocketServer::Impl {
 public:
-    Impl(GameServicesFactory services, SocketServerLimits limits, std::function<void(const std::string&)> lines)
-        : limits_(limits),
-          lines_(std::move(lines)),
-          services_(std::move(services)),
-          loginGuard_(LoginGuard::Limits{limits.freeLoginFailures, limits.firstLoginDelay, limits.maxLoginDelay,
-                                         std::chrono::minutes(10)}),
-          facebookLogins_(limits.facebookLoginsPerMinute),
-          processId_(randomProcessId())
+    Impl(GameServicesFactory services, SocketServerLimits limits, std::function<void(const std::string&)> lines,
+         IoPool* pool)
+            : ownPool_(pool ? nullptr : std::make_unique<IoPool>(threadsFor(limits.ioThreads, 8))),
+              pool_(pool ? *pool : *ownPool_), limits_(limits), lines_(std::move(lines)),
+              services_(std::move(services)),
+              loginGuard_(LoginGuard::Limits{limits.freeLoginFailures, limits.firstLoginDelay, limits.maxLoginDelay,
+                                             std::chrono::minutes(10)}),
+              facebookLogins_(limits.facebookLoginsPerMinute),
+              admission_(connectionCap(limits.maxConnections), limits.maxConnectionsPerAddress),
+              buffers_(limits.bufferBudget), processId_(randomProcessId())
     {
+        for (std::size_t lane = 0; lane < pool_.size(); ++lane)
+            wheels_.push_back(std::make_unique<DeadlineWheel>(pool_.at(lane), deadlineTick(limits_)));
+        acceptor_.emplace(pool_.at(0));
+        acceptPause_.emplace(pool_.at(0));
     }
 
     bool start(const std::string& host, int port, std::string& error, std::unique_ptr<Database> notifications)
     {
-        asio::error_code failure;
+        boost::system::error_code failure;
         const auto address = asio::ip::make_address(host, failure);
         if (failure) {
             error = "not an address: " + host;
             return false;
         }
         const asio::ip::tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
-        acceptor_.open(endpoint.protocol(), failure);
-        if (!failure) acceptor_.set_option(asio::socket_base::reuse_address(true), failure);
-        if (!failure) acceptor_.bind(endpoint, failure);
-        if (!failure) acceptor_.listen(asio::socket_base::max_listen_connections, failure);
+        auto& acceptor = *acceptor_;
+        acceptor.open(endpoint.protocol(), failure);
+        if (!failure) acceptor.set_option(asio::socket_base::reuse_address(true), failure);
+        if (!failure) acceptor.bind(endpoint, failure);
+        // The kernel trims the backlog to its own cap; asking for more lets an operator's larger
+        // somaxconn take effect.
+        if (!failure) acceptor.listen(65535, failure);
+        if (!failure) acceptor.non_blocking(true, failure);
         if (failure) {
             error = "cannot listen on " + host + ":" + std::to_string(port) + ": " + failure.message();
             return false;
         }
-        port_ = acceptor_.local_endpoint().port();
+        port_ = acceptor.local_endpoint().port();
         storage_ = std::make_unique<StorageWorkers>(services_, threadsFor(limits_.storageThreads, 4));
         context_ = std::make_unique<ConnectionContext>(ConnectionContext{
-            limits_, *storage_, loginGuard_, facebookLogins_, sessions_, [this](const std::string& line) { log(line); },
+            limits_, *storage_, loginGuard_, facebookLogins_, sessions_, buffers_, admission_,
+            [this](const std::string& line) { log(line); }, [this] { shed(); },
             [this](const std::string& player, std::int64_t loginUs) { announceLogin(player, loginUs); }});
         if (notifications) startNotifications(std::move(notifications));
-        accept();
-        for (int i = threadsFor(limits_.ioThreads, 8); i > 0; --i) ioThreads_.emplace_back([this] { io_.run(); });
+        asio::post(pool_.at(0), [this] { accept(); });
+        pool_.start();
         return true;
     }
 
     void stop()
     {
         if (stopped_.exchange(true)) return;
-        // The acceptor is not safe across threads: it is closed on its own strand.
-        asio::post(acceptor_.get_executor(), [this] {
-            asio::error_code ignored;
-            acceptor_.close(ignored);
+        // The acceptor first, so that every connection there will be is in the registry.
+        onEveryLane([this](std::size_t lane) {
+            if (lane > 0) return;
+            boost::system::error_code ignored;
+            acceptor_->close(ignored);
+            acceptPause_->cancel();
         });
         for (const auto& connection : sessions_.all()) connection->close("");
         if (storage_) storage_->stop();
         stopNotifications();
-        work_.reset();
-        io_.stop();
-        for (auto& thread : ioThreads_) thread.join();
-        ioThreads_.clear();
+        // Behind every close and every storage answer posted above, so that on a pool that runs
+        // on, nothing of this server's is left to run.
+        onEveryLane([this](std::size_t lane) { wheels_[lane]->clear(); });
+        if (ownPool_) ownPool_->stop();
         sessions_.clear();
     }
 
@@ -103,20 +156,116 @@ public:
     std::size_t onlineCount() const { return sessions_.loggedInCount(); }
 
 private:
+    // On the first I/O thread. Each connection goes to the next thread in turn and stays there.
     void accept()
     {
-        acceptor_.async_accept(asio::make_strand(io_), [this](const asio::error_code& error, asio::ip::tcp::socket socket) {
-            if (error) {
-                if (!acceptor_.is_open()) return;
-                // Out of descriptors or a connection gone before it was taken: keep serving the rest.
-                log("game: accept failed: " + error.message());
-            } else {
-                auto connection = std::make_shared<GameConnection>(std::move(socket), *context_);
-                sessions_.add(connection);
-                connection->start();
-            }
+        const std::size_t lane = nextLane();
+        acceptor_->async_accept(pool_.at(lane),
+                                [this, lane](const boost::system::error_code& error, asio::ip::tcp::socket socket) {
+                                    if (error) {
+                                        acceptFailed(error);
+                                        return;
+                                    }
+                                    acceptPauseLength_ = std::chrono::milliseconds(0);
+                                    admit(std::move(socket), lane);
+                                    // A burst waits in the backlog: take what is there before waiting again.
+                                    for (int taken = 1; taken < kAcceptsPerWake; ++taken) {
+                                        const std::size_t next = nextLane();
+                                        boost::system::error_code failure;
+                                        asio::ip::tcp::socket more = acceptor_->accept(pool_.at(next), failure);
+                                        if (failure == asio::error::would_block || failure == asio::error::try_again)
+                                            break;
+                                        if (failure) {
+                                            acceptFailed(failure);
+                                            return;
+                                        }
+                                        admit(std::move(more), next);
+                                    }
+                                    accept();
+                                });
+    }
+
+    std::size_t nextLane() { return turn_++ % pool_.size(); }
+
+    // Runs job on every I/O thread with its lane number and waits until all are done; on the
+    // calling thread when the threads do not run.
+    void onEveryLane(const std::function<void(std::size_t)>& job)
+    {
+        if (!pool_.running()) {
+            for (std::size_t lane = 0; lane < pool_.size(); ++lane) job(lane);
+            return;
+        }
+        std::vector<std::future<void>> done;
+        for (std::size_t lane = 0; lane < pool_.size(); ++lane) {
+            auto finished = std::make_shared<std::promise<void>>();
+            done.push_back(finished->get_future());
+            asio::post(pool_.at(lane), [&job, lane, finished] {
+                job(lane);
+                finished->set_value();
+            });
+        }
+        for (auto& lane : done) lane.wait();
+    }
+
+    void acceptFailed(const boost::system::error_code& error)
+    {
+        if (!acceptor_->is_open()) return;
+        if (!outOfDescriptors(error)) {
+            // A connection gone before it was taken: nothing to wait for.
+            if (acceptWarning_.due()) log("game: accept failed: " + error.message() + acceptWarning_.suppressed());
             accept();
+            return;
+        }
+        // Trying again at once would spin: wait, longer each time, until descriptors come back.
+        acceptPauseLength_ = std::clamp(acceptPauseLength_ * 2, std::chrono::milliseconds(kFirstAcceptPause),
+                                        std::chrono::milliseconds(kLongestAcceptPause));
+        if (acceptWarning_.due())
+            log("game: accepting paused for " + std::to_string(acceptPauseLength_.count()) + " ms: " + error.message() +
+                acceptWarning_.suppressed());
+        acceptPause_->expires_after(acceptPauseLength_);
+        acceptPause_->async_wait([this](const boost::system::error_code& cancelled) {
+            if (!cancelled && acceptor_->is_open()) accept();
         });
+    }
+
+    void admit(asio::ip::tcp::socket socket, std::size_t lane)
+    {
+        boost::system::error_code error;
+        const auto peer = socket.remote_endpoint(error);
+        if (error) return; // gone already
+        const std::string address = peer.address().to_string();
+        const auto verdict = admission_.admit(address);
+        if (verdict != ConnectionAdmission::Verdict::Admitted) {
+            const bool full = verdict == ConnectionAdmission::Verdict::ServerFull;
+            if (refusalWarning_.due())
+                log("game: refused " + address + ": " +
+                    (full ? "the server is full (" + std::to_string(admission_.open()) + " open)"
+                          : std::string("too many connections from that address")) +
+                    refusalWarning_.suppressed());
+            socket.close(error);
+            return;
+        }
+        auto connection = std::make_shared<GameConnection>(std::move(socket), *context_, *wheels_[lane]);
+        sessions_.add(connection);
+        connection->start();
+    }
+
+    // Closes the connections holding the most until what is left fits the budget again.
+    void shed()
+    {
+        if (!buffers_.beginShedding()) return;
+        auto connections = sessions_.all();
+        std::sort(connections.begin(), connections.end(),
+                  [](const auto& a, const auto& b) { return a->buffered() > b->buffered(); });
+        std::size_t freed = 0;
+        for (const auto& connection : connections) {
+            if (buffers_.used() <= buffers_.limit() + freed || connection->buffered() == 0) break;
+            if (!connection->markShed()) continue;
+            freed += connection->buffered();
+            connection->close("over the buffer budget (" + std::to_string(connection->buffered() / 1024) +
+                              " KiB held)");
+        }
+        buffers_.endShedding();
     }
 
     void log(const std::string& line)
@@ -172,12 +321,18 @@ private:
         notifier_.join();
     }
 
+    std::unique_ptr<IoPool> ownPool_;
+    IoPool& pool_;
+    // One per I/O thread, on that thread's context.
+    std::vector<std::unique_ptr<DeadlineWheel>> wheels_;
     SocketServerLimits limits_;
     std::function<void(const std::string&)> lines_;
     std::mutex logLock_;
     GameServicesFactory services_;
     LoginGuard loginGuard_;
     AddressRateLimit facebookLogins_;
+    ConnectionAdmission admission_;
+    BufferBudget buffers_;
     SessionRegistry sessions_;
     std::string processId_;
     std::unique_ptr<StorageWorkers> storage_;
@@ -189,16 +344,18 @@ private:
     std::vector<std::string> outbox_;
     int port_ = 0;
     std::atomic<bool> stopped_{false};
-    std::vector<std::thread> ioThreads_;
-    // Last, so that handlers still queued (and the connections they hold) go first.
-    asio::io_context io_;
-    asio::executor_work_guard<asio::io_context::executor_type> work_ = asio::make_work_guard(io_);
-    asio::ip::tcp::acceptor acceptor_{asio::make_strand(io_)};
+    // These belong to the first I/O thread.
+    std::optional<asio::ip::tcp::acceptor> acceptor_;
+    std::optional<asio::steady_timer> acceptPause_;
+    std::chrono::milliseconds acceptPauseLength_{0};
+    OnceASecond acceptWarning_;
+    OnceASecond refusalWarning_;
+    std::size_t turn_ = 0;
 };
 
 SocketServer::SocketServer(GameServicesFactory services, SocketServerLimits limits,
-                           std::function<void(const std::string&)> lines)
-    : impl_(std::make_unique<Impl>(std::move(services), limits, std::move(lines)))
+                           std::function<void(const std::string&)> lines, IoPool* pool)
+        : impl_(std::make_unique<Impl>(std::move(services), limits, std::move(lines), pool))
 {
 }
 
@@ -216,12 +373,15 @@ void SocketServer::stop() { impl_->stop(); }
 
 std::size_t SocketServer::onlineCount() const { return impl_->onlineCount(); }
 
-void raiseOpenFileLimit()
+std::size_t raiseOpenFileLimit()
 {
     rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
-    limit.rlim_cur = limit.rlim_max;
-    ::setrlimit(RLIMIT_NOFILE, &limit);
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    return std::size_t(limit.rlim_cur);
 }
 
 }  // namespace server

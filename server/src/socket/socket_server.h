@@ -1,8 +1,9 @@
 #pragma once
 // The game server's framed TCP service: the game's long-lived socket connection (opening byte
 // 12, then frames of net/frame_codec.h) with ping, login, data between players, tunnelled
-// "/varn/" requests, score records and the player's files. Connections are served by a few
-// threads on asynchronous I/O, never a thread each; storage goes to StorageWorkers.
+// "/varn/" requests, score records and the player's files. Connections are served by the
+// threads of an IoPool, each connection on one of them from accept to close, never a thread
+// each; storage goes to StorageWorkers.
 //
 // A second login of the same player pushes command 15 to the older connection and closes it;
 // given a notification Database, the same happens across every server process that shares it.
@@ -27,25 +28,40 @@ struct SocketServerLimits {
     // Frames per second per connection, and the burst allowed above that.
     double messagesPerSecond = 100;
     double messageBurst = 200;
+    // Frames before a login: the login itself, the version check, a Facebook login through
+    // the tunnel. Nobody who has not said who it is may make the server hold more.
+    std::int32_t maxFrameBeforeLogin = 4096;
     // Answers a slow reader has not taken yet; past this it is cut off rather than buffered.
     std::size_t maxPendingOutput = 32 * 1024 * 1024;
+    // What every connection holds together for unfinished frames and unsent answers; past it
+    // the heaviest connections are closed first.
+    std::size_t bufferBudget = std::size_t(256) * 1024 * 1024;
+    // Connections open at once (0: by the process's descriptor limit, less a reserve for the
+    // database, the files and the other services), and from one address.
+    std::size_t maxConnections = 0;
+    std::size_t maxConnectionsPerAddress = 256;
     // Bad logins from one address: free ones, then the first delay, doubling up to the cap.
     int freeLoginFailures = 3;
     std::chrono::milliseconds firstLoginDelay{500};
     std::chrono::milliseconds maxLoginDelay{10000};
     // Tunnelled Facebook logins one address may make a minute.
     int facebookLoginsPerMinute = 60;
-    // Threads for the connections and for storage; 0 sizes them by the machine's cores.
+    // Threads for the connections (when no IoPool is handed in) and for storage; 0 sizes them
+    // by the machine's cores.
     int ioThreads = 0;
     int storageThreads = 0;
 };
 
+class IoPool;
+
 class SocketServer {
 public:
     // lines receives the server's log lines (never a ticket, a token or a file's bytes);
-    // without it they go to standard error.
+    // without it they go to standard error. pool: the I/O threads to serve on, shared with
+    // other services; it must be stopped before the server is destroyed. Without one the
+    // server runs its own.
     SocketServer(GameServicesFactory services, SocketServerLimits limits = {},
-                 std::function<void(const std::string&)> lines = nullptr);
+                 std::function<void(const std::string&)> lines = nullptr, IoPool* pool = nullptr);
     ~SocketServer();
     SocketServer(const SocketServer&) = delete;
     SocketServer& operator=(const SocketServer&) = delete;
@@ -69,6 +85,7 @@ private:
 };
 
 // Raises the process's open-file limit to its hard limit: every connection is a descriptor.
-void raiseOpenFileLimit();
+// The limit it then has.
+std::size_t raiseOpenFileLimit();
 
 }  // namespace server

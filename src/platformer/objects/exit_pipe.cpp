@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "controller/game_controler.h"
+#include "controller/game_controller.h"
 #include "core/utilities.h"
 #include "net/my_char.h"
 #include "platformer/level_session.h"
@@ -105,8 +105,8 @@ void ExitPipe::failDown(LevelSession* session)
     session->increasePause();
     session_ = session;
     state_ = kArrived;
-    GameControler* controler = GameControler::sharedGameControler();
-    const bool loggedIn = controler && !controler->getMyChar()->getId().empty();
+    GameController* controller = GameController::getInstance();
+    const bool loggedIn = controller && !controller->getMyChar()->getId().empty();
     if (loggedIn && mode_ == LevelSession::kModeOnline && round_ >= 1) {
         processSubmitToServer();
         return;
@@ -116,13 +116,13 @@ void ExitPipe::failDown(LevelSession* session)
 
 void ExitPipe::processSubmitToServer()
 {
-    GameControler* controler = GameControler::sharedGameControler();
-    MyChar* player = controler->getMyChar();
+    GameController* controller = GameController::getInstance();
+    MyChar* player = controller->getMyChar();
     const long timePlay = static_cast<long>(session_->frameCounter.getValue() / 60);
     const std::string url = SubmitScore::scoreRequestUrl(player->getId(), player->getFb_Id(), player->getUsername(),
-                                                         round_, controler->getServerTime(), timePlay);
+                                                         round_, controller->getServerTime(), timePlay);
     const int round = round_;
-    controler->httpRequest(
+    controller->httpRequest(
         this,
         [this, round](ObjHttpRequestResuft* result) {
             if (result->success && (result->responseBody == "1" || result->responseBody == " 1"))
@@ -131,7 +131,7 @@ void ExitPipe::processSubmitToServer()
         },
         url, "", "", true, true);
 
-    controler->sendDataToServer(kDataResponseSubmitScore, SubmitScore::scoreRecord(*player, round_, timePlay).get());
+    controller->sendDataToServer(kDataResponseSubmitScore, SubmitScore::scoreRecord(*player, round_, timePlay).get());
 }
 
 void ExitPipe::goToNextRound()

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "controller/game_controler.h"
+#include "controller/game_controller.h"
 #include "core/game_settings.h"
 #include "core/utilities.h"
 #include "data/data.h"
@@ -12,7 +12,7 @@
 #include "net/url_escape.h"
 #include "platformer/level_session.h"
 #include "services/facebook_login.h"
-#include "ui/dod_irura.h"
+#include "ui/dialog_frame.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ SubmitScore::~SubmitScore()
         login_->stopAllActions();
     }
     if (waiting_) {
-        if (GameControler* controler = GameControler::sharedGameControler()) controler->decreaseLoading();
+        if (GameController* controller = GameController::getInstance()) controller->decreaseLoading();
     }
 }
 
@@ -50,10 +50,11 @@ bool SubmitScore::initWith(LevelSession* session, const std::string& codeText)
     if (json_is_string(round)) round_ = Utilities::atoi(json_string_value(round));
     if (code) json_decref(code);
 
-    auto dialog = engine::makeRef<DodIrura>();
+    auto dialog = engine::makeRef<DialogFrame>();
     dialog->initWith();
-    dialog->setTile("SYNC SCORE")
-        ->createBt("SYNC", BT_CENTER, BT_COLOR_BLUE, [this](DodIrura*) { checkLogin(); }, 0)
+    dialog->setTitle("SYNC SCORE")
+        ->createBt(
+            "SYNC", BT_CENTER, BT_COLOR_BLUE, [this](DialogFrame*) { checkLogin(); }, 0)
         ->createLineRed()
         ->createTouch()
         ->setText("Sync your score!", 0.38f, 22);
@@ -66,15 +67,15 @@ bool SubmitScore::initWith(LevelSession* session, const std::string& codeText)
 
 void SubmitScore::checkLogin()
 {
-    GameControler* controler = GameControler::sharedGameControler();
-    if (controler->isLogin()) {
+    GameController* controller = GameController::getInstance();
+    if (controller->isLogin()) {
         startWaiting();
-        controler->forcePing();
+        controller->forcePing();
         return;
     }
     // A second press while a login runs would start a second one beside it.
     if (login_) return;
-    controler->increaseLoading();
+    controller->increaseLoading();
     login_ = engine::makeRef<FBLogin>();
     addChild(login_);
     login_->initWith();
@@ -86,7 +87,7 @@ void SubmitScore::onLoginFinished(FBLogin* login, bool succeeded)
 {
     login->removeFromParent();
     login_.reset();
-    GameControler::sharedGameControler()->decreaseLoading();
+    GameController::getInstance()->decreaseLoading();
     // The first ping answer of the new login says the session is ready for the score.
     if (succeeded) startWaiting();
 }
@@ -95,13 +96,13 @@ void SubmitScore::startWaiting()
 {
     if (waiting_) return;
     waiting_ = true;
-    GameControler::sharedGameControler()->increaseLoading();
+    GameController::getInstance()->increaseLoading();
 }
 
 void SubmitScore::stopWaiting()
 {
     waiting_ = false;
-    GameControler::sharedGameControler()->decreaseLoading();
+    GameController::getInstance()->decreaseLoading();
 }
 
 void SubmitScore::performListener(const TNOTIFICATION& kind, engine::Ref*)
@@ -137,21 +138,22 @@ engine::RefPtr<base::Data> SubmitScore::scoreRecord(const MyChar& player, int ro
 
 void SubmitScore::processSubmitToServer()
 {
-    GameControler* controler = GameControler::sharedGameControler();
-    MyChar* player = controler->getMyChar();
+    GameController* controller = GameController::getInstance();
+    MyChar* player = controller->getMyChar();
     if (player->getId().empty() && player->getFb_Id().empty()) {
         unPauseAndGoToNextRound();
         return;
     }
     const long timePlay = static_cast<long>(session_->frameCounter.getValue() / 60);
     const std::string url = scoreRequestUrl(player->getId(), player->getFb_Id(), player->getUsername(), round_,
-                                            controler->getServerTime(), timePlay);
-    controler->httpRequest(this,
-                           [this](ObjHttpRequestResuft*) {
-                               GameControler::sharedGameControler()->pushLog("Synchronized server");
-                               unPauseAndGoToNextRound();
-                           },
-                           url, "", "", true, true);
+                                            controller->getServerTime(), timePlay);
+    controller->httpRequest(
+        this,
+        [this](ObjHttpRequestResuft*) {
+            GameController::getInstance()->pushLog("Synchronized server");
+            unPauseAndGoToNextRound();
+        },
+        url, "", "", true, true);
 }
 
 void SubmitScore::unPauseAndGoToNextRound()

@@ -12,7 +12,7 @@
 namespace base {
 class Data;
 }
-class DodIrura;
+class DialogFrame;
 class LevelSession;
 class FBLogin;
 class MyChar;
@@ -40,7 +40,7 @@ public:
 
     int getRound() const { return round_; }
     bool isWaiting() const { return waiting_; }
-    DodIrura* getDialog() const { return dialog_; }
+    DialogFrame* getDialog() const { return dialog_; }
     FBLogin* getLogin() const { return login_.get(); }
 
     std::string targetMap;
@@ -55,6 +55,6 @@ private:
     LevelSession* session_ = nullptr;
     int round_ = -1;
     bool waiting_ = false;
-    DodIrura* dialog_ = nullptr;
+    DialogFrame* dialog_ = nullptr;
     engine::RefPtr<FBLogin> login_;
 };

@@ -15,8 +15,8 @@
 #include "platformer/objects/event_trigger.h"
 #include "platformer/objects/exit_pipe.h"
 #include "services/facebook_login.h"
-#include "ui/dod_irura.h"
-#include "ui/vez_ivured_ui.h"
+#include "ui/dialog_frame.h"
+#include "ui/picture_button.h"
 
 namespace {
 
@@ -44,9 +44,9 @@ protected:
         engine::setLogSink([this](const std::string& line) { logLines.push_back(line); });
         // Every test starts on a fresh engine, so each loads the atlas it draws from.
         ASSERT_TRUE(ResourceMapEditor::loadLevelSpriteFrameCache());
-        controler = GameControler::create();
-        scene_->addChild(controler);
-        GameControler::setGameControler(controler.get());
+        controller = GameController::create();
+        scene_->addChild(controller);
+        GameController::setInstance(controller.get());
         installDoubles();
         player()->setUsername("Anna Berg");
         player()->setId("g42");
@@ -54,15 +54,15 @@ protected:
     }
     void TearDown() override
     {
-        removeDoubles(controler.get());
-        GameControler::setGameControler(nullptr);
-        controler->removeFromParent();
+        removeDoubles(controller.get());
+        GameController::setInstance(nullptr);
+        controller->removeFromParent();
         engine::setLogSink(nullptr);
         SessionTest::TearDown();
-        controler.reset();
+        controller.reset();
     }
 
-    MyChar* player() const { return controler->getMyChar(); }
+    MyChar* player() const { return controller->getMyChar(); }
 
     // Opens the level and steps until its event has put up the box.
     SubmitScore* openAndTrigger(const std::string& linkMap = "",
@@ -84,7 +84,7 @@ protected:
     }
     void pressSync(SubmitScore* submit)
     {
-        VezIvuredUI* button = submit->getDialog()->getButtons().at(0);
+        PictureButton* button = submit->getDialog()->getButtons().at(0);
         const engine::Size size = button->getContentSize();
         const engine::Vec2 p = button->convertToWorldSpace(engine::Vec2(size.width * 0.5f, size.height * 0.5f));
         auto* input = engine::Director::getInstance().getEventDispatcher();
@@ -103,7 +103,7 @@ protected:
         return std::string(kBaseUrl) + "/varn/create_score_drimo.php?" + query;
     }
 
-    engine::RefPtr<GameControler> controler;
+    engine::RefPtr<GameController> controller;
     LevelSession* session = nullptr;
     std::vector<std::string> logLines;
 };
@@ -127,18 +127,18 @@ TEST_F(SubmitScoreTest, EventPutsUpTheSyncBoxAndHoldsTheLevel)
 
 TEST_F(SubmitScoreTest, LoggedInPlayerSubmitsOnTheNextPingThenGoesToTheTargetMap)
 {
-    controler->setUserRegister("g42");
+    controller->setUserRegister("g42");
     SubmitScore* submit = openAndTrigger("next");
     ASSERT_NE(submit, nullptr);
     session->frameCounter = 125;
     pressSync(submit);
     EXPECT_TRUE(submit->isWaiting());
-    EXPECT_EQ(controler->getCountLoading(), 1) << "the busy indicator shows until the ping answer";
+    EXPECT_EQ(controller->getCountLoading(), 1) << "the busy indicator shows until the ping answer";
     EXPECT_TRUE(tunnel.empty());
     postPing();
     EXPECT_FALSE(submit->isWaiting());
     ASSERT_EQ(tunnel.size(), 1u);
-    const std::string time = std::to_string(controler->getServerTime());
+    const std::string time = std::to_string(controller->getServerTime());
     EXPECT_EQ(tunnel[0].url, scoreUrl("player_id=g42&fb_id=100200300&player_name=Anna_Berg&round=7&time_create=" +
                                       time + "&time_play=2"));
     EXPECT_EQ(tunnel[0].body, "");
@@ -146,7 +146,7 @@ TEST_F(SubmitScoreTest, LoggedInPlayerSubmitsOnTheNextPingThenGoesToTheTargetMap
     EXPECT_EQ(tunnel.size(), 1u) << "one ping answer, one submission";
     answerTunnel(0, false, "");
     EXPECT_TRUE(logged("Synchronized server")) << "said whatever the server answered";
-    EXPECT_EQ(controler->getCountLoading(), 0);
+    EXPECT_EQ(controller->getCountLoading(), 0);
     // The old session, box and all, is gone once the target map has taken over.
     ASSERT_TRUE(stepUntil([&] { return !replaced_.empty(); }, 10)) << "the level goes on to the target map";
     EXPECT_EQ(replaced_[0].first, session);
@@ -157,7 +157,7 @@ TEST_F(SubmitScoreTest, LoggedInPlayerSubmitsOnTheNextPingThenGoesToTheTargetMap
 
 TEST_F(SubmitScoreTest, WithoutALinkMapTheLevelGoesOnWhereTheHeroIs)
 {
-    controler->setUserRegister("g42");
+    controller->setUserRegister("g42");
     SubmitScore* submit = openAndTrigger();
     ASSERT_NE(submit, nullptr);
     session->getRightMarker()->setVisible(false);
@@ -176,7 +176,7 @@ TEST_F(SubmitScoreTest, WithoutALinkMapTheLevelGoesOnWhereTheHeroIs)
 
 TEST_F(SubmitScoreTest, NoPlayerIdsMeansNoRequestAndTheBoxCloses)
 {
-    controler->setUserRegister("g42");
+    controller->setUserRegister("g42");
     player()->setId("");
     player()->setFb_Id("");
     SubmitScore* submit = openAndTrigger();
@@ -187,7 +187,7 @@ TEST_F(SubmitScoreTest, NoPlayerIdsMeansNoRequestAndTheBoxCloses)
     EXPECT_EQ(submitOf(session), nullptr);
     EXPECT_EQ(session->getPauseCount(), 0);
     EXPECT_FALSE(logged("Synchronized server"));
-    EXPECT_EQ(controler->getCountLoading(), 0);
+    EXPECT_EQ(controller->getCountLoading(), 0);
 }
 
 TEST_F(SubmitScoreTest, FailedFacebookLoginLeavesTheBoxUpToTryAgain)
@@ -197,11 +197,11 @@ TEST_F(SubmitScoreTest, FailedFacebookLoginLeavesTheBoxUpToTryAgain)
     pressSync(submit);
     ASSERT_NE(submit->getLogin(), nullptr);
     EXPECT_EQ(submit->getLogin()->getParent(), submit);
-    EXPECT_EQ(controler->getCountLoading(), 1);
+    EXPECT_EQ(controller->getCountLoading(), 1);
     ASSERT_TRUE(facebook->answerLogin(2, "cancelled"));
     step(2);
     EXPECT_EQ(submit->getLogin(), nullptr);
-    EXPECT_EQ(controler->getCountLoading(), 0);
+    EXPECT_EQ(controller->getCountLoading(), 0);
     EXPECT_EQ(submitOf(session), submit);
     EXPECT_EQ(session->getPauseCount(), 1);
     EXPECT_FALSE(submit->isWaiting());
@@ -227,7 +227,7 @@ TEST_F(SubmitScoreTest, FacebookLoginThenTheFirstPingOfTheNewLoginSubmits)
     postLogin(LOGIN_DATA_LOADED);
     step(2);
     EXPECT_TRUE(submit->isWaiting());
-    EXPECT_EQ(controler->getCountLoading(), 1);
+    EXPECT_EQ(controller->getCountLoading(), 1);
     postPing();
     ASSERT_EQ(tunnel.size(), 2u);
     EXPECT_NE(tunnel[1].url.find("player_id=g42&fb_id=100200300&player_name=Anna_Berg&round=7&"), std::string::npos)
@@ -236,14 +236,14 @@ TEST_F(SubmitScoreTest, FacebookLoginThenTheFirstPingOfTheNewLoginSubmits)
 
 TEST_F(SubmitScoreTest, BoxGoneWhileWaitingGivesBackTheBusyIndicator)
 {
-    controler->setUserRegister("g42");
+    controller->setUserRegister("g42");
     SubmitScore* submit = openAndTrigger();
     ASSERT_NE(submit, nullptr);
     pressSync(submit);
     pressSync(submit);
-    EXPECT_EQ(controler->getCountLoading(), 1);
+    EXPECT_EQ(controller->getCountLoading(), 1);
     submit->removeFromParent();
-    EXPECT_EQ(controler->getCountLoading(), 0);
+    EXPECT_EQ(controller->getCountLoading(), 0);
 }
 
 TEST_F(SubmitScoreTest, SyncPointShowsASpinningMarkerInASquareBox)
@@ -327,25 +327,25 @@ protected:
     }
     size_t bannerCount() const
     {
-        return controler->getNotificationNode()->getChildrenCount() + controler->getPendingNotificationCount();
+        return controller->getNotificationNode()->getChildrenCount() + controller->getPendingNotificationCount();
     }
 };
 
 TEST_F(ExitSubmissionTest, OnlineExitSendsTheTimeAndANewRecordShowsTheBanner)
 {
-    controler->setUserRegister("g42");
+    controller->setUserRegister("g42");
     playToTheExit(LevelSession::kModeOnline);
     ASSERT_EQ(tunnel.size(), 1u);
     const long seconds = static_cast<long>(session->frameCounter.getValue() / 60);
-    EXPECT_EQ(tunnel[0].url, scoreUrl("player_id=g42&fb_id=100200300&player_name=Anna_Berg&round=4&time_create=" +
-                                      std::to_string(controler->getServerTime()) +
-                                      "&time_play=" + std::to_string(seconds)));
+    EXPECT_EQ(tunnel[0].url,
+              scoreUrl("player_id=g42&fb_id=100200300&player_name=Anna_Berg&round=4&time_create=" +
+                       std::to_string(controller->getServerTime()) + "&time_play=" + std::to_string(seconds)));
     EXPECT_TRUE(replaced_.empty()) << "the next map waits for the answer";
-    EXPECT_EQ(controler->getCountLoading(), 1);
+    EXPECT_EQ(controller->getCountLoading(), 1);
     const size_t banners = bannerCount();
     answerTunnel(0, true, " 1");
     EXPECT_EQ(bannerCount(), banners + 1) << "a new record";
-    EXPECT_EQ(controler->getCountLoading(), 0);
+    EXPECT_EQ(controller->getCountLoading(), 0);
     ASSERT_TRUE(stepUntil([&] { return !replaced_.empty(); }, 10)) << "then the next map";
 }
 
@@ -359,7 +359,7 @@ class ExitAnswerTest : public ExitSubmissionTest, public ::testing::WithParamInt
 
 TEST_P(ExitAnswerTest, NoRecordNoBannerButTheNextMapAllTheSame)
 {
-    controler->setUserRegister("g42");
+    controller->setUserRegister("g42");
     playToTheExit(LevelSession::kModeOnline);
     ASSERT_EQ(tunnel.size(), 1u);
     const size_t banners = bannerCount();
@@ -385,7 +385,7 @@ class ExitWithoutSubmissionTest : public ExitSubmissionTest,
 
 TEST_P(ExitWithoutSubmissionTest, GoesStraightOn)
 {
-    controler->setUserRegister("g42");
+    controller->setUserRegister("g42");
     player()->setId(GetParam().playerId);
     playToTheExit(GetParam().mode, GetParam().round);
     EXPECT_TRUE(tunnel.empty());

@@ -38,20 +38,20 @@ public:
     int32_t value = 0;
 };
 
-// Spelling kept: every screen and level object reaches the controller as GameControler. The
+// Spelling kept: every screen and level object reaches the controller as GameController. The
 // layers built before it reach it as their GameHub (net/game_hub.h).
-class GameControler : public engine::Node,
-                      public base::MinaSocketDelegate,
-                      public NotificationListener,
-                      public GameHub {
+class GameController : public engine::Node,
+                       public base::MinaSocketDelegate,
+                       public NotificationListener,
+                       public GameHub {
 public:
-    static engine::RefPtr<GameControler> create();
-    GameControler();
-    ~GameControler() override;
+    static engine::RefPtr<GameController> create();
+    GameController();
+    ~GameController() override;
     bool init() override;
 
-    static void setGameControler(GameControler* controler);
-    static GameControler* sharedGameControler();
+    static void setInstance(GameController* controller);
+    static GameController* getInstance();
 
     engine::Node* getUINode() const override { return uiNode_; }
     engine::Node* getHubNode() const { return hubNode_; }

@@ -1,4 +1,4 @@
-#include "ui/vez_ivured.h"
+#include "ui/button.h"
 
 #include "core/sound_effect_helper.h"
 #include "engine/actions/actions_instant.h"
@@ -22,7 +22,7 @@ bool isFirstFinger(const engine::Touch* touch)
 
 } // namespace
 
-void VezIvured::setTouchEnable(bool enable)
+void Button::setTouchEnable(bool enable)
 {
     // A cleanup (removal from the parent) unregisters the listener; enabling again brings it back.
     if (enable && (!listener_ || !listener_->isRegistered())) {
@@ -39,7 +39,7 @@ void VezIvured::setTouchEnable(bool enable)
     listener_->setEnabled(enable);
 }
 
-bool VezIvured::isTouchInside(engine::Touch* touch)
+bool Button::isTouchInside(engine::Touch* touch)
 {
     const engine::Vec2 p = convertToNodeSpace(touch->getLocation());
     const engine::Size& size = getContentSize();
@@ -56,7 +56,7 @@ bool VezIvured::isTouchInside(engine::Touch* touch)
     return area.containsPoint(p);
 }
 
-bool VezIvured::onTouchBegan(engine::Touch* touch, engine::Event*)
+bool Button::onTouchBegan(engine::Touch* touch, engine::Event*)
 {
     if (!isVisibleWithAncestors(this) || touch_ || !isFirstFinger(touch)) return false;
     if (!isTouchInside(touch)) return false;
@@ -65,7 +65,7 @@ bool VezIvured::onTouchBegan(engine::Touch* touch, engine::Event*)
     return true;
 }
 
-void VezIvured::onTouchMoved(engine::Touch* touch, engine::Event* event)
+void Button::onTouchMoved(engine::Touch* touch, engine::Event* event)
 {
     if (touch != touch_.get()) return;
     if (pressed_ && cancelOnDrag) {
@@ -88,7 +88,7 @@ void VezIvured::onTouchMoved(engine::Touch* touch, engine::Event* event)
     if (pressed_ && event) event->stopPropagation();
 }
 
-void VezIvured::onTouchEnded(engine::Touch* touch, engine::Event*)
+void Button::onTouchEnded(engine::Touch* touch, engine::Event*)
 {
     if (!pressed_ || touch != touch_.get()) return;
     endTouchIn();
@@ -99,16 +99,16 @@ void VezIvured::onTouchEnded(engine::Touch* touch, engine::Event*)
     }
 }
 
-void VezIvured::onTouchCancelled(engine::Touch* touch, engine::Event*)
+void Button::onTouchCancelled(engine::Touch* touch, engine::Event*)
 {
     if (!pressed_ || touch != touch_.get()) return;
     endTouchIn();
     releaseTouch();
 }
 
-void VezIvured::releaseTouch() { touch_.reset(); }
+void Button::releaseTouch() { touch_.reset(); }
 
-void VezIvured::beginTouchIn()
+void Button::beginTouchIn()
 {
     pressed_ = true;
     inside_ = true;
@@ -117,46 +117,46 @@ void VezIvured::beginTouchIn()
     if (callbackTouchIn) callbackTouchIn(this);
 }
 
-void VezIvured::moveInSight()
+void Button::moveInSight()
 {
     longPressTime_ = 0;
     if (callbackMoveInSight) callbackMoveInSight(this);
 }
 
-void VezIvured::moveOutSight()
+void Button::moveOutSight()
 {
     if (callbackMoveOutSight) callbackMoveOutSight(this);
 }
 
-void VezIvured::endTouchIn()
+void Button::endTouchIn()
 {
     pressed_ = false;
     inside_ = false;
     if (callbackTouchOut) callbackTouchOut(this);
 }
 
-void VezIvured::processClick()
+void Button::processClick()
 {
-    if (delegate) delegate->avaClick(this);
+    if (delegate) delegate->buttonClicked(this);
     if (callbackClick) {
         callbackClick(this);
         SoundEffectHelper::shareSoundEffectHelper()->playbutton_click();
     }
 }
 
-void VezIvured::processLongClick()
+void Button::processLongClick()
 {
-    if (delegate) delegate->avaLongClick(this);
+    if (delegate) delegate->buttonLongPressed(this);
 }
 
-bool VezIvured::dropHoldAndCheckLast()
+bool Button::dropHoldAndCheckLast()
 {
     const bool last = getReferenceCount() == 1;
     release();
     return last;
 }
 
-void VezIvured::updateTouch(float dt)
+void Button::updateTouch(float dt)
 {
     if (!pressed_) unschedule(kUpdateTouchKey);
     if (clickPending_) {
@@ -177,7 +177,7 @@ void VezIvured::updateTouch(float dt)
     }
 }
 
-void VezIvured::dismiss()
+void Button::dismiss()
 {
     if (!inVisit_) {
         removeFromParent();
@@ -188,7 +188,7 @@ void VezIvured::dismiss()
     runAction(engine::CallFunc::create([this] { removeFromParent(); }));
 }
 
-void VezIvured::visit(engine::Renderer& renderer, const engine::AffineTransform& parentToWorld)
+void Button::visit(engine::Renderer& renderer, const engine::AffineTransform& parentToWorld)
 {
     if (dismissed_) return;
     inVisit_ = true;

@@ -10,18 +10,18 @@
 #include "engine/input/touch.h"
 #include "engine/scene/node.h"
 
-class VezIvured;
+class Button;
 
-class VezIvured_Delegate {
+class ButtonDelegate {
 public:
-    virtual ~VezIvured_Delegate() = default;
-    virtual void avaClick(VezIvured*) {}
-    virtual void avaLongClick(VezIvured*) {}
+    virtual ~ButtonDelegate() = default;
+    virtual void buttonClicked(Button*) {}
+    virtual void buttonLongPressed(Button*) {}
 };
 
-class VezIvured : public engine::Node {
+class Button : public engine::Node {
 public:
-    using Callback = std::function<void(VezIvured*)>;
+    using Callback = std::function<void(Button*)>;
 
     // Squared distance, in points, a finger may travel from where it went down before a press
     // with cancelOnDrag gives way (about 12.2 points).
@@ -55,7 +55,7 @@ public:
     bool swallowTouches = true;
     bool cancelOnDrag = false;
     float marginTop = 20, marginRight = 20, marginLeft = 20, marginBottom = 20;
-    VezIvured_Delegate* delegate = nullptr;
+    ButtonDelegate* delegate = nullptr;
     Callback callbackClick;
     Callback callbackTouchIn;
     Callback callbackMoveInSight;

@@ -1,20 +1,20 @@
 #pragma once
-// The buttons of menus, dialogs and the level screen: the touch logic of VezIvured with a look.
+// The buttons of menus, dialogs and the level screen: the touch logic of Button with a look.
 // A background shrinks slightly while pressed and a glow fades in with it, or a pressed picture
 // replaces the normal one; captions go on top, optionally with a countdown that presses the
 // button when it runs out. Each constructor operation refuses a button that already has a
 // background, and all of them switch touch on.
 #include <string>
 
-#include "ui/vez_ivured.h"
+#include "ui/button.h"
 
 namespace engine {
 class Label;
 }
 
-class VezIvuredUI : public VezIvured {
+class PictureButton : public Button {
 public:
-    static engine::RefPtr<VezIvuredUI> create() { return engine::makeRef<VezIvuredUI>(); }
+    static engine::RefPtr<PictureButton> create() { return engine::makeRef<PictureButton>(); }
 
     // The pressed node sits below the normal one and replaces it while pressed.
     bool initWithTwoPath(engine::Node* normal, engine::Node* pressed);

@@ -6,11 +6,11 @@
 // dialog is built as one chain:
 //
 //     CaptureScreen::create([](engine::Texture2D* screen) {
-//         auto dialog = engine::makeRef<DodIrura>();
+//         auto dialog = engine::makeRef<DialogFrame>();
 //         dialog->initWith();
-//         dialog->setTile("LOAD DATA")->setCenterDirectorAddBack(screen, true)->setText(text, 0.38f, 22)
-//             ->createBt("OK", BT_CENTER, BT_COLOR_GREEN, [](DodIrura* d) { d->removeFromParent(); }, 0);
-//         GameControler::sharedGameControler()->getUINode()->addChild(dialog);
+//         dialog->setTitle("LOAD DATA")->setCenterDirectorAddBack(screen, true)->setText(text, 0.38f, 22)
+//             ->createBt("OK", BT_CENTER, BT_COLOR_GREEN, [](DialogFrame* d) { d->removeFromParent(); }, 0);
+//         GameController::getInstance()->getUINode()->addChild(dialog);
 //     });
 #include <functional>
 #include <string>
@@ -23,40 +23,39 @@
 namespace engine {
 class Label;
 }
-class VezIvuredUI;
+class PictureButton;
 
 enum BT_TYPE : int32_t { BT_LEFT = 1, BT_RIGHT = 2, BT_CENTER = 3 };
 // Passed along by callers; the dialog buttons all look the same.
 enum BT_COLOR : int32_t { BT_COLOR_RED = 1, BT_COLOR_GREEN = 2, BT_COLOR_BLUE = 3 };
 
-class DodIrura : public engine::Node {
+class DialogFrame : public engine::Node {
 public:
-    using Callback = std::function<void(DodIrura*)>;
+    using Callback = std::function<void(DialogFrame*)>;
 
-    ~DodIrura() override;
+    ~DialogFrame() override;
 
     bool initWith();
-    // Spelling kept (it sets the title): every dialog of the game is built with it.
-    DodIrura* setTile(const std::string& title);
-    DodIrura* setText(const std::string& text, float yFactor, float fontSize);
-    DodIrura* createLineRed() { return this; }
+    DialogFrame* setTitle(const std::string& title);
+    DialogFrame* setText(const std::string& text, float yFactor, float fontSize);
+    DialogFrame* createLineRed() { return this; }
     // The first left or centre button is the dialog's answer to a back key ("NO", "OK"); a
     // dialog without one closes if a tap outside would close it, otherwise it stays up and only
     // keeps the key from the screen below.
     // autoClickSeconds >= 1 puts a countdown in the caption; the button presses itself at 0.
-    DodIrura* createBt(const std::string& text, BT_TYPE type, BT_COLOR color, Callback callback,
-                       int32_t autoClickSeconds);
-    DodIrura* setCenter();
+    DialogFrame* createBt(const std::string& text, BT_TYPE type, BT_COLOR color, Callback callback,
+                          int32_t autoClickSeconds);
+    DialogFrame* setCenter();
     // Centres the frame, puts the blurred screen behind it, hides the rest of the UI layer and,
     // with blockTouches, swallows every touch that nothing above the frame claims.
-    DodIrura* setCenterDirectorAddBack(engine::Texture2D* screen, bool blockTouches);
-    DodIrura* createTouch();
+    DialogFrame* setCenterDirectorAddBack(engine::Texture2D* screen, bool blockTouches);
+    DialogFrame* createTouch();
     // As createTouch; a tap that starts outside the panel also closes it.
-    DodIrura* createTouchTouchOutToRemove();
+    DialogFrame* createTouchTouchOutToRemove();
 
     engine::Label* getTitleLabel() const { return title_; }
     engine::Label* getTextLabel() const { return text_; }
-    const std::vector<VezIvuredUI*>& getButtons() const { return buttons_; }
+    const std::vector<PictureButton*>& getButtons() const { return buttons_; }
     size_t getHiddenNodeCount() const { return hiddenNodes_ ? hiddenNodes_->size() : 0; }
 
 private:
@@ -69,6 +68,6 @@ private:
     bool closesOnTapOutside_ = false;
     engine::Label* title_ = nullptr;
     engine::Label* text_ = nullptr;
-    std::vector<VezIvuredUI*> buttons_;
-    VezIvuredUI* backButton_ = nullptr;
+    std::vector<PictureButton*> buttons_;
+    PictureButton* backButton_ = nullptr;
 };

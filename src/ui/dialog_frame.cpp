@@ -1,4 +1,4 @@
-#include "ui/dod_irura.h"
+#include "ui/dialog_frame.h"
 
 #include "core/string_in_game.h"
 #include "engine/actions/actions_instant.h"
@@ -9,8 +9,8 @@
 #include "net/game_hub.h"
 #include "ui/back_key.h"
 #include "ui/node_visibility.h"
+#include "ui/picture_button.h"
 #include "ui/sprite_blur.h"
-#include "ui/vez_ivured_ui.h"
 
 namespace {
 
@@ -34,14 +34,14 @@ engine::RefPtr<engine::Label> wrappedLabel(const std::string& text, float fontSi
 
 } // namespace
 
-DodIrura::~DodIrura()
+DialogFrame::~DialogFrame()
 {
     if (!hiddenNodes_) return;
     for (auto& node : *hiddenNodes_) node->setVisible(true);
     hiddenNodes_.reset();
 }
 
-bool DodIrura::initWith()
+bool DialogFrame::initWith()
 {
     auto background = engine::Sprite::create(kBackground);
     setContentSize(background->getContentSize());
@@ -52,7 +52,7 @@ bool DodIrura::initWith()
     return true;
 }
 
-void DodIrura::pressBackButton()
+void DialogFrame::pressBackButton()
 {
     if (!backButton_ || !backButton_->callbackClick) {
         if (closesOnTapOutside_) removeFromParent();
@@ -63,7 +63,7 @@ void DodIrura::pressBackButton()
     click(backButton_);
 }
 
-DodIrura* DodIrura::setTile(const std::string& title)
+DialogFrame* DialogFrame::setTitle(const std::string& title)
 {
     if (title_) {
         title_->setString(tr(title));
@@ -77,7 +77,7 @@ DodIrura* DodIrura::setTile(const std::string& title)
     return this;
 }
 
-DodIrura* DodIrura::setText(const std::string& text, float yFactor, float fontSize)
+DialogFrame* DialogFrame::setText(const std::string& text, float yFactor, float fontSize)
 {
     if (text_) {
         text_->setString(tr(text));
@@ -91,10 +91,10 @@ DodIrura* DodIrura::setText(const std::string& text, float yFactor, float fontSi
     return this;
 }
 
-DodIrura* DodIrura::createBt(const std::string& text, BT_TYPE type, BT_COLOR, Callback callback,
-                             int32_t autoClickSeconds)
+DialogFrame* DialogFrame::createBt(const std::string& text, BT_TYPE type, BT_COLOR, Callback callback,
+                                   int32_t autoClickSeconds)
 {
-    auto button = VezIvuredUI::create();
+    auto button = PictureButton::create();
     button->initWithTwoPath(kButtonNormal, kButtonPressed);
     button->setAnchorPoint({0.5f, 0.5f});
     float x = getContentSize().width * 0.5f;
@@ -111,7 +111,7 @@ DodIrura* DodIrura::createBt(const std::string& text, BT_TYPE type, BT_COLOR, Ca
     } else {
         button->addTextAndClickAffterTime(text, autoClickSeconds, 23, engine::Color3B{185, 185, 185}, 2);
     }
-    button->callbackClick = [this, callback = std::move(callback)](VezIvured*) {
+    button->callbackClick = [this, callback = std::move(callback)](Button*) {
         if (callback) callback(this);
     };
     addChild(button);
@@ -120,20 +120,19 @@ DodIrura* DodIrura::createBt(const std::string& text, BT_TYPE type, BT_COLOR, Ca
     return this;
 }
 
-DodIrura* DodIrura::setCenter()
+DialogFrame* DialogFrame::setCenter()
 {
     const engine::Size visible = engine::Director::getInstance().getVisibleSize();
     setPosition(visible.width * 0.5f, visible.height * 0.5f);
     return this;
 }
 
-DodIrura* DodIrura::setCenterDirectorAddBack(engine::Texture2D* screen, bool blockTouches)
+DialogFrame* DialogFrame::setCenterDirectorAddBack(engine::Texture2D* screen, bool blockTouches)
 {
     setCenter();
     const engine::Size visible = engine::Director::getInstance().getVisibleSize();
     if (screen) {
-        auto backdrop =
-            SpriteBlur::createSpriteStatic(screen, kBackdropReduction, kBackdropRadius, kBackdropSamples);
+        auto backdrop = SpriteBlur::createSpriteStatic(screen, kBackdropReduction, kBackdropRadius, kBackdropSamples);
         if (backdrop) {
             backdrop->setPosition(getContentSize().width * 0.5f, getContentSize().height * 0.5f);
             backdrop->setScale(visible.width / backdrop->getContentSize().width,
@@ -142,8 +141,8 @@ DodIrura* DodIrura::setCenterDirectorAddBack(engine::Texture2D* screen, bool blo
         }
     }
     if (!hiddenNodes_) hiddenNodes_ = std::make_unique<std::vector<engine::RefPtr<engine::Node>>>();
-    if (GameHub* controler = GameHub::sharedGameHub()) {
-        for (engine::Node* child : controler->getUINode()->getChildren()) {
+    if (GameHub* controller = GameHub::sharedGameHub()) {
+        for (engine::Node* child : controller->getUINode()->getChildren()) {
             if (child == this || !child->isVisible()) continue;
             hiddenNodes_->push_back(engine::RefPtr<engine::Node>::share(child));
             child->setVisible(false);
@@ -153,7 +152,7 @@ DodIrura* DodIrura::setCenterDirectorAddBack(engine::Texture2D* screen, bool blo
     return this;
 }
 
-void DodIrura::makeListener(bool closeOnTapOutside)
+void DialogFrame::makeListener(bool closeOnTapOutside)
 {
     if (listener_) return;
     closesOnTapOutside_ = closeOnTapOutside;
@@ -177,13 +176,13 @@ void DodIrura::makeListener(bool closeOnTapOutside)
     engine::Director::getInstance().getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_, this);
 }
 
-DodIrura* DodIrura::createTouch()
+DialogFrame* DialogFrame::createTouch()
 {
     makeListener(false);
     return this;
 }
 
-DodIrura* DodIrura::createTouchTouchOutToRemove()
+DialogFrame* DialogFrame::createTouchTouchOutToRemove()
 {
     makeListener(true);
     return this;

@@ -1,14 +1,14 @@
 // The touch button: its hit area, clicks, fingers, drags, long presses, countdown captions and
 // looks.
-#include "ui/vez_ivured.h"
+#include "ui/button.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/input/event_listener.h"
-#include "engine/text/label.h"
 #include "engine/render/render_backend.h"
+#include "engine/text/label.h"
+#include "ui/picture_button.h"
 #include "ui_test_support.h"
-#include "ui/vez_ivured_ui.h"
 
 namespace {
 
@@ -28,19 +28,19 @@ protected:
         scene->addChild(screen);
         button = make(100, 40);
         button->setPosition(200, 200);
-        button->callbackClick = [this](VezIvured*) { ++clicks; };
+        button->callbackClick = [this](Button*) { ++clicks; };
         screen->addChild(button);
     }
-    static engine::RefPtr<VezIvuredUI> make(float w, float h)
+    static engine::RefPtr<PictureButton> make(float w, float h)
     {
-        auto b = VezIvuredUI::create();
+        auto b = PictureButton::create();
         b->initWithTwoPath(box(w, h).get(), box(w, h).get());
         return b;
     }
 
     const engine::Vec2 centre{250, 220};
     engine::RefPtr<engine::Node> screen;
-    engine::RefPtr<VezIvuredUI> button;
+    engine::RefPtr<PictureButton> button;
     int clicks = 0;
 };
 
@@ -92,9 +92,9 @@ TEST_F(ButtonTest, ClickArrivesOnTheNextFrameWithItsSound)
 
 TEST_F(ButtonTest, AButtonWithoutClickCallbackIsSilentButItsDelegateHears)
 {
-    struct Delegate : VezIvured_Delegate {
+    struct Delegate : ButtonDelegate {
         int clicks = 0;
-        void avaClick(VezIvured*) override { ++clicks; }
+        void buttonClicked(Button*) override { ++clicks; }
     } delegate;
     button->callbackClick = nullptr;
     button->delegate = &delegate;
@@ -106,12 +106,12 @@ TEST_F(ButtonTest, AButtonWithoutClickCallbackIsSilentButItsDelegateHears)
 
 TEST_F(ButtonTest, AClickThatRemovesItsWholeScreenEndsTheUpdate)
 {
-    struct Delegate : VezIvured_Delegate {
+    struct Delegate : ButtonDelegate {
         int longClicks = 0;
-        void avaLongClick(VezIvured*) override { ++longClicks; }
+        void buttonLongPressed(Button*) override { ++longClicks; }
     } delegate;
     button->delegate = &delegate;
-    button->callbackClick = [this](VezIvured*) {
+    button->callbackClick = [this](Button*) {
         ++clicks;
         screen->removeFromParent();
         screen.reset();
@@ -153,8 +153,8 @@ TEST_F(ButtonTest, OnlyTheFirstFingerPresses)
 TEST_F(ButtonTest, SlidingOffAndBackDecidesTheClick)
 {
     std::vector<std::string> seen;
-    button->callbackMoveOutSight = [&](VezIvured*) { seen.push_back("out"); };
-    button->callbackMoveInSight = [&](VezIvured*) { seen.push_back("in"); };
+    button->callbackMoveOutSight = [&](Button*) { seen.push_back("out"); };
+    button->callbackMoveInSight = [&](Button*) { seen.push_back("in"); };
     const struct {
         const char* name;
         std::vector<engine::Vec2> path;
@@ -231,9 +231,9 @@ TEST_F(ButtonTest, CancelledTouchGivesNoClick)
 
 TEST_F(ButtonTest, LongPressFiresOncePerEntryAndOnlyForTheDelegate)
 {
-    struct Delegate : VezIvured_Delegate {
+    struct Delegate : ButtonDelegate {
         int longClicks = 0;
-        void avaLongClick(VezIvured*) override { ++longClicks; }
+        void buttonLongPressed(Button*) override { ++longClicks; }
     } delegate;
     button->delegate = &delegate;
     down(0, centre);
@@ -274,7 +274,7 @@ TEST_F(ButtonTest, CountdownCaptionCountsAndPressesItself)
 
 TEST_F(ButtonTest, DismissWhileDrawingWaitsForTheDrawToFinish)
 {
-    struct Dismissing : VezIvuredUI {
+    struct Dismissing : PictureButton {
         int draws = 0;
         void beforeVisit() override
         {
@@ -302,7 +302,7 @@ TEST_F(ButtonTest, LooksFollowThePress)
 {
     auto normal = box(80, 30);
     auto pressed = box(80, 30);
-    auto swap = VezIvuredUI::create();
+    auto swap = PictureButton::create();
     ASSERT_TRUE(swap->initWithTwoPath(normal.get(), pressed.get()));
     EXPECT_FALSE(swap->initWithTwoPath2(box(5, 5).get(), box(5, 5).get())) << "a second constructor changes nothing";
     EXPECT_EQ(swap->getBackGround(), normal.get());
@@ -348,7 +348,7 @@ TEST_F(ButtonTest, CaptionsSitOnWhatScalesAndDropBelowTheMiddle)
     EXPECT_EQ(onButton->getColor(), (engine::Color3B{255, 200, 0}));
     EXPECT_EQ(onButton->getOutlineSize(), 0);
 
-    auto shrinking = VezIvuredUI::create();
+    auto shrinking = PictureButton::create();
     shrinking->initWithTwoPath2(box(120, 50).get(), box(120, 50).get());
     shrinking->swapOnPress = false;
     engine::Label* onBackground = shrinking->addText("OK", 24, engine::Color3B::WHITE, 2);

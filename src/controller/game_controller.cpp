@@ -1,4 +1,4 @@
-#include "controller/game_controler.h"
+#include "controller/game_controller.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -21,7 +21,7 @@
 
 namespace {
 
-GameControler* sharedInstance = nullptr;
+GameController* sharedInstance = nullptr;
 
 constexpr size_t kNoticeBufferSize = 102400;
 constexpr const char* kNoticeFont = "fonts/myriadprobold.ttf";
@@ -49,11 +49,11 @@ engine::RefPtr<engine::Label> makeNoticeLabel(const std::string& text)
 
 } // namespace
 
-engine::RefPtr<GameControler> GameControler::create() { return engine::createWith<GameControler>(); }
+engine::RefPtr<GameController> GameController::create() { return engine::createWith<GameController>(); }
 
-GameControler::GameControler() = default;
+GameController::GameController() = default;
 
-bool GameControler::init()
+bool GameController::init()
 {
     const engine::Size visible = engine::Director::getInstance().getVisibleSize();
     setContentSize(visible);
@@ -79,7 +79,7 @@ bool GameControler::init()
     return true;
 }
 
-engine::Node* GameControler::makeLayer()
+engine::Node* GameController::makeLayer()
 {
     auto layer = engine::Node::create();
     layer->setContentSize(getContentSize());
@@ -87,7 +87,7 @@ engine::Node* GameControler::makeLayer()
     return layer.get();
 }
 
-GameControler::~GameControler()
+GameController::~GameController()
 {
     logOut();
     HttpRequestManager::shareHttpRequestManager()->setSocketSender(nullptr);
@@ -99,22 +99,22 @@ GameControler::~GameControler()
     }
 }
 
-void GameControler::setGameControler(GameControler* controler)
+void GameController::setInstance(GameController* controller)
 {
-    sharedInstance = controler;
-    GameHub::setGameHub(controler);
+    sharedInstance = controller;
+    GameHub::setGameHub(controller);
 }
 
-GameControler* GameControler::sharedGameControler() { return sharedInstance; }
+GameController* GameController::getInstance() { return sharedInstance; }
 
-void GameControler::increaseLoading()
+void GameController::increaseLoading()
 {
     ++countLoading_;
     engine::log("increaseLoading_countLoading = %d", countLoading_);
     needLayoutLoading();
 }
 
-void GameControler::decreaseLoading()
+void GameController::decreaseLoading()
 {
     --countLoading_;
     // Kept word for word: the log is read for this line when the busy indicator sticks.
@@ -122,7 +122,7 @@ void GameControler::decreaseLoading()
     needLayoutLoading();
 }
 
-void GameControler::needLayoutLoading()
+void GameController::needLayoutLoading()
 {
     if (countLoading_ < 0) {
         countLoading_ = 0;
@@ -142,7 +142,7 @@ void GameControler::needLayoutLoading()
     }
 }
 
-void GameControler::runOnNotificationNode(engine::Node* node, engine::Action* action)
+void GameController::runOnNotificationNode(engine::Node* node, engine::Action* action)
 {
     auto* finite = dynamic_cast<engine::FiniteTimeAction*>(action);
     engine::RefPtr<engine::FiniteTimeAction> then = engine::CallFunc::create([this] { checkRunOnNotification(); });
@@ -158,7 +158,7 @@ void GameControler::runOnNotificationNode(engine::Node* node, engine::Action* ac
     }
 }
 
-void GameControler::checkRunOnNotification()
+void GameController::checkRunOnNotification()
 {
     if (pendingNotifications_.empty()) return;
     engine::RefPtr<engine::Node> next = pendingNotifications_.front();
@@ -166,13 +166,13 @@ void GameControler::checkRunOnNotification()
     notificationNode_->addChild(next);
 }
 
-engine::Vec2 GameControler::noticePosition() const
+engine::Vec2 GameController::noticePosition() const
 {
     const engine::Size layer = notificationNode_->getContentSize();
     return {layer.width * 0.5f, layer.height - 30};
 }
 
-void GameControler::pushLogError(const char* format, ...)
+void GameController::pushLogError(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
@@ -196,7 +196,7 @@ void GameControler::pushLogError(const char* format, ...)
     runOnNotificationNode(label, action);
 }
 
-void GameControler::pushLog(const char* format, ...)
+void GameController::pushLog(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
@@ -229,7 +229,7 @@ void GameControler::pushLog(const char* format, ...)
     runOnNotificationNode(container, action);
 }
 
-void GameControler::onPingAnswer(int64_t serverTimeMs)
+void GameController::onPingAnswer(int64_t serverTimeMs)
 {
     timeServer_ = serverTimeMs;
     if (timeCurrent_ == -1) timeCurrent_ = serverTimeMs;
@@ -240,9 +240,9 @@ void GameControler::onPingAnswer(int64_t serverTimeMs)
     }
 }
 
-void GameControler::update(float) { calculatorTime(); }
+void GameController::update(float) { calculatorTime(); }
 
-void GameControler::calculatorTime()
+void GameController::calculatorTime()
 {
     if (dataUser_ == nullptr || socket_ == nullptr) return;
     if (timeCurrent_ == -1 || timeServer_ == -1) return;
@@ -257,7 +257,7 @@ void GameControler::calculatorTime()
     processTime();
 }
 
-void GameControler::processTime()
+void GameController::processTime()
 {
     if (!willSave_) return;
     willSave_ = false;
@@ -265,7 +265,7 @@ void GameControler::processTime()
     saveGameToServer();
 }
 
-void GameControler::loadGame(base::Dictionary* dictionary)
+void GameController::loadGame(base::Dictionary* dictionary)
 {
     // The times come from the server's copy of the player's file: one that cannot be a time is
     // dropped, so the clock arithmetic below never meets it.
@@ -280,57 +280,58 @@ void GameControler::loadGame(base::Dictionary* dictionary)
     }
 }
 
-void GameControler::saveGame(base::Dictionary* dictionary) const
+void GameController::saveGame(base::Dictionary* dictionary) const
 {
     dictionary->setLongLongForKey("t_c", timeCurrent_);
     dictionary->setLongLongForKey("t_s", timeServer_);
     dictionary->setLongLongForKey("t_tp", timePlayed_);
 }
 
-void GameControler::setDataUser(base::Dictionary* dictionary)
+void GameController::setDataUser(base::Dictionary* dictionary)
 {
     if (dictionary == dataUser_) return;
     delete dataUser_;
     dataUser_ = dictionary;
 }
 
-void GameControler::logOut()
+void GameController::logOut()
 {
     userRegister_ = std::string();
     clearSocket();
 }
 
-void GameControler::forcePing()
+void GameController::forcePing()
 {
     if (socket_ != nullptr) socket_->ping();
 }
 
-void GameControler::setGameDefine(GameDefine* define)
+void GameController::setGameDefine(GameDefine* define)
 {
     if (define == gameDefine_.get()) return;
     gameDefine_ = engine::RefPtr<GameDefine>::share(define);
 }
 
-void GameControler::setLuaLogic(engine::Ref* logic)
+void GameController::setLuaLogic(engine::Ref* logic)
 {
     if (logic == luaLogic_.get()) return;
     luaLogic_ = engine::RefPtr<engine::Ref>::share(logic);
 }
 
-void GameControler::httpRequest(engine::Node* node, HttpCallback callback, const std::string& url,
-                                const std::string& tag, const std::string& requestData, bool throughSocket, bool loading)
+void GameController::httpRequest(engine::Node* node, HttpCallback callback, const std::string& url,
+                                 const std::string& tag, const std::string& requestData, bool throughSocket,
+                                 bool loading)
 {
     HttpRequestManager::shareHttpRequestManager()->httpRequest(node, std::move(callback), url, tag, requestData,
                                                                throughSocket, loading);
 }
 
-void GameControler::setEnableAds(bool enable) { adsHelper_->setEnableAds(enable); }
+void GameController::setEnableAds(bool enable) { adsHelper_->setEnableAds(enable); }
 
-void GameControler::showAds() { adsHelper_->showAds(); }
+void GameController::showAds() { adsHelper_->showAds(); }
 
-void GameControler::hideAds() { adsHelper_->hideAds(); }
+void GameController::hideAds() { adsHelper_->hideAds(); }
 
-void GameControler::applicationWillEnterForeground()
+void GameController::applicationWillEnterForeground()
 {
     if (tickStamp_ != -1) tickStamp_ = Utilities::getCurrentMicroseconds();
     if (!versionChecking_ && isLogin()) {
@@ -342,7 +343,7 @@ void GameControler::applicationWillEnterForeground()
     SoundEffectHelper::shareSoundEffectHelper()->resumeBackgroundMusic();
 }
 
-void GameControler::versionCheckFinished()
+void GameController::versionCheckFinished()
 {
     versionChecking_ = false;
     NotificationManager::shareNotificationManager()->postNotification(NOTIFY_ENTER_FOREGROUND);

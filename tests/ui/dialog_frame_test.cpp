@@ -1,6 +1,6 @@
 // The dialog frame: its size and place, its buttons, the back key, modal taps, the screens it hides
 // and the backdrop.
-#include "ui/dod_irura.h"
+#include "ui/dialog_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -8,18 +8,18 @@
 #include "engine/input/event_listener.h"
 #include "engine/render/texture.h"
 #include "engine/text/label.h"
-#include "ui/vez_ivured_ui.h"
-#include "ui_controler_support.h"
+#include "ui/picture_button.h"
+#include "ui_controller_support.h"
 
 namespace {
 
-class DialogTest : public ui_support::ControlerTest {
+class DialogTest : public ui_support::ControllerTest {
 protected:
-    engine::RefPtr<DodIrura> makeDialog()
+    engine::RefPtr<DialogFrame> makeDialog()
     {
-        auto dialog = engine::makeRef<DodIrura>();
+        auto dialog = engine::makeRef<DialogFrame>();
         EXPECT_TRUE(dialog->initWith());
-        dialog->setTile("RUN ERROR")->setCenterDirectorAddBack(nullptr, true)->setText("Something broke", 0.38f, 22);
+        dialog->setTitle("RUN ERROR")->setCenterDirectorAddBack(nullptr, true)->setText("Something broke", 0.38f, 22);
         return dialog;
     }
     engine::RefPtr<engine::Node> addScreen()
@@ -28,7 +28,7 @@ protected:
         uiLayer()->addChild(screen);
         return screen;
     }
-    engine::Vec2 worldOf(DodIrura* dialog, engine::Vec2 local) { return dialog->convertToWorldSpace(local); }
+    engine::Vec2 worldOf(DialogFrame* dialog, engine::Vec2 local) { return dialog->convertToWorldSpace(local); }
 };
 
 TEST_F(DialogTest, BackKeyAnswersWithTheLeftOrCentreButtonAndStopsThere)
@@ -40,10 +40,8 @@ TEST_F(DialogTest, BackKeyAnswersWithTheLeftOrCentreButtonAndStopsThere)
         const char* answer; // null: no button answers
         bool closes;
     } cases[] = {
-        {"yes and no", {BT_RIGHT, BT_LEFT}, false, "left", true},
-        {"one button", {BT_CENTER}, false, "center", true},
-        {"only a right button", {BT_RIGHT}, false, nullptr, false},
-        {"no buttons", {}, false, nullptr, false},
+        {"yes and no", {BT_RIGHT, BT_LEFT}, false, "left", true},   {"one button", {BT_CENTER}, false, "center", true},
+        {"only a right button", {BT_RIGHT}, false, nullptr, false}, {"no buttons", {}, false, nullptr, false},
         {"a panel a tap outside closes", {}, true, nullptr, true},
     };
     for (const Case& c : cases) {
@@ -52,10 +50,10 @@ TEST_F(DialogTest, BackKeyAnswersWithTheLeftOrCentreButtonAndStopsThere)
         auto screenBack = engine::EventListenerKeyboard::create();
         screenBack->onKeyReleased = [&](engine::KeyCode, engine::Event*) { ++screenHeard; };
         input().addEventListenerWithSceneGraphPriority(screenBack, screen.get());
-        engine::RefPtr<DodIrura> dialog;
+        engine::RefPtr<DialogFrame> dialog;
         if (c.closesOnTapOutside) {
             // As the credits are built: no buttons, closed by a tap outside.
-            dialog = engine::makeRef<DodIrura>();
+            dialog = engine::makeRef<DialogFrame>();
             ASSERT_TRUE(dialog->initWith());
             dialog->setCenterDirectorAddBack(nullptr, false)->createTouchTouchOutToRemove();
         } else {
@@ -64,10 +62,13 @@ TEST_F(DialogTest, BackKeyAnswersWithTheLeftOrCentreButtonAndStopsThere)
         std::string answered;
         for (BT_TYPE type : c.buttons) {
             const char* name = type == BT_LEFT ? "left" : type == BT_RIGHT ? "right" : "center";
-            dialog->createBt(name, type, BT_COLOR_GREEN, [&answered, name](DodIrura* d) {
-                answered = name;
-                d->removeFromParent();
-            }, 0);
+            dialog->createBt(
+                name, type, BT_COLOR_GREEN,
+                [&answered, name](DialogFrame* d) {
+                    answered = name;
+                    d->removeFromParent();
+                },
+                0);
         }
         uiLayer()->addChild(dialog);
         input().handleKeyPressed(engine::KeyCode::KEY_ESCAPE);
@@ -92,10 +93,11 @@ TEST_F(DialogTest, AHiddenFrameLeavesTheBackKeyToTheScreenBelow)
         auto panel = engine::Node::create();
         uiLayer()->addChild(panel);
         // Not centred over the screen: that would hide the panel too, and the frame would keep it.
-        auto dialog = engine::makeRef<DodIrura>();
+        auto dialog = engine::makeRef<DialogFrame>();
         ASSERT_TRUE(dialog->initWith());
         bool answered = false;
-        dialog->createBt("left", BT_LEFT, BT_COLOR_GREEN, [&answered](DodIrura*) { answered = true; }, 0);
+        dialog->createBt(
+            "left", BT_LEFT, BT_COLOR_GREEN, [&answered](DialogFrame*) { answered = true; }, 0);
         panel->addChild(dialog);
         (hideTheFrameItself ? static_cast<engine::Node*>(dialog.get()) : panel.get())->setVisible(false);
         input().handleKeyPressed(engine::KeyCode::KEY_ESCAPE);
@@ -113,7 +115,7 @@ TEST_F(DialogTest, FrameTakesItsBackgroundSizeAndSitsInTheMiddle)
     EXPECT_GT(dialog->getContentSize().width, 440) << "the background picture is missing";
     EXPECT_EQ(dialog->getAnchorPoint(), engine::Vec2(0.5f, 0.5f));
     EXPECT_EQ(dialog->getPosition(), engine::Vec2(480, 320));
-    dialog->setTile("LOAD DATA");
+    dialog->setTitle("LOAD DATA");
     size_t labels = 0;
     for (engine::Node* child : dialog->getChildren())
         if (dynamic_cast<engine::Label*>(child)) ++labels;
@@ -140,7 +142,7 @@ TEST_F(DialogTest, ButtonsArePlacedByTypeAndKeepOutOfEachOther)
     for (const auto& row : table) dialog->createBt("OK", row.type, BT_COLOR_GREEN, nullptr, 0);
     ASSERT_EQ(dialog->getButtons().size(), 4u);
     for (size_t i = 0; i < 4; ++i) {
-        VezIvuredUI* button = dialog->getButtons()[i];
+        PictureButton* button = dialog->getButtons()[i];
         EXPECT_FLOAT_EQ(button->getPositionX(), table[i].x) << i;
         EXPECT_FLOAT_EQ(button->getPositionY(), 18) << i;
         EXPECT_EQ(button->marginLeft, table[i].marginLeft) << i;
@@ -183,22 +185,25 @@ TEST_F(DialogTest, HiddenUiComesBackWhenTheFrameGoesEvenIfItWasRemovedMeanwhile)
 
 TEST_F(DialogTest, AModalFrameSwallowsTapsMeantForWhatIsBelow)
 {
-    auto below = VezIvuredUI::create();
+    auto below = PictureButton::create();
     auto box = engine::Node::create();
     box->setContentSize(engine::Size(960, 640));
     below->initWithTwoPath(box.get(), nullptr);
     int belowClicks = 0;
-    below->callbackClick = [&](VezIvured*) { ++belowClicks; };
-    controler->getHubNode()->addChild(below, -1);
-    scene->reorderChild(controler, 0);
+    below->callbackClick = [&](Button*) { ++belowClicks; };
+    controller->getHubNode()->addChild(below, -1);
+    scene->reorderChild(controller, 0);
 
     int closed = 0;
     auto dialog = makeDialog();
-    dialog->createBt("OK", BT_CENTER, BT_COLOR_GREEN, [&](DodIrura* d) {
-        ++closed;
-        d->removeFromParent();
-    }, 0);
-    engine::RefPtr<DodIrura> keep = dialog;
+    dialog->createBt(
+        "OK", BT_CENTER, BT_COLOR_GREEN,
+        [&](DialogFrame* d) {
+            ++closed;
+            d->removeFromParent();
+        },
+        0);
+    engine::RefPtr<DialogFrame> keep = dialog;
     scene->addChild(dialog, 5);
     dialog.reset();
 
@@ -232,7 +237,7 @@ TEST_F(DialogTest, TapOutsideClosesOnlyWhenTheTouchBeganOutside)
         {"above the top edge", {50, 1000}, {50, 1000}, true},
     };
     for (const auto& row : table) {
-        auto dialog = engine::makeRef<DodIrura>();
+        auto dialog = engine::makeRef<DialogFrame>();
         dialog->initWith();
         dialog->setCenter()->createTouchTouchOutToRemove()->createTouch()->createTouchTouchOutToRemove();
         uiLayer()->addChild(dialog);
@@ -250,10 +255,13 @@ TEST_F(DialogTest, CountdownButtonPressesItselfLikeATapAndMayCloseTheDialog)
 {
     int pressed = 0;
     auto dialog = makeDialog();
-    dialog->createBt("Retry", BT_CENTER, BT_COLOR_GREEN, [&](DodIrura* d) {
-        ++pressed;
-        d->removeFromParent();
-    }, 5);
+    dialog->createBt(
+        "Retry", BT_CENTER, BT_COLOR_GREEN,
+        [&](DialogFrame* d) {
+            ++pressed;
+            d->removeFromParent();
+        },
+        5);
     uiLayer()->addChild(dialog);
     dialog.reset();
     steps(299);
@@ -271,7 +279,7 @@ TEST_F(DialogTest, CapturedScreenBecomesAFullScreenBackdropBehindTheFrame)
     picture.height = 640;
     picture.rgba.assign(size_t(960) * 640 * 4, 200);
     auto screen = engine::Texture2D::create(picture);
-    auto dialog = engine::makeRef<DodIrura>();
+    auto dialog = engine::makeRef<DialogFrame>();
     dialog->initWith();
     dialog->setCenterDirectorAddBack(screen.get(), false);
     engine::Node* backdrop = dialog->getChildren().front();

@@ -1,4 +1,4 @@
-#include "ui/vez_ivured_ui.h"
+#include "ui/picture_button.h"
 
 #include "core/string_in_game.h"
 #include "engine/actions/actions_instant.h"
@@ -27,7 +27,7 @@ engine::Vec2 middleOf(const engine::Node* node)
 
 } // namespace
 
-void VezIvuredUI::placeLooks(engine::Node* normal, engine::Node* pressed, int pressedZ)
+void PictureButton::placeLooks(engine::Node* normal, engine::Node* pressed, int pressedZ)
 {
     setContentSize(normal->getContentSize());
     const engine::Vec2 middle = middleOf(this);
@@ -46,7 +46,7 @@ void VezIvuredUI::placeLooks(engine::Node* normal, engine::Node* pressed, int pr
     setTouchEnable(true);
 }
 
-bool VezIvuredUI::initWithTwoPath(engine::Node* normal, engine::Node* pressed)
+bool PictureButton::initWithTwoPath(engine::Node* normal, engine::Node* pressed)
 {
     if (background_ || !normal) return false;
     pressScale = 1.0f;
@@ -55,13 +55,13 @@ bool VezIvuredUI::initWithTwoPath(engine::Node* normal, engine::Node* pressed)
     return true;
 }
 
-bool VezIvuredUI::initWithTwoPath(const std::string& normalFile, const std::string& pressedFile)
+bool PictureButton::initWithTwoPath(const std::string& normalFile, const std::string& pressedFile)
 {
     if (background_) return false;
     return initWithTwoPath(engine::Sprite::create(normalFile).get(), engine::Sprite::create(pressedFile).get());
 }
 
-bool VezIvuredUI::initWithTwoPath2(engine::Node* normal, engine::Node* pressed)
+bool PictureButton::initWithTwoPath2(engine::Node* normal, engine::Node* pressed)
 {
     if (background_ || !normal) return false;
     pressScale = 1.0f;
@@ -70,7 +70,7 @@ bool VezIvuredUI::initWithTwoPath2(engine::Node* normal, engine::Node* pressed)
     return true;
 }
 
-bool VezIvuredUI::initWithLightFromSpriteFrame(const std::string& frameName)
+bool PictureButton::initWithLightFromSpriteFrame(const std::string& frameName)
 {
     if (background_) return false;
     auto normal = engine::Sprite::createWithSpriteFrameName(frameName);
@@ -83,7 +83,7 @@ bool VezIvuredUI::initWithLightFromSpriteFrame(const std::string& frameName)
     return initWithTwoPath(normal.get(), lit.get());
 }
 
-bool VezIvuredUI::initWithOneSprite(const std::string& file)
+bool PictureButton::initWithOneSprite(const std::string& file)
 {
     if (background_) return false;
     pressScale = 0.96f;
@@ -104,8 +104,8 @@ bool VezIvuredUI::initWithOneSprite(const std::string& file)
     return true;
 }
 
-engine::Label* VezIvuredUI::addText(const std::string& text, float fontSize, const engine::Color3B& color,
-                                    int outlineWidth)
+engine::Label* PictureButton::addText(const std::string& text, float fontSize, const engine::Color3B& color,
+                                      int outlineWidth)
 {
     auto label = engine::Label::createWithTTF(tr(text), kCaptionFont, fontSize, engine::Size(0, 0),
                                               engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
@@ -122,7 +122,7 @@ engine::Label* VezIvuredUI::addText(const std::string& text, float fontSize, con
     return label.get();
 }
 
-void VezIvuredUI::addTextNoelStyle(const std::string& text, const std::string& iconFrameName)
+void PictureButton::addTextNoelStyle(const std::string& text, const std::string& iconFrameName)
 {
     const engine::Size size = getContentSize();
     auto icon = engine::Sprite::createWithSpriteFrameName(iconFrameName);
@@ -134,8 +134,8 @@ void VezIvuredUI::addTextNoelStyle(const std::string& text, const std::string& i
     label->setPositionX(size.width * 0.5f + 28);
 }
 
-engine::Label* VezIvuredUI::addTextAndClickAffterTime(const std::string& text, int32_t seconds, float fontSize,
-                                                      const engine::Color3B& color, int outlineWidth)
+engine::Label* PictureButton::addTextAndClickAffterTime(const std::string& text, int32_t seconds, float fontSize,
+                                                        const engine::Color3B& color, int outlineWidth)
 {
     countdownText_ = text;
     countdown_ = seconds;
@@ -144,7 +144,7 @@ engine::Label* VezIvuredUI::addTextAndClickAffterTime(const std::string& text, i
     return countdownLabel_;
 }
 
-void VezIvuredUI::tickCountdown()
+void PictureButton::tickCountdown()
 {
     --countdown_;
     countdownLabel_->setString(countdownCaption(countdownText_, countdown_));
@@ -153,12 +153,12 @@ void VezIvuredUI::tickCountdown()
     // Pressed from an action, as a tap would be. The handler may remove the button's screen, so
     // the button is held until the click is over.
     runAction(engine::CallFunc::create([this] {
-        engine::RefPtr<VezIvuredUI> hold = engine::RefPtr<VezIvuredUI>::share(this);
+        engine::RefPtr<PictureButton> hold = engine::RefPtr<PictureButton>::share(this);
         processClick();
     }));
 }
 
-void VezIvuredUI::beforeVisit()
+void PictureButton::beforeVisit()
 {
     const bool held = isInside();
     if (background_ && pressScale != 1.0f) {

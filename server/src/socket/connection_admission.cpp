@@ -1,0 +1,31 @@
+#include "socket/connection_admission.h"
+
+namespace server {
+
+ConnectionAdmission::Verdict ConnectionAdmission::admit(const std::string& address)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (open_ >= maxConnections_) return Verdict::ServerFull;
+    auto& fromAddress = perAddress_[address];
+    if (fromAddress >= maxPerAddress_) return Verdict::AddressFull;
+    ++fromAddress;
+    ++open_;
+    return Verdict::Admitted;
+}
+
+void ConnectionAdmission::release(const std::string& address)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    auto found = perAddress_.find(address);
+    if (found == perAddress_.end()) return;
+    --open_;
+    if (--found->second == 0) perAddress_.erase(found);
+}
+
+std::size_t ConnectionAdmission::open() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return open_;
+}
+
+} // namespace server
