@@ -118,7 +118,7 @@ bool LevelSession::loadData(base::Data* data, const std::string& mapName)
     if (auto* dispatcher = engine::Director::getInstance().getEventDispatcher()) {
         dispatcher->addEventListenerWithSceneGraphPriority(touches, this);
         dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
-        listenForBack(this, [this] { confirmQuit(); });
+        listenForBack(this, [this] { pauseMenu_ ? closePauseMenu() : openPauseMenu(); });
     }
 
     buildControls();

@@ -24,6 +24,7 @@
 #include "platformer/parallax_strip.h"
 #include "platformer/tile_dynamic_wait.h"
 
+class PauseMenu;
 class PictureButton;
 
 class LevelSession : public engine::Node, public NotificationListener, public HeroWorld {
@@ -125,6 +126,10 @@ public:
     engine::Node* getCameraNode() const { return cameraNode_; }
     PictureButton* getBackButton() const { return backButton_; }
     PictureButton* getRestartButton() const { return restartButton_; }
+    PauseMenu* getPauseMenu() const { return pauseMenu_; }
+    // The round stands still while its menu is open (the back key, the back button).
+    void openPauseMenu();
+    void closePauseMenu();
     engine::Rect getCameraRect() const;
     // The part of the camera's view, in map points, that nothing of the head-up display covers.
     engine::Rect getReadableArea() const;
@@ -157,6 +162,8 @@ public:
     SessionCallback onClosed;
     ReplacedCallback onReplaced;
     SessionCallback onFinished;
+    // Opens the panel where the player picks the keys; the pause menu offers it when set.
+    std::function<void()> onShowControls;
 
 private:
     // Keeps the level's bytes as "cache_file_map", which the restart of a downloaded map opens.
@@ -213,6 +220,7 @@ private:
     engine::Sprite* jumpMarker_ = nullptr;
     PictureButton* backButton_ = nullptr;
     PictureButton* restartButton_ = nullptr;
+    PauseMenu* pauseMenu_ = nullptr;
     std::vector<engine::RefPtr<engine::Touch>> touches_;
     // Whether the player last played by touch: the next round opens the way this one ended.
     static bool playingByTouch_;

@@ -12,6 +12,7 @@
 #include "engine/sprites/scale9_sprite.h"
 #include "platformer/level_session.h"
 #include "platformer/level_sounds.h"
+#include "platformer/pause_menu.h"
 #include "platformer/session_dialog.h"
 #include "ui/picture_button.h"
 
@@ -174,7 +175,7 @@ void LevelSession::buildBackAndRestart()
         auto back = makeButton("buttons_back.png", "buttons_back_selected.png");
         back->setPosition(12, area.height - 6);
         back->marginRight = 0;
-        back->callbackClick = [this](Button*) { confirmQuit(); };
+        back->callbackClick = [this](Button*) { openPauseMenu(); };
         addChild(back, -2);
         backButton_ = back.get();
         restartX = back->getBoundingBox().getMaxX() + 6;
@@ -373,6 +374,38 @@ void LevelSession::onKeyReleased(engine::KeyCode key)
 }
 
 // --- dialogs and messages -------------------------------------------------------------------------
+
+void LevelSession::openPauseMenu()
+{
+    if (pauseMenu_) return;
+    increasePause();
+    PauseMenu::Choices choices;
+    choices.resume = [this] { closePauseMenu(); };
+    choices.lastSavePoint = [this] {
+        closePauseMenu();
+        confirmReturnToSave();
+    };
+    if (onShowControls) choices.controls = [this] { onShowControls(); };
+    choices.roundMap = [this] {
+        closePauseMenu();
+        confirmQuit();
+    };
+    auto menu = engine::makeRef<PauseMenu>();
+    menu->initWith(std::move(choices));
+    menu->setPosition(getContentSize().width / 2, getContentSize().height / 2);
+    addChild(menu, 10);
+    pauseMenu_ = menu.get();
+}
+
+void LevelSession::closePauseMenu()
+{
+    if (!pauseMenu_) return;
+    // The menu may be closing from inside one of its own buttons.
+    pauseMenu_->runAction(engine::RemoveSelf::create());
+    pauseMenu_->setVisible(false);
+    pauseMenu_ = nullptr;
+    decreasePause();
+}
 
 void LevelSession::confirmQuit()
 {
