@@ -23,6 +23,9 @@ bool isAcknowledgement(const HttpResult& result)
 
 ServerScoreSync::ServerScoreSync() : anchor_(engine::Node::create())
 {
+    // Made while a session is up (a second screen, say): it is of use at once.
+    if (GameController* controller = GameController::getInstance())
+        sessionUp_ = controller->isConnecting() && controller->getDataUser() != nullptr;
     registerListener();
     loadWaiting();
 }
@@ -60,12 +63,10 @@ void ServerScoreSync::saveWaiting() const
     data->saveFile(kWaitingFile, false, 0);
 }
 
-bool ServerScoreSync::canSend()
+bool ServerScoreSync::canSend() const
 {
-    // Logged in is not enough: the name stays while the line is down and being opened again.
     GameController* controller = GameController::getInstance();
-    return controller && controller->isLogin() && controller->isConnecting() && controller->getDataUser() != nullptr &&
-        !controller->getMyChar()->getId().empty();
+    return sessionUp_ && controller && controller->isLogin() && !controller->getMyChar()->getId().empty();
 }
 
 void ServerScoreSync::submit(int round, int64_t seconds)
@@ -81,9 +82,21 @@ void ServerScoreSync::performListener(const TNOTIFICATION& kind, engine::Ref* pa
 {
     if (kind != NOTIFY_LOGIN) return;
     auto* state = dynamic_cast<BoxedInt*>(payload);
+    if (!state) return;
+    switch (state->getValue()) {
     // The player's data has arrived, or the line is back under the same player: ready for requests.
-    if (!state || (state->getValue() != LOGIN_DATA_LOADED && state->getValue() != LOGIN_RECONNECTED)) return;
-    sendWaiting();
+    case LOGIN_DATA_LOADED:
+    case LOGIN_RECONNECTED:
+        sessionUp_ = true;
+        sendWaiting();
+        break;
+    case LOGIN_SOCKET_CLOSED:
+    case LOGIN_LOGGED_OUT:
+        sessionUp_ = false;
+        break;
+    default:
+        break;
+    }
 }
 
 void ServerScoreSync::sendWaiting()

@@ -32,7 +32,7 @@ public:
 
 private:
     // Logged in, on a line that is up, with the player's data loaded.
-    static bool canSend();
+    bool canSend() const;
     void sendWaiting();
     void send(Score& score);
     void acknowledged(int round, int64_t seconds);
@@ -40,6 +40,9 @@ private:
     void saveWaiting() const;
 
     std::vector<Score> waiting_;
+    // Followed from the login notices: the player's name stays while the line is down and being
+    // opened again, so being logged in says nothing about the line.
+    bool sessionUp_ = false;
     // Holds the answers' trackers: answers arriving after this object has gone are dropped.
     engine::RefPtr<engine::Node> anchor_;
 };
