@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "controller/game_controller.h"
+#include "core/string_in_game.h"
 #include "core/utilities.h"
 #include "data/file_store.h"
 #include "data/token.h"
@@ -16,7 +17,7 @@
 #include "engine/sprites/layer_color.h"
 #include "platformer/level_sounds.h"
 #include "platformer/map_dialog.h"
-#include "platformer/objects/dynamic_obj_factory.h"
+#include "platformer/objects/level_object_factory.h"
 #include "platformer/session_dialog.h"
 #include "ui/back_key.h"
 
@@ -117,7 +118,7 @@ bool LevelSession::loadData(base::Data* data, const std::string& mapName)
     if (auto* dispatcher = engine::Director::getInstance().getEventDispatcher()) {
         dispatcher->addEventListenerWithSceneGraphPriority(touches, this);
         dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
-        listenForBack(this, [this] { confirmQuit(); });
+        listenForBack(this, [this] { pauseMenu_ ? closePauseMenu() : openPauseMenu(); });
     }
 
     buildControls();
@@ -141,7 +142,8 @@ void LevelSession::placeHero()
 {
     hero_ = engine::makeRef<Character>();
     hero_->initWith(engine::Size(26, 53));
-    hero_->setOnDeath([] {
+    hero_->setOnDeath([this] {
+        ++deaths;
         level_sounds::heroDeath();
         // A lost life is a pause in the play: the moment a banner may show.
         if (GameController* controller = GameController::getInstance()) controller->showAds();
@@ -149,7 +151,7 @@ void LevelSession::placeHero()
     map_->addChild(hero_, 1);
     const float s = static_cast<float>(map_->getSizeTile());
     if (startX_ == -1 && startY_ == -1) {
-        TileObj_InMap* start = map_->findTileObjByKey("start");
+        DormantObject* start = map_->findTileObjByKey("start");
         hero_->setPosition(s * start->getTileX() + 1, s * start->getTileY() + 1);
         map_->removeTileObj(start);
     } else {
@@ -164,9 +166,11 @@ void LevelSession::openLoadedSession()
         lastScreen_->setVisible(false);
         Utilities::pauseAllInNode(lastScreen_.get());
     }
-    for (engine::Node* button : {static_cast<engine::Node*>(leftButton_), static_cast<engine::Node*>(rightButton_),
-                                 static_cast<engine::Node*>(jumpButton_)})
-        button->runAction(engine::Sequence::create({engine::DelayTime::create(0.5f), engine::FadeIn::create(1)}));
+    if (touchControlsShown_)
+        for (engine::Node* button : {static_cast<engine::Node*>(leftButton_), static_cast<engine::Node*>(rightButton_),
+                                     static_cast<engine::Node*>(jumpButton_)})
+            button->runAction(
+                engine::Sequence::create({engine::DelayTime::create(0.5f), engine::FadeTo::create(1, kTouchOpacity)}));
     registerListener();
     scheduleUpdate();
     if (!musicPath_.empty()) level_sounds::playMusic(musicPath_);
@@ -426,7 +430,7 @@ void LevelSession::getObjDynamic()
     for (auto it = found.rbegin(); it != found.rend(); ++it) {
         TileObjPtr placed = *it;
         map_->removeTileObj(placed.get());
-        DynamicObjPtr live = DynamicObjFactory::shared().create(*placed, *this);
+        LevelObjectPtr live = LevelObjectFactory::shared().create(*placed, *this);
         if (!live) continue;
         live->linkMap = placed->getLinkMap();
         live->linkTileX = placed->getLinkTileX();
@@ -450,7 +454,7 @@ void LevelSession::getObjDynamic()
     map_->displayTiles(activation.origin, activation.size);
 }
 
-void LevelSession::putBack(DynamicObj* live, bool atAnchor)
+void LevelSession::putBack(LevelObject* live, bool atAnchor)
 {
     const int s = map_->getSizeTile();
     int cellX = live->getTileX();
@@ -459,7 +463,7 @@ void LevelSession::putBack(DynamicObj* live, bool atAnchor)
         cellX = std::clamp(cellOf(live->getPositionX(), s), 0, map_->getCountX() - 1);
         cellY = std::clamp(cellOf(live->getPositionY(), s), 0, map_->getCountY() - 1);
     }
-    TileObj_InMap* placed = map_->addTileObj(cellX, cellY, live->getData());
+    DormantObject* placed = map_->addTileObj(cellX, cellY, live->getData());
     if (!placed) return;
     placed->setTile(live->getTileX(), live->getTileY());
     placed->setLinkMap(live->linkMap);
@@ -477,7 +481,7 @@ void LevelSession::updateEndObjDynamic()
     const engine::Rect keep = grownCamera(2);
     const int s = map_->getSizeTile();
     for (size_t i = liveObjects_.size(); i-- > 0;) {
-        DynamicObjPtr live = liveObjects_[i];
+        LevelObjectPtr live = liveObjects_[i];
         if (!live->removed) live->updateEnd(this);
         bool leaves;
         if (live->removed) {
@@ -513,8 +517,7 @@ void LevelSession::restart()
     if (lives > 0) {
         --lives;
         refreshLivesLabel();
-        char text[64];
-        std::snprintf(text, sizeof text, "Norrik x %d", lives.getValue());
+        const std::string text = StringInGame::sharedStringInGame()->format("Norrik x %d", lives.getValue());
         if (GameController* controller = GameController::getInstance()) controller->showAds();
         showSessionDialog(this, {"Failed", text, 0.45f, 32, {{"Retry", BT_CENTER, BT_COLOR_GREEN, [this] {
                                                                   restart(saveMap_, saveX_, saveY_);
@@ -541,6 +544,8 @@ void LevelSession::restart(const std::string& mapName, int x, int y)
     auto fresh = engine::makeRef<LevelSession>();
     fresh->coins = coins.getValue();
     fresh->lives = lives.getValue();
+    fresh->deaths = deaths;
+    fresh->assisted = assisted;
     fresh->sessionMode_ = sessionMode_;
     fresh->musicPath_ = musicPath_;
     fresh->onLoaded = [this, mapName, x, y](LevelSession* loaded) { takeOver(loaded, mapName, x, y); };

@@ -11,7 +11,8 @@
 #include "engine/scene/director.h"
 #include "engine/text/label.h"
 #include "level_session_support.h"
-#include "platformer/objects/dynamic_obj_factory.h"
+#include "platformer/objects/level_object_factory.h"
+#include "platformer/pause_menu.h"
 #include "ui/picture_button.h"
 
 namespace {
@@ -402,6 +403,8 @@ TEST_F(SessionTest, QuitFromTheBackButtonClosesTheSession)
     session->onClosed = [this](LevelSession*) { ++closed_; };
     ASSERT_TRUE(session->initWith(screen.get(), engine::Size(960, 640), "flat", -1, -1, ""));
     session->getBackButton()->callbackClick(session->getBackButton());
+    ASSERT_NE(session->getPauseMenu(), nullptr) << "the back button pauses";
+    session->getPauseMenu()->getRoundMapButton()->callbackClick(session->getPauseMenu()->getRoundMapButton());
     ASSERT_EQ(dialogs_.size(), 1u);
     EXPECT_EQ(dialogs_[0].title, "Quit Game");
     EXPECT_EQ(session->getPauseCount(), 1);
@@ -410,19 +413,23 @@ TEST_F(SessionTest, QuitFromTheBackButtonClosesTheSession)
     EXPECT_EQ(session->getParent(), nullptr);
 }
 
-TEST_F(SessionTest, BackKeyAsksToQuitTheLevelLikeTheBackButton)
+TEST_F(SessionTest, BackKeyPausesTheRoundLikeTheBackButtonAndAgainResumes)
 {
     save("flat", kFlat);
     LevelSession* s = open("flat");
     step(1);
     auto& keys = *engine::Director::getInstance().getEventDispatcher();
-    keys.handleKeyPressed(engine::KeyCode::KEY_ESCAPE);
-    keys.handleKeyReleased(engine::KeyCode::KEY_ESCAPE);
-    ASSERT_EQ(dialogs_.size(), 1u);
-    EXPECT_EQ(dialogs_[0].title, "Quit Game");
-    EXPECT_EQ(s->getPauseCount(), 1);
-    dialogs_[0].buttons.at(0).onPress();
-    EXPECT_EQ(s->getPauseCount(), 0) << "NO goes on playing";
+    for (engine::KeyCode key : {engine::KeyCode::KEY_ESCAPE, engine::KeyCode::KEY_BACK}) {
+        keys.handleKeyPressed(key);
+        keys.handleKeyReleased(key);
+        ASSERT_NE(s->getPauseMenu(), nullptr);
+        EXPECT_EQ(s->getPauseCount(), 1);
+        keys.handleKeyPressed(key);
+        keys.handleKeyReleased(key);
+        EXPECT_EQ(s->getPauseMenu(), nullptr);
+        EXPECT_EQ(s->getPauseCount(), 0) << "goes on playing";
+    }
+    EXPECT_TRUE(dialogs_.empty());
     EXPECT_EQ(closed_, 0);
 }
 
@@ -503,9 +510,9 @@ TEST_F(SessionTest, NewRecordBannerTextIsClearOfThePictureAndTheBell)
 // --- live objects ---------------------------------------------------------------------------------
 
 // A stand-in live object that records what the session asks of it.
-class ProbeObj : public DynamicObj {
+class ProbeObj : public LevelObject {
 public:
-    bool initWith(TileObj_InMap*, LevelSession* session) override
+    bool initWith(DormantObject*, LevelSession* session) override
     {
         const float s = static_cast<float>(session->getMap()->getSizeTile());
         setContentSize(engine::Size(getData().w * s, getData().h * s));
@@ -525,8 +532,8 @@ protected:
     void SetUp() override
     {
         SessionTest::SetUp();
-        previous_ = DynamicObjFactory::shared().registerKey(
-            "box", [](const TileObj_InMap&, LevelSession&) { return DynamicObjPtr(engine::makeRef<ProbeObj>()); });
+        previous_ = LevelObjectFactory::shared().registerKey(
+            "box", [](const DormantObject&, LevelSession&) { return LevelObjectPtr(engine::makeRef<ProbeObj>()); });
         Level level = kFlat;
         level.objects.push_back({"box", {30, 2}});
         save("objects", level);
@@ -534,7 +541,7 @@ protected:
     }
     void TearDown() override
     {
-        DynamicObjFactory::shared().registerKey("box", previous_);
+        LevelObjectFactory::shared().registerKey("box", previous_);
         SessionTest::TearDown();
     }
     // Puts the hero at x and moves the camera there at once, then runs the two object passes.
@@ -551,7 +558,7 @@ protected:
         return live.empty() ? nullptr : static_cast<ProbeObj*>(live[0].get());
     }
 
-    DynamicObjFactory::Creator previous_;
+    LevelObjectFactory::Creator previous_;
     LevelSession* session_ = nullptr;
 };
 
@@ -570,7 +577,7 @@ TEST_F(LiveObjects, WakeWithinOneTileAndGoBackOnlyBeyondTwo)
     ASSERT_NE(probe(), nullptr);
     cameraAt(700); // keep rectangle reaches 1193: back into the map
     EXPECT_EQ(probe(), nullptr);
-    TileObj_InMap* placed = session_->getMap()->findTileObjByKey("box");
+    DormantObject* placed = session_->getMap()->findTileObjByKey("box");
     ASSERT_NE(placed, nullptr);
     EXPECT_EQ(placed->getCellX(), 30);
     EXPECT_FALSE(placed->isPlacedByPosition());
@@ -589,7 +596,7 @@ TEST_F(LiveObjects, KeptPositionAndStatusComeBackWithTheObject)
     ASSERT_NE(probe(), nullptr) << "its anchor box is still in range";
     cameraAt(100);
     ASSERT_EQ(probe(), nullptr);
-    TileObj_InMap* placed = session_->getMap()->findTileObjByKey("box");
+    DormantObject* placed = session_->getMap()->findTileObjByKey("box");
     ASSERT_NE(placed, nullptr);
     EXPECT_EQ(placed->getCellX(), 55);
     EXPECT_EQ(placed->getCellY(), 2);
@@ -614,7 +621,7 @@ TEST_F(LiveObjects, FinishedObjectStaysInertUntilItsAnchorLeavesRange)
     probe()->removed = true;
     session_->updateEndObjDynamic();
     EXPECT_EQ(probe()->ends, ends) << "no more updateEnd once removed";
-    engine::RefPtr<DynamicObj> keep = session_->getLiveObjects()[0];
+    engine::RefPtr<LevelObject> keep = session_->getLiveObjects()[0];
     cameraAt(700);
     EXPECT_EQ(probe(), nullptr);
     EXPECT_EQ(keep->getParent(), nullptr);
