@@ -25,7 +25,8 @@ test('every replay plays under Node to the native trace digest', { concurrency: 
     const run = await runNode(['--level', level, '--input', path.join(paths.replays, name), '--frames', kFrameLimit,
                                '--trace', trace], { NORRIK_WRITABLE_DIR: fs.mkdtempSync(path.join(scratch, 'w-')) });
     assert.strictEqual(run.code, 0, run.stderr.slice(-800));
-    const expected = fs.readFileSync(path.join(paths.replays, name.replace(/\.txt$/, '.hash')), 'utf8').trim();
+    // The digest is the file's first word; checkpoints for finding a drift follow it.
+    const expected = fs.readFileSync(path.join(paths.replays, name.replace(/\.txt$/, '.hash')), 'utf8').split(/\s+/)[0];
     const digest = crypto.createHash('md5').update(fs.readFileSync(trace)).digest('hex');
     assert.strictEqual(digest, expected, `${name} plays otherwise than the native build`);
   })));
