@@ -334,7 +334,8 @@ void GameController::hideAds() { adsHelper_->hideAds(); }
 void GameController::applicationWillEnterForeground()
 {
     if (tickStamp_ != -1) tickStamp_ = Utilities::getCurrentMicroseconds();
-    if (!versionChecking_ && isLogin()) {
+    // Every player is told of a newer version, not only those logged in to the game server.
+    if (!versionChecking_) {
         versionChecking_ = true;
         checkConnection();
         return;
