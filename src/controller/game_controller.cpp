@@ -334,11 +334,16 @@ void GameController::hideAds() { adsHelper_->hideAds(); }
 void GameController::applicationWillEnterForeground()
 {
     if (tickStamp_ != -1) tickStamp_ = Utilities::getCurrentMicroseconds();
-    // Every player is told of a newer version, not only those logged in to the game server.
-    if (!versionChecking_) {
+    if (!versionChecking_ && isLogin()) {
         versionChecking_ = true;
         checkConnection();
         return;
+    }
+    // A player who never logged in to the game server plays on at once, and is still told of a
+    // newer version when the answer comes.
+    if (!versionChecking_ && !isLogin()) {
+        quietVersionCheck_ = true;
+        checkConnection();
     }
     NotificationManager::shareNotificationManager()->postNotification(NOTIFY_ENTER_FOREGROUND);
     SoundEffectHelper::shareSoundEffectHelper()->resumeBackgroundMusic();

@@ -1,6 +1,9 @@
 // The version check run when a logged-in player comes back to the game, and the session's
 // dialogs: a newer version to download, no connection, and a login from another device.
 #include "controller/game_controller.h"
+
+#include <utility>
+
 #include "core/game_settings.h"
 #include "core/game_version.h"
 #include "core/url_opener.h"
@@ -48,13 +51,10 @@ void GameController::checkConnection()
 
 void GameController::onVersionAnswer(HttpResult* result)
 {
+    const bool quiet = std::exchange(quietVersionCheck_, false);
     if (result == nullptr || !result->success) {
         // A player who never logged in to the game server plays offline: no word about it.
-        if (isLogin()) {
-            showDialogCheckConnection();
-        } else {
-            versionCheckFinished();
-        }
+        if (!quiet) showDialogCheckConnection();
         return;
     }
     auto values = Utilities::explodeStringToMap(result->responseBody, '&', '=');
@@ -63,7 +63,7 @@ void GameController::onVersionAnswer(HttpResult* result)
         showUpdateDialog(values["link"]);
         return;
     }
-    versionCheckFinished();
+    if (!quiet) versionCheckFinished();
 }
 
 void GameController::showUpdateDialog(const std::string& link)

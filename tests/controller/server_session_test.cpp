@@ -701,8 +701,8 @@ class VersionCheckTest : public ServerSessionTest, public ::testing::WithParamIn
 
 TEST_P(VersionCheckTest, ANewerVersionBlocksWithTheUpdateDialogOtherwiseTheGameGoesOn)
 {
-    // Whether or not the player ever logged in to the game server.
     game.setHttpAnswer("/varn/version_android.php", GetParam().answer);
+    controller->setUserRegister("norrik");
     controller->applicationWillEnterForeground();
     ASSERT_TRUE(controller->isVersionChecking());
     ASSERT_TRUE(stepUntil([&] { return controller->getCountLoading() == 0; }));
@@ -711,6 +711,19 @@ TEST_P(VersionCheckTest, ANewerVersionBlocksWithTheUpdateDialogOtherwiseTheGameG
     EXPECT_EQ(dialogCount(), GetParam().updateDialog ? 1u : 0u);
     EXPECT_EQ(listener.foregrounds, GetParam().updateDialog ? 0 : 1);
     EXPECT_EQ(controller->isVersionChecking(), GetParam().updateDialog);
+}
+
+// A player who never logged in to the game server plays on at once and is still told of a newer
+// version; a server out of reach says nothing to them.
+TEST_P(VersionCheckTest, APlayerNotLoggedInIsToldOfANewerVersionWithoutWaitingForIt)
+{
+    game.setHttpAnswer("/varn/version_android.php", GetParam().answer);
+    controller->applicationWillEnterForeground();
+    EXPECT_EQ(listener.foregrounds, 1) << "the game goes on at once";
+    ASSERT_TRUE(stepUntil([&] { return HttpRequestManager::shareHttpRequestManager()->getPendingSocketCount() == 0; }));
+    drawAndStep(3);
+    EXPECT_EQ(dialogCount(), GetParam().updateDialog ? 1u : 0u);
+    EXPECT_EQ(listener.foregrounds, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, VersionCheckTest,
