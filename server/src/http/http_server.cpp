@@ -35,6 +35,10 @@ using Clock = std::chrono::steady_clock;
 using Parser = http::request_parser<http::string_body>;
 
 constexpr std::size_t kFirstRead = 4096;
+// What a closing connection reads and drops of a request it refused.
+constexpr std::size_t kDrainChunk = 16 * 1024;
+constexpr std::size_t kMostDrained = 4 * 1024 * 1024;
+constexpr std::chrono::seconds kDrainTime{1};
 
 struct Route {
     std::string path;
@@ -382,8 +386,25 @@ private:
         } else {
             boost::system::error_code ignored;
             lowest().socket().shutdown(tcp::socket::shutdown_send, ignored);
-            closeNow();
+            // Closing with unread bytes waiting would reset the connection and could destroy
+            // the answer before the client reads it: what the client still sends is read and
+            // dropped for a moment first.
+            lowest().expires_after(kDrainTime);
+            scratch_.resize(kDrainChunk);
+            drain();
         }
+    }
+
+    void drain()
+    {
+        if (drained_ >= kMostDrained) return closeNow();
+        lowest().async_read_some(
+            asio::buffer(scratch_),
+            [self = this->shared_from_this()](const boost::system::error_code& failure, std::size_t n) {
+                self->drained_ += n;
+                if (failure) return self->closeNow();
+                self->drain();
+            });
     }
 
     void closeNow()
@@ -401,6 +422,8 @@ private:
     Clock::time_point started_;
     Clock::time_point bodyStarted_;
     std::size_t bodyBytes_ = 0;
+    std::vector<char> scratch_;
+    std::size_t drained_ = 0;
     bool keepAlive_ = false;
     bool head_ = false;
     unsigned version_ = 11;
