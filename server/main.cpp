@@ -121,11 +121,12 @@ int main(int argc, char** argv) {
     limits.maxConnections = std::size_t(options.maxConnections);
     limits.maxConnectionsPerAddress = std::size_t(options.maxConnectionsPerAddress);
     limits.bufferBudget = std::size_t(options.bufferBudgetMiB) * 1024 * 1024;
+    limits.trustedProxies = options.trustedProxies;
     server::SocketServer game(
         [&] {
             return std::make_unique<server::StoreGameServices>(openDatabase, *verifier, release, server::systemSeconds);
         },
-        limits, nullptr, &io);
+        limits, nullptr, &io, &metrics);
     if (!game.start(options.host, options.gamePort, error, openDatabase(error))) return fail(error);
 
     http.start();

@@ -12,6 +12,7 @@
 #include "engine/log.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
+#include "engine/text/label.h"
 #include "menus/ui_velk_fist.h"
 #include "platformer/level_session.h"
 #include "services/facebook_device_dialog.h"
@@ -22,6 +23,7 @@
 namespace {
 constexpr float kDesignWidth = 960;
 constexpr float kDesignHeight = 640;
+constexpr const char* kGameFont = "fonts/myriadprobold.ttf";
 } // namespace
 
 AppDelegate::AppDelegate() = default;
@@ -49,6 +51,14 @@ bool AppDelegate::applicationDidFinishLaunching()
     std::string atlasError;
     if (!ResourceMapEditor::loadLevelSpriteFrameCache(&atlasError)) {
         showFatalError("Norrik cannot start", atlasError);
+        return false;
+    }
+    // Without its font every label, round numbers included, is blank.
+    std::string fontError;
+    if (!engine::Label::canDrawWithFont(kGameFont, &fontError)) {
+        showFatalError("Norrik cannot start",
+                       std::string("The game's font ") + kGameFont + " cannot be used (" + fontError +
+                           "). The game files may be damaged; reinstalling the game brings it back.");
         return false;
     }
     SoundEffectHelper::shareSoundEffectHelper();
@@ -80,6 +90,18 @@ void AppDelegate::goLogin()
 
     auto first = UiVelkFist::create();
     controller->getUINode()->addChild(first);
+    tellAboutUnreadableSettings(*controller);
+}
+
+void AppDelegate::tellAboutUnreadableSettings(GameController& controller)
+{
+    const auto& store = engine::UserDefault::getInstance();
+    if (!store.getUnreadableCopyPath().empty())
+        controller.pushLogError("Your settings and keys could not be read. They were kept aside as %s; the game "
+                                "starts with its defaults.",
+                                store.getUnreadableCopyPath().c_str());
+    else if (store.isKeptOffFile())
+        controller.pushLogError("Your settings and keys could not be read; changes made now will not be kept.");
 }
 
 void AppDelegate::applicationDidEnterBackground()

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <memory>
 #include <string>
@@ -315,6 +317,47 @@ TEST_F(MinaSocketTest, ClosingWhileTheServerHoldsTheConnectDoesNotWaitItOut)
     EXPECT_FALSE(socket->isOnConnecting());
     steps(3);
     EXPECT_TRUE(recorder.events.empty()) << "no event follows a close";
+}
+
+// Quitting or logging out must never freeze the game on the connection: whether the close comes
+// the moment the socket is made (before its reading thread has started), during a connect the
+// server never answers, or during a name lookup that hangs, it returns at once.
+TEST_F(MinaSocketTest, ClosingAtAnyMomentOfTheConnectReturnsWithinAHundredMilliseconds)
+{
+    net_test::FullBacklogListener listener;
+    ASSERT_TRUE(listener.holdsConnects());
+    struct Moment {
+        const char* name;
+        const char* host;
+        bool waitForConnecting;
+    };
+    base::SocketAdapter::setNameLookup(
+        [](const char* host, const char* service, const addrinfo* hints, addrinfo** found) {
+            if (std::string(host) == "hung.invalid") std::this_thread::sleep_for(std::chrono::seconds(3));
+            return ::getaddrinfo("127.0.0.1", service, hints, found);
+        });
+    std::chrono::steady_clock::duration worst{};
+    for (const Moment& moment : {Moment{"at once", "127.0.0.1", false}, Moment{"while connecting", "127.0.0.1", true},
+                                 Moment{"during the name lookup", "hung.invalid", true}}) {
+        SCOPED_TRACE(moment.name);
+        recorder.events.clear();
+        socket = std::make_unique<base::MinaSocket>();
+        socket->initWith(moment.host, listener.port());
+        socket->setDelegate(&recorder);
+        if (moment.waitForConnecting) {
+            ASSERT_TRUE(stepUntil([&] { return socket->isOnConnecting(); }, 500));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        const auto start = std::chrono::steady_clock::now();
+        socket->close();
+        const auto took = std::chrono::steady_clock::now() - start;
+        worst = std::max(worst, took);
+        EXPECT_LT(took, std::chrono::milliseconds(100)) << "a generous bound on a close that promises at once";
+        steps(3);
+        EXPECT_TRUE(recorder.events.empty()) << "no event follows a close";
+    }
+    base::SocketAdapter::setNameLookup(nullptr);
+    std::printf("worst socket close: %.1f ms\n", std::chrono::duration<double, std::milli>(worst).count());
 }
 
 TEST_F(MinaSocketTest, DeletingALiveSocketJoinsItsThreads)

@@ -24,6 +24,7 @@
 #include "input/sdl_input.h"
 #include "platform/frame_clock.h"
 #include "platform/frame_stats.h"
+#include "platform/message_wrap.h"
 #include "platform/renderer_probe_process.h"
 
 namespace engine {
@@ -573,7 +574,8 @@ void Application::showFatalError(const std::string& title, const std::string& te
 {
     log("%s: %s", title.c_str(), text.c_str());
     if (!loop_ || isHeadless()) return;
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), getWindow()) != 0)
+    const std::string wrapped = wrapForMessageBox(text);
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), wrapped.c_str(), getWindow()) != 0)
         log("Application: cannot show the message box: %s", SDL_GetError());
 }
 

@@ -13,6 +13,7 @@
 #include "socket/connection_admission.h"
 #include "socket/login_guard.h"
 #include "socket/player_paths.h"
+#include "socket/proxy_header.h"
 #include "socket/session_registry.h"
 #include "socket/storage_workers.h"
 #include "socket/tunnel_target.h"
@@ -103,7 +104,8 @@ GameConnection::GameConnection(asio::ip::tcp::socket socket, ConnectionContext& 
         : socket_(std::move(socket)), context_(context), wheel_(wheel), address_(peerOf(socket_)),
           decoder_(context.limits.maxFrameBeforeLogin),
           bucket_(context.limits.messagesPerSecond, context.limits.messageBurst, Clock::now()),
-          loginTimer_(socket_.get_executor()), accepted_(Clock::now()), lastHeard_(accepted_)
+          loginTimer_(socket_.get_executor()), accepted_(Clock::now()), lastHeard_(accepted_),
+          awaitingProxy_(context.limits.trustedProxies.trusts(address_))
 {
 }
 
@@ -134,20 +136,22 @@ void GameConnection::kick()
         self->answer(kPushIndex, kCommandLoggedOnElsewhere, base::Data());
         // The push goes out first; the line closes once it is written.
         self->closing_ = true;
-        if (!self->writing_) self->closeNow("");
+        if (!self->writing_) self->closeNow("", ClosedBecause::Kicked);
     });
 }
 
-void GameConnection::close(const std::string& reason)
+void GameConnection::close(const std::string& reason, ClosedBecause why)
 {
-    asio::post(socket_.get_executor(), [self = shared_from_this(), reason] { self->closeNow(reason); });
+    asio::post(socket_.get_executor(), [self = shared_from_this(), reason, why] { self->closeNow(reason, why); });
 }
 
-void GameConnection::closeNow(const std::string& reason)
+void GameConnection::closeNow(const std::string& reason, ClosedBecause why)
 {
     if (closed_) return;
     closed_ = true;
     if (!reason.empty()) context_.log("game: closed " + address_ + ": " + reason);
+    context_.metrics.closed(why).add();
+    context_.metrics.open().add(-1);
     // Forgotten before the line drops, so whoever sees the close sees the session gone too.
     context_.sessions.remove(shared_from_this(), player_);
     context_.admission.release(address_);
@@ -168,15 +172,15 @@ std::optional<DeadlineWheel::Clock::time_point> GameConnection::deadlineDue(Cloc
     if (closed_) return std::nullopt;
     const auto& limits = context_.limits;
     if (!helloSeen_ && now - accepted_ >= limits.handshakeTimeout) {
-        closeNow("no opening byte in time");
+        closeNow("no opening byte in time", ClosedBecause::Handshake);
         return std::nullopt;
     }
     if (now - lastHeard_ >= limits.idleTimeout) {
-        closeNow("silent too long");
+        closeNow("silent too long", ClosedBecause::Idle);
         return std::nullopt;
     }
     if (writing_ && now - writeStarted_ >= limits.idleTimeout) {
-        closeNow("does not read its answers");
+        closeNow("does not read its answers", ClosedBecause::SlowReader);
         return std::nullopt;
     }
     auto next = lastHeard_ + limits.idleTimeout;
@@ -189,12 +193,13 @@ void GameConnection::readFrames()
 {
     if (reading_ || closed_ || closing_) return;
     reading_ = true;
-    if (readBuffer_.empty()) readBuffer_.resize(kFirstReadSize);
+    if (readBuffer_.empty() || (decoder_.pending() == 0 && readBuffer_.size() > kFirstReadSize))
+        readBuffer_ = std::vector<unsigned char>(kFirstReadSize);
     socket_.async_read_some(asio::buffer(readBuffer_),
                             [self = shared_from_this()](const boost::system::error_code& error, std::size_t count) {
                                 self->reading_ = false;
                                 if (error || self->closed_) {
-                                    self->closeNow("");
+                                    self->closeNow("", ClosedBecause::PeerLeft);
                                     return;
                                 }
                                 self->received(count);
@@ -204,20 +209,61 @@ void GameConnection::readFrames()
 void GameConnection::received(std::size_t count)
 {
     lastHeard_ = Clock::now();
-    std::size_t used = 0;
-    if (!helloSeen_) {
-        if (readBuffer_[0] != kHelloByte) {
-            closeNow("wrong opening byte");
+    // A full buffer means more is waiting: the next read takes more at once. Resized here,
+    // with no read in flight, and keeping what was just read.
+    if (count == readBuffer_.size() && readBuffer_.size() < kLargestReadSize)
+        readBuffer_.resize(std::min(readBuffer_.size() * 4, kLargestReadSize));
+    if (awaitingProxy_) receivedBehindProxy(count);
+    else consume(readBuffer_.data(), count);
+}
+
+void GameConnection::receivedBehindProxy(std::size_t count)
+{
+    // The balancer's own lines may come without a header and speak for the balancer.
+    if (proxyHeader_.empty() && !startsProxyHeader(readBuffer_[0])) {
+        awaitingProxy_ = false;
+        consume(readBuffer_.data(), count);
+        return;
+    }
+    proxyHeader_.append(reinterpret_cast<const char*>(readBuffer_.data()), count);
+    const auto header =
+        readProxyHeader(reinterpret_cast<const unsigned char*>(proxyHeader_.data()), proxyHeader_.size());
+    if (header.state == ProxyHeader::State::Refused) {
+        closeNow("PROXY header refused (" + header.refusal + ")", ClosedBecause::Handshake);
+        return;
+    }
+    if (header.state == ProxyHeader::State::NeedMore) {
+        if (proxyHeader_.size() >= kLongestProxyHeader)
+            closeNow("PROXY header refused (too long)", ClosedBecause::Handshake);
+        else readFrames();
+        return;
+    }
+    awaitingProxy_ = false;
+    const std::string rest = proxyHeader_.substr(header.length);
+    std::string().swap(proxyHeader_);
+    // From here on every limit sees the client the balancer speaks for.
+    if (!header.address.empty() && header.address != address_) {
+        if (context_.admission.moveTo(address_, header.address) != ConnectionAdmission::Verdict::Admitted) {
+            closeNow("too many connections from " + header.address, ClosedBecause::AddressFull);
+            return;
+        }
+        address_ = header.address;
+    }
+    consume(reinterpret_cast<const unsigned char*>(rest.data()), rest.size());
+}
+
+void GameConnection::consume(const unsigned char* bytes, std::size_t count)
+{
+    if (count > 0 && !helloSeen_) {
+        if (bytes[0] != kHelloByte) {
+            closeNow("wrong opening byte", ClosedBecause::Handshake);
             return;
         }
         helloSeen_ = true;
-        used = 1;
+        ++bytes;
+        --count;
     }
-    decoder_.feed(readBuffer_.data() + used, count - used);
-    if (count == readBuffer_.size() && readBuffer_.size() < kLargestReadSize)
-        readBuffer_.resize(std::min(readBuffer_.size() * 4, kLargestReadSize));
-    else if (decoder_.pending() == 0 && readBuffer_.size() > kFirstReadSize)
-        readBuffer_ = std::vector<unsigned char>(kFirstReadSize);
+    decoder_.feed(bytes, count);
     account();
     pump();
 }
@@ -236,7 +282,7 @@ void GameConnection::pump()
         auto bytes = decoder_.next();
         if (!bytes) {
             if (decoder_.failed()) {
-                closeNow("frame refused (" + decoder_.refusal() + ")");
+                closeNow("frame refused (" + decoder_.refusal() + ")", ClosedBecause::BadFrame);
                 return;
             }
             account();
@@ -244,10 +290,11 @@ void GameConnection::pump()
             return;
         }
         if (!bucket_.take(Clock::now())) {
-            closeNow("too many messages");
+            closeNow("too many messages", ClosedBecause::Flood);
             return;
         }
         base::Message message(int(bytes->size()), bytes->data());
+        context_.metrics.frame(message.getId()).add();
         handle(message.getIndextMessage(), message.getId(), *message.getData());
     }
 }
@@ -276,7 +323,7 @@ void GameConnection::enqueue(Frame frame)
     if (closed_) return;
     outputBytes_ += frame->size();
     if (outputBytes_ > context_.limits.maxPendingOutput) {
-        closeNow("does not read its answers");
+        closeNow("does not read its answers", ClosedBecause::SlowReader);
         return;
     }
     queued_.push_back(std::move(frame));
@@ -294,7 +341,7 @@ void GameConnection::write()
         self->writing_ = false;
         if (self->closed_) return;
         if (error) {
-            self->closeNow("");
+            self->closeNow("", ClosedBecause::PeerLeft);
             return;
         }
         for (const auto& frame : self->inFlight_) self->outputBytes_ -= frame->size();
@@ -304,7 +351,7 @@ void GameConnection::write()
         if (!self->queued_.empty()) {
             self->write();
         } else if (self->closing_) {
-            self->closeNow("");
+            self->closeNow("", ClosedBecause::Kicked);
         }
     };
     if (inFlight_.size() == 1) {

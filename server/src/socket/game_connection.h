@@ -18,6 +18,7 @@
 
 #include "net/deadline_wheel.h"
 #include "net/frame_codec.h"
+#include "socket/socket_metrics.h"
 #include "socket/socket_server.h"
 #include "socket/token_bucket.h"
 
@@ -47,6 +48,7 @@ struct ConnectionContext {
     SessionRegistry& sessions;
     BufferBudget& buffers;
     ConnectionAdmission& admission;
+    SocketMetrics& metrics;
     std::function<void(const std::string&)> log;
     // Called by a connection that found the buffer budget exceeded.
     std::function<void()> overBudget;
@@ -64,7 +66,7 @@ public:
     void send(Frame frame);
     // Any thread: the player logged in elsewhere; command 15, then the line is closed.
     void kick();
-    void close(const std::string& reason);
+    void close(const std::string& reason, ClosedBecause why);
     // Any thread: when the player logged in on this line (wall-clock microseconds), 0 before.
     std::int64_t loggedInAt() const { return loggedInAt_; }
     // Any thread: the bytes this connection holds for an unfinished frame and unsent answers.
@@ -79,6 +81,9 @@ private:
 
     void readFrames();
     void received(std::size_t count);
+    // A trusted balancer's PROXY header, over as many reads as it takes.
+    void receivedBehindProxy(std::size_t count);
+    void consume(const unsigned char* bytes, std::size_t count);
     void pump();
     // Tells the process-wide budget what this connection now holds.
     void account();
@@ -86,7 +91,8 @@ private:
     void answer(int32_t index, int32_t command, const base::Data& payload);
     void enqueue(Frame frame);
     void write();
-    void closeNow(const std::string& reason);
+    // reason: for the log, empty when there is nothing to say.
+    void closeNow(const std::string& reason, ClosedBecause why = ClosedBecause::Protocol);
 
     void ping(int32_t index);
     void login(int32_t index, base::Data& payload);
@@ -125,6 +131,9 @@ private:
     Clock::time_point lastHeard_;
     Clock::time_point writeStarted_;
     std::atomic<std::int64_t> loggedInAt_{0};
+    // From a trusted balancer until its header is read; the bytes of the header so far.
+    bool awaitingProxy_ = false;
+    std::string proxyHeader_;
     bool helloSeen_ = false;
     bool reading_ = false;
     bool writing_ = false;

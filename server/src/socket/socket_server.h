@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "app/trusted_proxies.h"
 #include "socket/game_services.h"
 #include "storage/database.h"
 
@@ -40,6 +41,8 @@ struct SocketServerLimits {
     // database, the files and the other services), and from one address.
     std::size_t maxConnections = 0;
     std::size_t maxConnectionsPerAddress = 256;
+    // Balancers whose PROXY protocol header (version 1 or 2) names the client they speak for.
+    TrustedProxies trustedProxies;
     // Bad logins from one address: free ones, then the first delay, doubling up to the cap.
     int freeLoginFailures = 3;
     std::chrono::milliseconds firstLoginDelay{500};
@@ -53,15 +56,17 @@ struct SocketServerLimits {
 };
 
 class IoPool;
+class Metrics;
 
 class SocketServer {
 public:
     // lines receives the server's log lines (never a ticket, a token or a file's bytes);
     // without it they go to standard error. pool: the I/O threads to serve on, shared with
     // other services; it must be stopped before the server is destroyed. Without one the
-    // server runs its own.
+    // server runs its own. metrics: where its figures go, when the operator reads them.
     SocketServer(GameServicesFactory services, SocketServerLimits limits = {},
-                 std::function<void(const std::string&)> lines = nullptr, IoPool* pool = nullptr);
+                 std::function<void(const std::string&)> lines = nullptr, IoPool* pool = nullptr,
+                 Metrics* metrics = nullptr);
     ~SocketServer();
     SocketServer(const SocketServer&) = delete;
     SocketServer& operator=(const SocketServer&) = delete;

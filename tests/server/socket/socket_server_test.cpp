@@ -547,5 +547,66 @@ TEST_F(SocketServerTest, AFalseLengthInsideAFrameClosesTheLine)
     EXPECT_EQ(server_->onlineCount(), 0u);
 }
 
+TEST_F(SocketServerTest, OperatorsSeeFramesByCommandAndClosedConnectionsByReason)
+{
+    auto client = loggedIn("norrik");
+    client->send(2);
+    ASSERT_TRUE(client->receiveCommand(2));
+    RawClient bad(port);
+    bad.sendBytes({0, 0, 0, 3, 0, 0, 0, 0});
+    ASSERT_TRUE(bad.closedByServer());
+    const std::string figures = metrics.render();
+    EXPECT_NE(figures.find("norrik_game_frames_total{command=\"ping\"} 1"), std::string::npos) << figures;
+    EXPECT_NE(figures.find("norrik_game_frames_total{command=\"login\"} 1"), std::string::npos);
+    EXPECT_NE(figures.find("norrik_game_connections_closed_total{reason=\"bad_frame\"} 1"), std::string::npos);
+    EXPECT_NE(figures.find("norrik_game_connections_open 1"), std::string::npos);
+}
+
+TEST_F(SocketServerTest, ConnectionsPastTheCapPerAddressAreRefusedUntilAPlaceIsFree)
+{
+    server_->stop();
+    auto limits = testLimits();
+    limits.maxConnectionsPerAddress = 2;
+    startServer(limits);
+    auto first = std::make_unique<RawClient>(port);
+    RawClient second(port);
+    {
+        RawClient third(port);
+        EXPECT_TRUE(third.closedByServer());
+    }
+    EXPECT_TRUE(logged("refused 127.0.0.1: too many connections from that address"));
+    EXPECT_NE(metrics.render().find("norrik_game_connections_refused_total{reason=\"address_full\"} 1"),
+              std::string::npos);
+    first.reset();
+    std::this_thread::sleep_for(100ms);
+    RawClient fourth(port);
+    fourth.send(2);
+    EXPECT_TRUE(fourth.receiveCommand(2));
+}
+
+TEST_F(SocketServerTest, OverTheBufferBudgetTheHeaviestLinesAreClosedAndTheRestServed)
+{
+    server_->stop();
+    auto limits = testLimits();
+    limits.maxFrameLength = 16 * 1024 * 1024;
+    limits.bufferBudget = 1024 * 1024;
+    startServer(limits);
+    auto good = loggedIn("holly");
+    std::vector<std::unique_ptr<RawClient>> heavy;
+    for (int i = 0; i < 3; ++i) {
+        heavy.push_back(loggedIn("streamer" + std::to_string(i)));
+        // The start of an 8 MiB frame whose rest never comes.
+        Bytes start = {0x00, 0x80, 0x00, 0x00};
+        start.resize(4 + (i + 1) * 256 * 1024, 0x15);
+        heavy.back()->sendBytes(start);
+    }
+    EXPECT_TRUE(heavy[2]->closedByServer(2s) || heavy[1]->closedByServer(2s));
+    EXPECT_TRUE(logged("over the buffer budget"));
+    // The lightest is left alone.
+    EXPECT_FALSE(heavy[0]->closedByServer(300ms));
+    good->send(2);
+    EXPECT_TRUE(good->receiveCommand(2));
+}
+
 }  // namespace
 }  // namespace socket_test

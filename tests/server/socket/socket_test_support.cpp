@@ -186,12 +186,12 @@ int RawClient::login(const std::string& name, const std::string& ticket)
 
 void SocketServerTest::startServer(server::SocketServerLimits limits)
 {
-    server_ = std::make_unique<server::SocketServer>(
-        [this] { return std::make_unique<FakeServices>(store); }, limits,
-        [this](const std::string& line) {
-            std::lock_guard<std::mutex> guard(logLock_);
-            lines_.push_back(line);
-        });
+    server_ = std::make_unique<server::SocketServer>([this] { return std::make_unique<FakeServices>(store); }, limits,
+                                                     [this](const std::string& line) {
+                                                         std::lock_guard<std::mutex> guard(logLock_);
+                                                         lines_.push_back(line);
+                                                     },
+                                                     nullptr, &metrics);
     std::string error;
     ASSERT_TRUE(server_->start("127.0.0.1", 0, error)) << error;
     port = server_->port();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/metrics.h"
 #include "data/data.h"
 #include "socket/game_services.h"
 #include "socket/socket_server.h"
@@ -99,6 +100,8 @@ protected:
     std::vector<std::string> logLines();
 
     FakeStore store;
+    // Declared before the server, which counts into it.
+    server::Metrics metrics;
     std::unique_ptr<server::SocketServer> server_;
     int port = 0;
 
