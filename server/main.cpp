@@ -28,6 +28,7 @@
 #include "game/store_game_services.h"
 #include "game/varn_http.h"
 #include "http/http_server.h"
+#include "http/static_files.h"
 #include "net/io_pool.h"
 #include "socket/socket_server.h"
 #include "storage/database.h"
@@ -99,6 +100,12 @@ int main(int argc, char** argv) {
     // Only a developer's server plays Facebook itself.
     server::DevFacebook devFacebook(options.facebookAppId);
     if (options.devFacebook) devFacebook.mount(http, "/graph");
+    std::unique_ptr<server::StaticFiles> webGame;
+    if (!options.webRoot.empty()) {
+        webGame = server::StaticFiles::open(options.webRoot, error);
+        if (!webGame) return fail(error);
+        webGame->mount(http);
+    }
 
     server::HttpServer::Options operatorOptions;
     operatorOptions.service = "metrics";

@@ -30,6 +30,9 @@ struct HttpAnswer {
     std::string contentType; // none sent when empty
     std::string body;
     HttpHeaders headers;
+    // The path is logged only by its size: a handler that takes any path says so for what it
+    // does not serve, since the text is whatever a stranger typed.
+    bool unknownPath = false;
 
     static HttpAnswer text(int status, std::string body, std::string contentType = "text/plain");
 };

@@ -299,6 +299,7 @@ private:
             return write(HttpAnswer::text(404, "error=not_found"));
         }
         loggedPath_ = servedPathShape(request.path);
+        path_ = request.path;
         // The handler may wait on storage or on Facebook: never on an I/O thread.
         asio::post(state_->workers, [self = this->shared_from_this(), handler, request = std::move(request)] {
             HttpAnswer answer;
@@ -334,6 +335,7 @@ private:
 
     void write(HttpAnswer answer)
     {
+        if (answer.unknownPath) loggedPath_ = unknownPathShape(path_);
         auto response =
             std::make_shared<http::response<http::string_body>>(static_cast<http::status>(answer.status), version_);
         for (const auto& [name, value] : answer.headers) response->insert(name, value);
@@ -429,6 +431,7 @@ private:
     unsigned version_ = 11;
     std::string method_ = "-";
     std::string loggedPath_;
+    std::string path_;
 };
 
 } // namespace
