@@ -381,26 +381,22 @@ private:
 
     void closeGracefully()
     {
-        if constexpr (kTls) {
-            lowest().expires_after(limits_.tlsHandshakeTimeout);
-            stream_.async_shutdown(
-                [self = this->shared_from_this()](const boost::system::error_code&) { self->closeNow(); });
-        } else {
+        if constexpr (!kTls) {
             boost::system::error_code ignored;
             lowest().socket().shutdown(tcp::socket::shutdown_send, ignored);
-            // Closing with unread bytes waiting would reset the connection and could destroy
-            // the answer before the client reads it: what the client still sends is read and
-            // dropped for a moment first.
-            lowest().expires_after(kDrainTime);
-            scratch_.resize(kDrainChunk);
-            drain();
         }
+        // Closing with unread bytes waiting would reset the connection and could destroy the
+        // answer before the client reads it: what the client still sends is read and dropped
+        // for a moment first.
+        lowest().expires_after(kDrainTime);
+        scratch_.resize(kDrainChunk);
+        drain();
     }
 
     void drain()
     {
         if (drained_ >= kMostDrained) return closeNow();
-        lowest().async_read_some(
+        stream_.async_read_some(
             asio::buffer(scratch_),
             [self = this->shared_from_this()](const boost::system::error_code& failure, std::size_t n) {
                 self->drained_ += n;
