@@ -141,6 +141,8 @@ int main(int argc, char** argv) {
         limits, nullptr, &io, &metrics, facebookLogins);
     if (!game.start(options.host, options.gamePort, error, openDatabase(error))) return fail(error);
 
+    // The browser build's game socket: the same connections, limits and login as the game port.
+    http.upgrade("/game", game.webSocketDoor());
     http.start();
     if (options.metricsPort >= 0) operatorPort.start();
     announce("http", options.host, http.port());
@@ -151,9 +153,9 @@ int main(int argc, char** argv) {
     const int signal = stopSignals.wait();
     server::logLine("stopping on signal %d", signal);
     account.stop();
-    game.stop();
     http.stop();
     operatorPort.stop();
+    game.stop();
     io.stop();
     handlers.join();
     return 0;
