@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/percent_decoding.h"
 #include "http/http_server.h"
 
 namespace server {
@@ -18,33 +19,6 @@ namespace fs = std::filesystem;
 // The browser game's largest file, the WebAssembly, is a few MiB; a file past this is no part of it.
 constexpr std::uintmax_t kLargestFile = 256u * 1024 * 1024;
 constexpr std::size_t kSmallestWorthCompressing = 1024;
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// Nullopt for a bad escape or a NUL.
-std::optional<std::string> percentDecoded(const std::string& text)
-{
-    std::string decoded;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '%') {
-            if (i + 2 >= text.size()) return std::nullopt;
-            const int high = hexValue(text[i + 1]), low = hexValue(text[i + 2]);
-            if (high < 0 || low < 0) return std::nullopt;
-            c = char(high * 16 + low);
-            i += 2;
-        }
-        if (c == '\0') return std::nullopt;
-        decoded += c;
-    }
-    return decoded;
-}
 
 bool compressible(const fs::path& file)
 {
@@ -142,8 +116,10 @@ const char* StaticFiles::typeOf(const fs::path& file)
 
 std::optional<fs::path> StaticFiles::resolve(const std::string& path) const
 {
-    const auto decoded = percentDecoded(path);
-    if (!decoded || decoded->empty() || decoded->front() != '/' || decoded->find('\\') != std::string::npos)
+    // A NUL would end the name early for the file system: no file is named so.
+    const auto decoded = strictlyPercentDecoded(path);
+    if (!decoded || decoded->empty() || decoded->find('\0') != std::string::npos || decoded->front() != '/' ||
+        decoded->find('\\') != std::string::npos)
         return std::nullopt;
     fs::path relative;
     std::size_t start = 1;
