@@ -3,6 +3,7 @@
 // reads back the same.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     const std::string path = fuzz_support::scratchFolder("user_default_fuzz") + "UserDefault.json";
     fuzz_support::writeFile(path, bytes, size);
     engine::UserDefault store(path);
+    // A damaged input is moved aside; the copies would pile up over a run.
+    if (!store.getUnreadableCopyPath().empty()) std::remove(store.getUnreadableCopyPath().c_str());
     const std::vector<std::string> keys = keysOf(bytes, size);
     std::vector<Reading> first;
     for (const std::string& key : keys) first.push_back(read(store, key));

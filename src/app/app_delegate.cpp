@@ -12,16 +12,18 @@
 #include "engine/log.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
-#include "menus/ui_velk_fist.h"
+#include "engine/text/label.h"
+#include "menus/start_screen.h"
 #include "platformer/level_session.h"
+#include "services/account_client.h"
 #include "services/facebook_device_dialog.h"
-#include "services/korvex_sdk.h"
 #include "services/secret_service_store.h"
 #include "ui/key_bindings.h"
 
 namespace {
 constexpr float kDesignWidth = 960;
 constexpr float kDesignHeight = 640;
+constexpr const char* kGameFont = "fonts/myriadprobold.ttf";
 } // namespace
 
 AppDelegate::AppDelegate() = default;
@@ -51,6 +53,14 @@ bool AppDelegate::applicationDidFinishLaunching()
         showFatalError("Norrik cannot start", atlasError);
         return false;
     }
+    // Without its font every label, round numbers included, is blank.
+    std::string fontError;
+    if (!engine::Label::canDrawWithFont(kGameFont, &fontError)) {
+        showFatalError("Norrik cannot start",
+                       std::string("The game's font ") + kGameFont + " cannot be used (" + fontError +
+                           "). The game files may be damaged; reinstalling the game brings it back.");
+        return false;
+    }
     SoundEffectHelper::shareSoundEffectHelper();
     KeyBindings::load(engine::UserDefault::getInstance()).applyTo(engine::KeyMap::getInstance());
     StringInGame::sharedStringInGame()->setLanguage(
@@ -58,7 +68,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     installDesktopFacebook();
     CredentialStore::install(std::make_unique<SecretServiceCredentialStore>());
     // A development address in the settings points the account login at that service.
-    Korvex::KorvexSdk::GetInstance()->useLiveServer = Korvex::URLs::BASE_DEV_SERVER().empty();
+    account::AccountClient::GetInstance()->useLiveServer = account::URLs::BASE_DEV_SERVER().empty();
     goLogin();
     return true;
 }
@@ -78,8 +88,20 @@ void AppDelegate::goLogin()
     scene->addChild(controller);
     GameController::setInstance(controller.get());
 
-    auto first = UiVelkFist::create();
+    auto first = StartScreen::create();
     controller->getUINode()->addChild(first);
+    tellAboutUnreadableSettings(*controller);
+}
+
+void AppDelegate::tellAboutUnreadableSettings(GameController& controller)
+{
+    const auto& store = engine::UserDefault::getInstance();
+    if (!store.getUnreadableCopyPath().empty())
+        controller.pushLogError("Your settings and keys could not be read. They were kept aside as %s; the game "
+                                "starts with its defaults.",
+                                store.getUnreadableCopyPath().c_str());
+    else if (store.isKeptOffFile())
+        controller.pushLogError("Your settings and keys could not be read; changes made now will not be kept.");
 }
 
 void AppDelegate::applicationDidEnterBackground()

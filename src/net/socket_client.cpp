@@ -9,13 +9,30 @@
 #include <unistd.h>
 
 #include <cerrno>
-
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 namespace base {
 
 namespace {
 
 std::atomic<int> helloDelayMs{1000};
+
+std::mutex lookupLock;
+SocketAdapter::NameLookupFunction& nameLookup()
+{
+    static SocketAdapter::NameLookupFunction lookup = ::getaddrinfo;
+    return lookup;
+}
+
+SocketAdapter::NameLookupFunction currentNameLookup()
+{
+    std::lock_guard lock(lookupLock);
+    return nameLookup();
+}
 
 // Waits for fd to be ready for events, or for the wake-up pipe; true only for fd.
 bool waitUnlessWoken(int fd, short events, int wakeFd, int timeoutMs)
@@ -57,6 +74,72 @@ int connectWithTimeout(const addrinfo& address, int wakeFd)
     return fd;
 }
 
+// A name lookup cannot be interrupted, so it runs on a thread of its own that the connecting
+// thread waits for, together with its wake-up pipe. A connection closed during the lookup goes at
+// once; the lookup thread is left to finish alone and frees what it found.
+class NameLookup {
+public:
+    // The addresses, or null when the lookup failed or the wake-up pipe fired first. The caller
+    // frees them with freeaddrinfo.
+    static addrinfo* resolveUnlessWoken(const std::string& host, const std::string& service, int wakeFd)
+    {
+        auto lookup = std::make_shared<NameLookup>();
+        if (!lookup->ready()) return nullptr;
+        try {
+            std::thread([lookup, host, service, function = currentNameLookup()] {
+                lookup->run(function, host, service);
+            }).detach();
+        } catch (const std::system_error&) {
+            return nullptr;
+        }
+        pollfd waiting[2] = {{lookup->done_[0], POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        int ready = -1;
+        do {
+            ready = ::poll(waiting, 2, -1);
+        } while (ready < 0 && errno == EINTR);
+        std::lock_guard lock(lookup->mutex_);
+        if (ready > 0 && waiting[1].revents == 0 && lookup->finished_) return std::exchange(lookup->found_, nullptr);
+        lookup->abandoned_ = true;
+        return nullptr;
+    }
+
+    NameLookup()
+    {
+        if (::pipe2(done_, O_CLOEXEC | O_NONBLOCK) != 0) done_[0] = done_[1] = -1;
+    }
+    ~NameLookup()
+    {
+        if (found_) freeaddrinfo(found_);
+        for (int fd : done_)
+            if (fd >= 0) ::close(fd);
+    }
+
+private:
+    bool ready() const { return done_[0] >= 0; }
+
+    void run(const SocketAdapter::NameLookupFunction& function, const std::string& host, const std::string& service)
+    {
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        if (function(host.c_str(), service.c_str(), &hints, &found) != 0) found = nullptr;
+        std::lock_guard lock(mutex_);
+        finished_ = true;
+        // Nobody waits any more: what was found goes with the last reference.
+        found_ = found;
+        if (abandoned_) return;
+        const unsigned char done = 1;
+        [[maybe_unused]] const ssize_t written = ::write(done_[1], &done, 1);
+    }
+
+    std::mutex mutex_;
+    int done_[2] = {-1, -1};
+    addrinfo* found_ = nullptr;
+    bool finished_ = false;
+    bool abandoned_ = false;
+};
+
 } // namespace
 
 SocketAdapter::SocketAdapter()
@@ -73,14 +156,16 @@ SocketAdapter::~SocketAdapter()
 
 void SocketAdapter::setHelloDelayMs(int milliseconds) { helloDelayMs = milliseconds; }
 
+void SocketAdapter::setNameLookup(NameLookupFunction lookup)
+{
+    std::lock_guard lock(lookupLock);
+    nameLookup() = lookup ? std::move(lookup) : NameLookupFunction(::getaddrinfo);
+}
+
 bool SocketAdapter::openConnection(const std::string& host, int port)
 {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    const std::string service = std::to_string(port);
-    if (getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0) return false;
+    addrinfo* found = NameLookup::resolveUnlessWoken(host, std::to_string(port), wake_[0]);
+    if (!found) return false;
     int fd = -1;
     for (addrinfo* at = found; at != nullptr && fd < 0 && !abandoned_; at = at->ai_next)
         fd = connectWithTimeout(*at, wake_[0]);

@@ -1,10 +1,13 @@
 #pragma once
-// The TCP connection under the game server's socket: a blocking connect with a time-out, whole
-// writes, reads, and the frames of net/frame_codec.h on top of them. The reading thread owns
+// The TCP connection under the game server's socket: a name lookup and a connect that a shutdown
+// ends at once, whole writes, reads, and the frames of net/frame_codec.h on top of them. The reading thread owns
 // the connection; the main thread may only ask whether it is still connecting and shut it
 // down, so those parts are atomic.
+#include <netdb.h>
+
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,12 @@ public:
     // How long a new connection waits before its first byte; the server needs a moment to set
     // up the session it accepted.
     static void setHelloDelayMs(int milliseconds);
+
+    // The name lookup, getaddrinfo unless a test stands in a slow one. It runs on a thread that
+    // a close leaves behind, so a close never waits for it.
+    using NameLookupFunction =
+        std::function<int(const char* host, const char* service, const addrinfo* hints, addrinfo** found)>;
+    static void setNameLookup(NameLookupFunction lookup);
 
 private:
     bool openConnection(const std::string& host, int port);

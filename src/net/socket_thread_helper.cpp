@@ -19,6 +19,9 @@ bool SocketThreadHelper::initWith(const std::string& host, int port)
 {
     host_ = host;
     port_ = port;
+    // Made here rather than on the reading thread, so that a close coming at once has a
+    // connection to shut down instead of waiting out the connect.
+    adapter_ = new SocketClient();
     readerRunning_ = true;
     reader_ = std::thread(&SocketThreadHelper::threadEntryReadFunc, this);
     // The pump's own reference: dropped when the pump ends, or when the scheduler lets it go.
@@ -31,8 +34,7 @@ bool SocketThreadHelper::initWith(const std::string& host, int port)
 
 void SocketThreadHelper::threadEntryReadFunc()
 {
-    auto* adapter = new SocketClient();
-    adapter_ = adapter;
+    SocketClient* adapter = adapter_;
     adapter->connect_extension(host_, port_);
     if (adapter->isConnected()) {
         sendMessageToUIThread(new Message(kSocketConnected));

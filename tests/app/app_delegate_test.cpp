@@ -85,6 +85,21 @@ TEST_F(AppDelegateTest, RootSceneHoldsTheControllerWithTheFirstScreen)
     EXPECT_NE(GameController::getInstance(), nullptr);
 }
 
+// The key bindings and the window's size live in the user defaults: a damaged file is kept aside
+// (by the store) and the player is told where, instead of finding the keys reset without a word.
+TEST_F(AppDelegateTest, UnreadableSettingsAreToldToThePlayer)
+{
+    namespace fs = std::filesystem;
+    const std::string path = engine::FileUtils::getInstance().getWritablePath() + "UserDefault.json";
+    std::ofstream(path, std::ios::binary) << "{\"keys\": torn";
+    test_support::LogLines log;
+    AppDelegate app;
+    app.goLogin();
+    EXPECT_TRUE(
+        log.containsPart("Your settings and keys could not be read. They were kept aside as " + path + ".unreadable"));
+    fs::remove(path + ".unreadable");
+}
+
 namespace startup {
 
 namespace fs = std::filesystem;
@@ -150,6 +165,27 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenAtlasCase{"DamagedFrameList", nullptr, "spriteframecache/rozuv_1.plist",
                                       "spriteframecache/rozuv_1.plist: not a property list"}),
     [](const ::testing::TestParamInfo<BrokenAtlasCase>& caseInfo) { return std::string(caseInfo.param.name); });
+
+// Without its font every text of the game, round numbers included, would be blank: the game
+// stops and says so, as it does for the atlas.
+TEST_F(AppDelegateTest, ADamagedFontStopsTheStartWithAMessage)
+{
+    auto& files = engine::FileUtils::getInstance();
+    const fs::path shadow = fs::path(files.getWritablePath()) / "broken-font";
+    fs::create_directories(shadow / "fonts");
+    std::ofstream(shadow / "fonts/myriadprobold.ttf", std::ios::binary) << "NOT A FONT AT ALL";
+    files.addSearchPath(shadow.string(), true);
+
+    test_support::LogLines log;
+    AppDelegate app;
+    engine::AppOptions options;
+    options.headless = true;
+    options.frameLimit = 2;
+    EXPECT_NE(app.run(options), 0);
+    EXPECT_TRUE(log.containsPart("Norrik cannot start: The game's font fonts/myriadprobold.ttf cannot be used"));
+    EXPECT_EQ(engine::Director::getInstance().getTotalFrames(), 0u) << "no start screen of blank labels";
+    fs::remove_all(shadow);
+}
 
 } // namespace startup
 

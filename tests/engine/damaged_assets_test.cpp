@@ -1,8 +1,10 @@
 // Damaged asset files: one log line naming the file and a node that still draws.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
+#include "engine/io/file_utils.h"
 #include "engine/particles/particle_system.h"
 #include "engine/render/texture_cache.h"
 #include "engine/sprites/scale9_sprite.h"
@@ -55,6 +57,45 @@ TEST(DamagedAssets, GiveOneLineNamingTheFileAndADrawableNode)
         ASSERT_EQ(log.lines().size(), 1u) << (log.lines().empty() ? "" : log.lines()[0]);
         EXPECT_NE(log.lines()[0].find(c.file), std::string::npos) << log.lines()[0];
     }
+}
+
+} // namespace
+
+namespace {
+
+// The game refuses to start without a font it can draw with, and says why: each way a font file
+// goes wrong gives a reason the player can act on, and the shipped font passes.
+TEST(DamagedAssets, AFontThatCannotDrawIsToldWithItsReason)
+{
+    struct FontCase {
+        const char* label;
+        const char* file;
+        std::function<void(const AssetFolder&, const std::string&)> write;
+        const char* reason;
+    };
+    const FontCase cases[] = {
+        {"missing", "fonts/absent.ttf", [](const AssetFolder&, const std::string&) {}, "not there"},
+        {"not a font", "fonts/broken.ttf",
+         [](const AssetFolder& a, const std::string& f) { a.writeText(f, "not a font at all"); }, "cannot be opened"},
+        {"over its cap", "fonts/huge.ttf",
+         [](const AssetFolder& a, const std::string& f) {
+             a.writeText(f, "");
+             std::filesystem::resize_file(a.path() + f, maxFileBytes(FileKind::Font) + 1);
+         },
+         "too large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        AssetFolder assets("damaged_fonts");
+        c.write(assets, c.file);
+        LogLines log;
+        std::string reason;
+        EXPECT_FALSE(Label::canDrawWithFont(c.file, &reason));
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    }
+    std::string reason;
+    if (!FileUtils::getInstance().isFileExist("fonts/myriadprobold.ttf")) GTEST_SKIP() << "assets not built";
+    EXPECT_TRUE(Label::canDrawWithFont("fonts/myriadprobold.ttf", &reason)) << reason;
 }
 
 } // namespace

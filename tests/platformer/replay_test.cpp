@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "platformer/headless_runner.h"
 #include "platformer/level_session.h"
 #include "platformer/map_data.h"
+#include "trace_fingerprint.h"
 
 namespace {
 
@@ -106,12 +108,27 @@ bool refreshingHashes()
     return value != nullptr && std::string(value) == "1";
 }
 
-std::string storedHash(const fs::path& file)
+struct StoredDigest {
+    std::string hash;
+    TraceFingerprint fingerprint;
+};
+
+// The whole trace's digest on the first line, its fingerprint on the lines after it.
+StoredDigest storedDigest(const fs::path& file)
 {
     std::ifstream in(file);
-    std::string hash;
-    in >> hash;
-    return hash;
+    StoredDigest stored;
+    std::getline(in, stored.hash);
+    std::stringstream rest;
+    rest << in.rdbuf();
+    if (!TraceFingerprint::parse(rest.str(), stored.fingerprint)) stored.fingerprint = {};
+    return stored;
+}
+
+std::string driftReport(const StoredDigest& stored, const std::string& trace)
+{
+    const std::string where = stored.fingerprint.firstDifference(TraceFingerprint::ofTrace(trace));
+    return where.empty() ? "somewhere the fingerprint does not see" : "first at " + where;
 }
 
 class EveryReplay : public ::testing::TestWithParam<fs::path> {};
@@ -129,13 +146,15 @@ TEST_P(EveryReplay, FinishesItsLevel)
     const std::string hash = Utilities::md5(run.trace);
     const fs::path hashFile = hashFileOf(GetParam());
     if (refreshingHashes() && run.end == HeadlessDriver::End::FINISHED) {
-        std::ofstream(hashFile) << hash << "\n";
+        std::ofstream(hashFile) << hash << "\n" << TraceFingerprint::ofTrace(run.trace).text();
     } else if (!fs::exists(hashFile)) {
         ADD_FAILURE() << "no trace digest " << hashFile.filename() << " beside the replay; " << kRefreshCommand
                       << " writes the digests of every replay";
     } else {
-        EXPECT_EQ(storedHash(hashFile), hash)
-            << "the replay still plays, but not as it did: if the rules changed on purpose, run " << kRefreshCommand;
+        const StoredDigest stored = storedDigest(hashFile);
+        if (stored.hash != hash)
+            ADD_FAILURE() << "the replay still plays, but not as it did, " << driftReport(stored, run.trace)
+                          << ": if the rules changed on purpose, run " << kRefreshCommand;
     }
     if (!isRetry(GetParam())) return;
     // Dies after taking a save point with a life in hand, retries, and goes on from the save point.

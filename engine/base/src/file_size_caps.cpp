@@ -22,6 +22,12 @@ uint64_t maxFileBytes(FileKind kind)
     case FileKind::Save: return 16 * kMiB;
     case FileKind::Script: return 16 * kMiB;
     case FileKind::ControllerMappings: return 8 * kMiB;
+    case FileKind::SoundEffect:
+        return 16 * kMiB;
+    case FileKind::Music:
+        return 64 * kMiB;
+    case FileKind::Font:
+        return 32 * kMiB;
     }
     return 0;
 }
@@ -40,6 +46,12 @@ const char* fileKindName(FileKind kind)
     case FileKind::Save: return "save";
     case FileKind::Script: return "input script";
     case FileKind::ControllerMappings: return "controller mappings";
+    case FileKind::SoundEffect:
+        return "sound effect";
+    case FileKind::Music:
+        return "music";
+    case FileKind::Font:
+        return "font";
     }
     return "file";
 }

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
+#include <vector>
 
 #include "engine/audio/audio_engine.h"
 #include "engine/io/file_utils.h"
@@ -104,6 +107,7 @@ public:
         if (releaseData && music_) {
             Mix_FreeMusic(music_);
             music_ = nullptr;
+            musicBytes_.reset();
             musicPath_.clear();
         }
     }
@@ -126,12 +130,24 @@ private:
         return full;
     }
 
+    // The file's bytes under the cap of its kind; a refused file is reported once, by the reader.
+    std::optional<std::vector<uint8_t>> readSound(const std::string& path, const std::string& full, FileKind kind)
+    {
+        auto bytes = readCappedFile(full, kind);
+        if (!bytes) reported_.insert(path);
+        return bytes;
+    }
+
     Mix_Chunk* chunkFor(const std::string& path)
     {
         std::string full = resolve(path);
         if (full.empty()) return nullptr;
         if (auto it = chunks_.find(full); it != chunks_.end()) return it->second;
-        Mix_Chunk* chunk = Mix_LoadWAV(full.c_str());
+        if (reported_.count(path)) return nullptr;
+        auto bytes = readSound(path, full, FileKind::SoundEffect);
+        if (!bytes) return nullptr;
+        // The chunk holds the decoded samples, so the file's bytes can go when it is made.
+        Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), int(bytes->size())), 1);
         if (!chunk) {
             if (reported_.insert(path).second) log("AudioEngine: cannot decode %s: %s", path.c_str(), Mix_GetError());
             return nullptr;
@@ -145,7 +161,12 @@ private:
         std::string full = resolve(path);
         if (full.empty()) return false;
         if (music_ && full == musicPath_) return true;
-        Mix_Music* music = Mix_LoadMUS(full.c_str());
+        if (reported_.count(path)) return false;
+        auto bytes = readSound(path, full, FileKind::Music);
+        if (!bytes) return false;
+        // Music is decoded while it plays, from bytes that must outlive it.
+        auto kept = std::make_unique<std::vector<uint8_t>>(std::move(*bytes));
+        Mix_Music* music = Mix_LoadMUS_RW(SDL_RWFromConstMem(kept->data(), int(kept->size())), 1);
         if (!music) {
             if (reported_.insert(path).second) log("AudioEngine: cannot decode %s: %s", path.c_str(), Mix_GetError());
             return false;
@@ -155,6 +176,7 @@ private:
             Mix_FreeMusic(music_);
         }
         music_ = music;
+        musicBytes_ = std::move(kept);
         musicPath_ = full;
         return true;
     }
@@ -186,6 +208,7 @@ private:
     float effectsVolume_ = 1.0f;
     float musicVolume_ = 1.0f;
     Mix_Music* music_ = nullptr;
+    std::unique_ptr<std::vector<uint8_t>> musicBytes_;
     std::string musicPath_;
 };
 

@@ -6,9 +6,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string_view>
+#include <system_error>
 
 #include "engine/io/file_utils.h"
 #include "engine/log.h"
@@ -61,13 +63,17 @@ UserDefault::UserDefault(std::string filePath) : filePath_(std::move(filePath)) 
 
 void UserDefault::load()
 {
+    std::error_code ec;
+    if (!std::filesystem::exists(filePath_, ec)) return;
     auto text = FileUtils::getInstance().getStringFromFile(filePath_, FileKind::UserDefaults);
-    if (!text) return;
+    if (!text) {
+        keepUnreadableFileAside("cannot be read");
+        return;
+    }
     json_error_t error;
     JsonPtr root(json_loadb(text->data(), text->size(), JSON_ALLOW_NUL, &error));
     if (!root || !json_is_object(root.get())) {
-        log("UserDefault: %s is damaged (%s), starting empty", filePath_.c_str(),
-            root ? "not an object" : error.text);
+        keepUnreadableFileAside(root ? "not an object" : error.text);
         return;
     }
     const char* key = nullptr;
@@ -85,6 +91,24 @@ void UserDefault::load()
         else if (json_is_string(value))
             values_[name] = std::string(json_string_value(value), json_string_length(value));
     }
+}
+
+void UserDefault::keepUnreadableFileAside(const char* why)
+{
+    // The key bindings, window and other choices in it may still be mended by hand.
+    std::error_code ec;
+    for (int attempt = 1; attempt < 100; ++attempt) {
+        std::string aside = filePath_ + kUnreadableSuffix + (attempt > 1 ? "." + std::to_string(attempt) : "");
+        if (std::filesystem::exists(aside, ec)) continue;
+        std::filesystem::rename(filePath_, aside, ec);
+        if (ec) break;
+        log("UserDefault: %s is damaged (%s), kept as %s; starting empty", filePath_.c_str(), why, aside.c_str());
+        unreadableCopyPath_ = aside;
+        return;
+    }
+    log("UserDefault: %s is damaged (%s) and cannot be moved aside; it will not be written over", filePath_.c_str(),
+        why);
+    keepOffFile_ = true;
 }
 
 bool UserDefault::getBoolForKey(const std::string& key, bool defaultValue) const
@@ -144,6 +168,10 @@ void UserDefault::deleteValueForKey(const std::string& key) { values_.erase(key)
 
 bool UserDefault::flush()
 {
+    if (keepOffFile_) {
+        log("UserDefault: not written over %s, which could not be read", filePath_.c_str());
+        return false;
+    }
     JsonPtr root(json_object());
     for (const auto& [key, value] : values_) json_object_setn_new(root.get(), key.data(), key.size(), toJson(value));
     std::unique_ptr<char, decltype(&std::free)> text(json_dumps(root.get(), JSON_INDENT(1) | JSON_SORT_KEYS), &std::free);

@@ -1,5 +1,7 @@
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -26,6 +28,7 @@ struct Transfer {
     bool bodyTooLarge = false;
     int connectTimeout = 0;
     int readTimeout = 0;
+    long totalTimeoutMs = 0;
 
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
@@ -105,6 +108,7 @@ public:
         transfer->maxResponseBytes = request->getMaxResponseBytes();
         transfer->connectTimeout = getTimeoutForConnect();
         transfer->readTimeout = getTimeoutForRead();
+        transfer->totalTimeoutMs = static_cast<long>(std::max<int64_t>(1, request->getTimeout().count()));
         {
             std::lock_guard lock(mutex_);
             incoming_.push_back(std::move(transfer));
@@ -164,6 +168,8 @@ private:
         // A read time-out is a stall, not a total: slow but steady downloads go on.
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(transfer->readTimeout));
+        // ...while the total holds whatever the pace, a trickle of two bytes a second included.
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, transfer->totalTimeoutMs);
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorText);
         if (!transfer->caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, transfer->caFile.c_str());
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collectBody);

@@ -98,6 +98,7 @@ std::optional<ParticleDescription> parseParticleDescription(const std::string& x
 
     ParticleDescription d;
     d.maxParticles = std::max(0, in.integer("maxParticles"));
+    if (d.maxParticles > ParticleDescription::kMostParticles) return fail("maxParticles beyond its cap");
     d.duration = in.number("duration", -1);
     d.lifespan = std::max(0.0f, in.number("particleLifespan"));
     d.lifespanVariance = in.number("particleLifespanVariance");

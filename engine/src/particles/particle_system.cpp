@@ -70,8 +70,9 @@ bool ParticleSystem::initWithDescription(const ParticleDescription& description)
 {
     if (!Node::init()) return false;
     description_ = description;
+    description_.maxParticles = std::clamp(description.maxParticles, 0, ParticleDescription::kMostParticles);
     particles_.clear();
-    particles_.reserve(size_t(std::max(0, description_.maxParticles)));
+    particles_.reserve(size_t(description_.maxParticles));
     setRandomSeed(nextDefaultSeed());
     useTextureOf(description_);
     active_ = true;
@@ -88,7 +89,7 @@ void ParticleSystem::useTextureOf(const ParticleDescription& description)
 
 void ParticleSystem::setTotalParticles(int total)
 {
-    description_.maxParticles = std::max(0, total);
+    description_.maxParticles = std::clamp(total, 0, ParticleDescription::kMostParticles);
     if (particles_.size() > size_t(description_.maxParticles)) particles_.resize(size_t(description_.maxParticles));
 }
 

@@ -1,6 +1,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -23,6 +24,8 @@
 #include "input/sdl_input.h"
 #include "platform/frame_clock.h"
 #include "platform/frame_stats.h"
+#include "platform/message_wrap.h"
+#include "platform/renderer_probe_process.h"
 
 namespace engine {
 namespace {
@@ -30,6 +33,8 @@ namespace {
 Application* current = nullptr;
 // What a windowed frame gives back to the system at the least, in milliseconds.
 constexpr double kShortestSleepMs = 2.0;
+// A GL driver that rasterises on the processor takes a few hundred milliseconds to weigh.
+constexpr std::chrono::milliseconds kRendererProbePatience{3000};
 GLContextAttrs contextAttrs;
 
 double millisecondsBetween(Uint64 from, Uint64 to)
@@ -114,6 +119,7 @@ struct Application::Loop {
     std::map<SDL_JoystickID, Controller> controllers;
     FrameClock clock;
     FrameStats stats;
+    RendererProbeProcess rendererProbe;
     int stepsRun = 0;
 
     ~Loop()
@@ -146,6 +152,7 @@ struct Application::Loop {
                 AudioEngine::install(std::make_unique<SilentAudioEngine>());
             return true;
         }
+        rendererProbe.start();
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
             log("no display: run with --headless to play without a window (%s)", SDL_GetError());
             return false;
@@ -467,11 +474,23 @@ struct Application::Loop {
         while (SDL_PollEvent(&event)) handleEvent(event, app);
     }
 
+    // A scene's first draw makes the device copies of its pictures and the pictures of its texts,
+    // and touches their memory for the first time: ten frames' work. Drawing the launched scene
+    // once before the clock starts keeps that out of the first frame the player sees.
+    void warmUp(Director& director)
+    {
+        // A headless run that measures nothing draws only the frames it saves.
+        if (!director.getRunningScene() || (options.headless && !options.stats)) return;
+        renderer->setDesignSize(director.getVisibleSize());
+        director.drawScene(*renderer);
+    }
+
     // Runs frames until the window closes or the step limit is reached; true when the requested
     // screenshot was written (or none was asked for).
     bool runFrames(Application& app)
     {
         Director& director = Director::getInstance();
+        warmUp(director);
         bool captured = false;
         Uint64 last = SDL_GetPerformanceCounter();
         for (;;) {
@@ -507,7 +526,7 @@ struct Application::Loop {
             if (options.stats) {
                 const RenderStats& figures = renderer->getStats();
                 stats.addFrame(millisecondsBetween(frameStart, updated), millisecondsBetween(updated, drawn),
-                               figures.drawCalls, figures.textureSwitches);
+                               figures.drawCalls, figures.textureSwitches, stepsRun);
             }
             if (lastFrame) break;
             if (!options.headless) {
@@ -555,7 +574,8 @@ void Application::showFatalError(const std::string& title, const std::string& te
 {
     log("%s: %s", title.c_str(), text.c_str());
     if (!loop_ || isHeadless()) return;
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), getWindow()) != 0)
+    const std::string wrapped = wrapForMessageBox(text);
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), wrapped.c_str(), getWindow()) != 0)
         log("Application: cannot show the message box: %s", SDL_GetError());
 }
 
@@ -599,7 +619,7 @@ bool Application::createWindow(const WindowSetup& setup)
         return false;
     }
     SDL_SetWindowMinimumSize(window, kSmallestWindowWidth, kSmallestWindowHeight);
-    auto renderer = createWindowRenderer(window);
+    auto renderer = createWindowRenderer(window, loop_->rendererProbe.answer(kRendererProbePatience));
     if (!renderer) {
         SDL_DestroyWindow(window);
         return false;

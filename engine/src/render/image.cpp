@@ -9,6 +9,7 @@
 
 #include "engine/io/file_utils.h"
 #include "engine/log.h"
+#include "engine/render/picture_caps.h"
 
 namespace engine {
 
@@ -19,6 +20,21 @@ constexpr uint8_t kContainerMagic[4] = {'N', 'R', 'K', 'T'};
 bool isTextureContainer(const uint8_t* data, size_t size)
 {
     return size >= sizeof(kContainerMagic) && std::memcmp(data, kContainerMagic, sizeof(kContainerMagic)) == 0;
+}
+
+uint32_t bigEndian32(const uint8_t* in)
+{
+    return (uint32_t(in[0]) << 24) | (uint32_t(in[1]) << 16) | (uint32_t(in[2]) << 8) | uint32_t(in[3]);
+}
+
+// A PNG says its size in its first chunk; a few hundred compressed bytes may claim gigabytes of
+// pixels, which the decoder would set out to allocate and fill.
+bool pngHeaderClaimsTooMuch(const uint8_t* data, size_t size)
+{
+    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (size < 24 || std::memcmp(data, kSignature, sizeof kSignature) != 0 || std::memcmp(data + 12, "IHDR", 4) != 0)
+        return false;
+    return !isPictureSizeAllowed(bigEndian32(data + 16), bigEndian32(data + 20));
 }
 
 } // namespace
@@ -64,10 +80,19 @@ std::optional<RgbaImage> decodeCommonPicture(const uint8_t* data, size_t size, b
         if (error) *error = "not a PNG or JPEG picture";
         return std::nullopt;
     }
+    if (pngHeaderClaimsTooMuch(data, size)) {
+        if (error) *error = "larger than the pictures the game agrees to decode";
+        return std::nullopt;
+    }
     std::lock_guard lock(sdlImageMutex());
     SDL_Surface* loaded = IMG_Load_RW(SDL_RWFromConstMem(data, int(std::min<size_t>(size, INT32_MAX))), 1);
     if (!loaded) {
         if (error) *error = std::string("cannot be decoded: ") + IMG_GetError();
+        return std::nullopt;
+    }
+    if (!isPictureSizeAllowed(uint64_t(std::max(0, loaded->w)), uint64_t(std::max(0, loaded->h)))) {
+        SDL_FreeSurface(loaded);
+        if (error) *error = "larger than the pictures the game agrees to decode";
         return std::nullopt;
     }
     if (hasAlpha)

@@ -649,45 +649,72 @@ double probeFrameMilliseconds(RenderBackend& backend)
 
 } // namespace
 
-std::unique_ptr<RenderBackend> createWindowRenderer(SDL_Window* window)
+namespace {
+
+std::unique_ptr<RenderBackend> acceleratedWithVsync(SDL_Window* window)
+{
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer) return nullptr;
+    // Vertical sync paces the frames on the display's clock, without our loop spinning.
+    SDL_RenderSetVSync(renderer, 1);
+    return std::make_unique<SdlRenderBackend>(renderer, nullptr, window);
+}
+
+std::unique_ptr<RenderBackend> software(SDL_Window* window)
+{
+    // SDL would otherwise show a software renderer's window surface through the GL driver, taken
+    // for a GPU since it is not named "Software Rasterizer".
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    return renderer ? std::make_unique<SdlRenderBackend>(renderer, nullptr, window) : nullptr;
+}
+
+// Weighs the accelerated renderer against the software one on the window; kUnknown when neither
+// can be made.
+WindowRendererChoice weighRenderers(SDL_Window* window)
+{
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer) return WindowRendererChoice::kSoftware;
+    if (!drawsThroughSoftwareGl(renderer)) {
+        SDL_DestroyRenderer(renderer);
+        return WindowRendererChoice::kAccelerated;
+    }
+    double acceleratedMs = 0;
+    {
+        SdlRenderBackend accelerated(renderer, nullptr, window);
+        acceleratedMs = probeFrameMilliseconds(accelerated);
+    }
+    auto slow = software(window);
+    const double softwareMs = slow ? probeFrameMilliseconds(*slow) : 1e9;
+    log("Renderer: software GL draws a frame in %.2f ms, the software renderer in %.2f ms", acceleratedMs, softwareMs);
+    return slow && softwareMs <= acceleratedMs ? WindowRendererChoice::kSoftware : WindowRendererChoice::kAccelerated;
+}
+
+} // namespace
+
+WindowRendererChoice probeWindowRenderer()
+{
+    SDL_Window* window = SDL_CreateWindow("renderer probe", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 960, 640,
+                                          SDL_WINDOW_HIDDEN);
+    if (!window) return WindowRendererChoice::kUnknown;
+    const WindowRendererChoice choice = weighRenderers(window);
+    SDL_DestroyWindow(window);
+    return choice;
+}
+
+std::unique_ptr<RenderBackend> createWindowRenderer(SDL_Window* window, WindowRendererChoice choice)
 {
     if (!window) {
         log("Renderer: no window to draw in");
         return nullptr;
     }
-    std::unique_ptr<RenderBackend> gpu;
-    if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED)) {
-        const bool softwareGl = drawsThroughSoftwareGl(renderer);
-        gpu = std::make_unique<SdlRenderBackend>(renderer, nullptr, window);
-        // Vertical sync paces the frames on the display's clock, without our loop spinning.
-        if (!softwareGl) {
-            SDL_RenderSetVSync(renderer, 1);
-            return gpu;
-        }
-    }
-    std::unique_ptr<RenderBackend> software;
-    if (gpu) {
-        // Only a GL driver that draws on the CPU: whichever draws our frames quicker wins.
-        const double gpuMs = probeFrameMilliseconds(*gpu);
-        gpu.reset();
-        // SDL would otherwise show a software renderer's window surface through the same GL
-        // driver, taken for a GPU since it is not named "Software Rasterizer".
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE))
-            software = std::make_unique<SdlRenderBackend>(renderer, nullptr, window);
-        const double softwareMs = software ? probeFrameMilliseconds(*software) : 1e9;
-        log("Renderer: software GL draws a frame in %.2f ms, the software renderer in %.2f ms", gpuMs, softwareMs);
-        if (software && softwareMs <= gpuMs) return software;
-        software.reset();
-        if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED)) {
-            SDL_RenderSetVSync(renderer, 1);
-            return std::make_unique<SdlRenderBackend>(renderer, nullptr, window);
-        }
-    }
-    if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE))
-        return std::make_unique<SdlRenderBackend>(renderer, nullptr, window);
-    log("Renderer: cannot make a window renderer: %s", SDL_GetError());
-    return nullptr;
+    if (choice == WindowRendererChoice::kUnknown) choice = weighRenderers(window);
+    std::unique_ptr<RenderBackend> made =
+        choice == WindowRendererChoice::kAccelerated ? acceleratedWithVsync(window) : software(window);
+    // The other one, rather than no window at all.
+    if (!made) made = choice == WindowRendererChoice::kAccelerated ? software(window) : acceleratedWithVsync(window);
+    if (!made) log("Renderer: cannot make a window renderer: %s", SDL_GetError());
+    return made;
 }
 
 std::unique_ptr<RenderBackend> createOffscreenRenderer(int pixelWidth, int pixelHeight)

@@ -1,6 +1,7 @@
 #include "engine/render/texture_container.h"
 
 #include "engine/log.h"
+#include "engine/render/picture_caps.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -20,10 +21,6 @@ constexpr size_t kFixedHeaderSize = 20; // magic .. height: also fed to GCM as a
 constexpr size_t kNonceSize = 12;
 constexpr size_t kTagSize = 16;
 constexpr size_t kHeaderSize = kFixedHeaderSize + kNonceSize + kTagSize;
-// One side of the atlas never exceeds 4096; the cap leaves room for a loose picture while keeping a
-// forged header from asking for gigabytes before anything has been authenticated.
-constexpr uint32_t kMaxSide = 8192;
-constexpr uint64_t kMaxPixels = 4096ull * 4096ull;
 
 struct CipherContextFree {
     void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
@@ -66,11 +63,8 @@ bool fail(std::string* error, const char* message)
     return false;
 }
 
-bool dimensionsAreSane(uint32_t width, uint32_t height)
-{
-    return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
-           static_cast<uint64_t>(width) * height <= kMaxPixels;
-}
+// Checked before anything has been authenticated, so a forged header asks for nothing.
+bool dimensionsAreSane(uint32_t width, uint32_t height) { return isPictureSizeAllowed(width, height); }
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "engine/render/renderer.h"
 #include "text/font_cache.h"
@@ -68,6 +69,23 @@ bool Label::initWithTTF(const std::string& text, const std::string& fontFile, fl
     font_ = FontCache::getInstance().getFont(fontFile, pixelSizeOf(fontSize), 0);
     relayout();
     return font_ != nullptr;
+}
+
+bool Label::canDrawWithFont(const std::string& fontFile, std::string* reason)
+{
+    auto& fonts = FontCache::getInstance();
+    TTF_Font* font = fonts.getFont(fontFile, pixelSizeOf(20), 0);
+    if (!font) {
+        if (reason) *reason = fonts.failureOf(fontFile);
+        return false;
+    }
+    for (char c : std::string_view("0123456789AZaz")) {
+        if (!TTF_GlyphIsProvided(font, Uint16(c))) {
+            if (reason) *reason = std::string("it has no letter '") + c + "'";
+            return false;
+        }
+    }
+    return true;
 }
 
 void Label::setString(const std::string& text)

@@ -122,6 +122,8 @@ bool AccountApi::prepare(std::string& error) {
     return database && (*database)->migrate(AccountStore::migrations(), error);
 }
 
+std::vector<std::string> AccountApi::actions() { return {kActions.begin(), kActions.end()}; }
+
 bool AccountApi::knows(const std::string& action) {
     return kActions.contains(action);
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "account/database_pool.h"
 #include "account/login_throttle.h"
@@ -63,6 +64,8 @@ public:
     bool prepare(std::string& error);
 
     static bool knows(const std::string& action);
+    // Every action, as its path under "/api/1/".
+    static std::vector<std::string> actions();
 
     // 404 for an action it does not know; otherwise the fields are read by the content type.
     AccountAnswer answer(const AccountRequest& request);

@@ -3,15 +3,11 @@
 // listens on its own port beside the game server and keeps its tables in the shared database.
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "account/account_api.h"
 #include "account/database_pool.h"
 #include "facebook/token_verifier.h"
-
-namespace httplib {
-class SSLServer;
-}
+#include "http/http_server.h"
 
 namespace server {
 
@@ -22,9 +18,11 @@ class AccountService {
 public:
     using DatabaseOpener = DatabasePool::Opener;
 
-    // open is called for each connection the service needs (one per busy request thread).
-    AccountService(DatabaseOpener open, std::string appId, std::shared_ptr<FacebookTokenVerifier> verifier,
-                   AccountApiOptions options = {});
+    // open is called for each connection the service needs (one per busy worker). listener:
+    // the trusted proxies and metrics; its service, TLS and body cap are the service's own.
+    AccountService(IoPool& io, boost::asio::thread_pool& workers, DatabaseOpener open, std::string appId,
+                   std::shared_ptr<FacebookTokenVerifier> verifier, AccountApiOptions options = {},
+                   HttpServer::Options listener = {});
     ~AccountService();
     AccountService(const AccountService&) = delete;
     AccountService& operator=(const AccountService&) = delete;
@@ -37,10 +35,12 @@ public:
     void stop();
 
 private:
+    IoPool& io_;
+    boost::asio::thread_pool& workers_;
     DatabasePool pool_;
     AccountApi api_;
-    std::unique_ptr<httplib::SSLServer> https_;
-    std::thread listener_;
+    HttpServer::Options listenerOptions_;
+    std::unique_ptr<HttpServer> https_;
     int port_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -44,9 +45,10 @@ std::string withLabel(const std::string& labels, const std::string& extra)
 std::string number(double value)
 {
     if (std::isinf(value)) return value > 0 ? "+Inf" : "-Inf";
+    // The shortest text that reads back as the same number: "0.0005", not "0.00050000000000000001".
     char text[32];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    return text;
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, written.ptr);
 }
 
 std::string escapedHelp(const std::string& help)

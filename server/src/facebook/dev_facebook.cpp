@@ -1,16 +1,15 @@
 #include "facebook/dev_facebook.h"
 
-#include <httplib.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 #include <sodium.h>
 
 #include <algorithm>
 #include <cctype>
-#include <regex>
 
 #include "facebook/avatar_png.h"
 #include "facebook/device_page.h"
+#include "http/http_server.h"
 
 namespace server {
 
@@ -34,12 +33,13 @@ constexpr int kDefaultPictureSide = 100;
 // Consonants only: no code spells a word, and none holds a letter that reads as a digit.
 constexpr std::string_view kUserCodeLetters = "BCDFGHJKLMNPQRSTVWXZ";
 
-void sendJson(httplib::Response& response, int status, const StringBuffer& json) {
-    response.status = status;
-    response.set_content(json.GetString(), json.GetSize(), "application/json");
+HttpAnswer sendJson(int status, const StringBuffer& json)
+{
+    return HttpAnswer::text(status, std::string(json.GetString(), json.GetSize()), "application/json");
 }
 
-void sendOAuthError(httplib::Response& response, const char* message, int code, int subcode = 0) {
+HttpAnswer sendOAuthError(const char* message, int code, int subcode = 0)
+{
     StringBuffer json;
     JsonWriter out(json);
     out.StartObject();
@@ -57,7 +57,7 @@ void sendOAuthError(httplib::Response& response, const char* message, int code, 
     }
     out.EndObject();
     out.EndObject();
-    sendJson(response, 400, json);
+    return sendJson(400, json);
 }
 
 void writeUser(JsonWriter& out, const std::string& name) {
@@ -113,25 +113,45 @@ bool isClientAccessToken(const std::string& token) {
 }
 
 // The address the caller reached us by, so the code page link works from where the game runs.
-std::string hostSeenBy(const httplib::Request& request) {
-    const std::string host = request.get_header_value("Host");
+std::string hostSeenBy(const HttpRequest& request)
+{
+    const std::string host = request.header("Host");
     const bool plain = !host.empty() && std::all_of(host.begin(), host.end(), [](unsigned char c) {
         return std::isalnum(c) || c == '.' || c == ':' || c == '-' || c == '[' || c == ']';
     });
     return plain ? host : "127.0.0.1";
 }
 
-int pictureSide(const httplib::Request& request, const char* parameter) {
-    const std::string text = request.get_param_value(parameter);
+std::string parameter(const FormFields& parameters, const char* name)
+{
+    const auto found = parameters.find(name);
+    return found == parameters.end() ? std::string() : found->second;
+}
+
+int pictureSide(const FormFields& parameters, const char* name)
+{
+    const std::string text = parameter(parameters, name);
     if (text.empty() || text.size() > 6 ||
         !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }))
         return kDefaultPictureSide;
     return std::clamp(std::stoi(text), 1, kLargestAvatarSide);
 }
 
-std::string escapeRegex(const std::string& text) {
-    static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
-    return std::regex_replace(text, special, R"(\$&)");
+bool isDigits(std::string_view text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+// "/v2.6/me" → "/me": Facebook's paths may name the Graph version.
+std::string_view withoutVersion(std::string_view path)
+{
+    if (path.size() < 3 || path.substr(0, 2) != "/v") return path;
+    const std::size_t end = path.find('/', 2);
+    const std::string_view version = path.substr(2, end - 2);
+    const std::size_t dot = version.find('.');
+    if (dot == std::string_view::npos || !isDigits(version.substr(0, dot)) || !isDigits(version.substr(dot + 1)))
+        return path;
+    return end == std::string_view::npos ? std::string_view("/") : path.substr(end);
 }
 
 }  // namespace
@@ -151,47 +171,49 @@ std::string DevFacebook::idForName(const std::string& name) {
     return std::to_string(1000000000000000ull + value % 9000000000000000ull);
 }
 
-void DevFacebook::mount(httplib::Server& http, const std::string& prefix) {
-    const std::string base = escapeRegex(prefix) + R"((?:/v\d+\.\d+)?)";
-    http.Post(base + "/device/login", [this, prefix](const httplib::Request& request, httplib::Response& response) {
-        startDeviceLogin(request, response, prefix);
-    });
-    http.Post(base + "/device/login_status", [this](const httplib::Request& request, httplib::Response& response) {
-        pollDeviceLogin(request, response);
-    });
-    http.Get(escapeRegex(prefix) + "/device", [this](const httplib::Request& request, httplib::Response& response) {
-        showConfirmPage(request, response);
-    });
-    http.Post(escapeRegex(prefix) + "/device", [this](const httplib::Request& request, httplib::Response& response) {
-        confirmDeviceLogin(request, response);
-    });
-    http.Get(base + "/me",
-             [this](const httplib::Request& request, httplib::Response& response) { answerMe(request, response); });
-    http.Get(base + "/app",
-             [this](const httplib::Request& request, httplib::Response& response) { answerApp(request, response); });
-    http.Get(base + "/me/friends", [this](const httplib::Request& request, httplib::Response& response) {
-        answerFriends(request, response);
-    });
-    http.Get(base + R"(/(\d+))",
-             [this](const httplib::Request& request, httplib::Response& response) { answerUser(request, response); });
-    http.Get(base + R"(/(\d+)/picture)", [this](const httplib::Request& request, httplib::Response& response) {
-        answerPicture(request, response);
-    });
+void DevFacebook::mount(HttpServer& http, const std::string& prefix)
+{
+    http.route(prefix + "/", [this, prefix](const HttpRequest& request) { return answer(request, prefix); });
 }
 
-void DevFacebook::startDeviceLogin(const httplib::Request& request, httplib::Response& response,
-                                   const std::string& prefix) {
-    if (!isClientAccessToken(request.get_param_value("access_token"))) {
-        sendOAuthError(response, "The app's access token is not \"<app id>|<client token>\".", kInvalidTokenCode);
-        return;
+HttpAnswer DevFacebook::answer(const HttpRequest& request, const std::string& prefix)
+{
+    Parameters parameters = parseFormFields(request.query);
+    if (request.method == "POST")
+        for (auto& [key, value] : parseFormFields(request.body)) parameters.try_emplace(key, std::move(value));
+    const std::string_view under = std::string_view(request.path).substr(prefix.size());
+    const bool get = request.method == "GET", post = request.method == "POST";
+    if (under == "/device") {
+        if (get) return showConfirmPage(parameters);
+        if (post) return confirmDeviceLogin(parameters);
+    }
+    const std::string_view path = withoutVersion(under);
+    if (post && path == "/device/login") return startDeviceLogin(request, parameters, prefix);
+    if (post && path == "/device/login_status") return pollDeviceLogin(parameters);
+    if (get && path == "/me") return answerMe(parameters);
+    if (get && path == "/app") return answerApp(parameters);
+    if (get && path == "/me/friends") return answerFriends(parameters);
+    const std::size_t slash = path.find('/', 1);
+    const std::string_view id = path.substr(1, slash == std::string_view::npos ? slash : slash - 1);
+    if (get && path.size() > 1 && isDigits(id)) {
+        if (slash == std::string_view::npos) return answerUser(parameters, std::string(id));
+        if (path.substr(slash) == "/picture") return answerPicture(parameters, std::string(id));
+    }
+    return HttpAnswer::text(404, "error=not_found");
+}
+
+HttpAnswer DevFacebook::startDeviceLogin(const HttpRequest& request, const Parameters& parameters,
+                                         const std::string& prefix)
+{
+    if (!isClientAccessToken(parameter(parameters, "access_token"))) {
+        return sendOAuthError("The app's access token is not \"<app id>|<client token>\".", kInvalidTokenCode);
     }
     std::string code, userCode;
     {
         std::lock_guard lock(mutex_);
         dropExpired();
         if (pending_.size() >= kMostPendingLogins) {
-            sendOAuthError(response, "Too many device logins are waiting.", 4);
-            return;
+            return sendOAuthError("Too many device logins are waiting.", 4);
         }
         code = randomHex(20);
         userCode = randomUserCode();
@@ -212,26 +234,24 @@ void DevFacebook::startDeviceLogin(const httplib::Request& request, httplib::Res
     out.Key("interval");
     out.Int64(timing_.pollInterval.count());
     out.EndObject();
-    sendJson(response, 200, json);
+    return sendJson(200, json);
 }
 
-void DevFacebook::pollDeviceLogin(const httplib::Request& request, httplib::Response& response) {
-    if (!isClientAccessToken(request.get_param_value("access_token"))) {
-        sendOAuthError(response, "The app's access token is not \"<app id>|<client token>\".", kInvalidTokenCode);
-        return;
+HttpAnswer DevFacebook::pollDeviceLogin(const Parameters& parameters)
+{
+    if (!isClientAccessToken(parameter(parameters, "access_token"))) {
+        return sendOAuthError("The app's access token is not \"<app id>|<client token>\".", kInvalidTokenCode);
     }
     std::lock_guard lock(mutex_);
-    const auto found = pending_.find(request.get_param_value("code"));
+    const auto found = pending_.find(parameter(parameters, "code"));
     if (found == pending_.end()) {
-        sendOAuthError(response, "The device code is not valid.", kInvalidParameterCode);
-        return;
+        return sendOAuthError("The device code is not valid.", kInvalidParameterCode);
     }
     PendingLogin& login = found->second;
     const auto now = clock_();
     if (now >= login.expiresAt) {
         pending_.erase(found);
-        sendOAuthError(response, "This request has expired.", kDeviceLoginCode, kExpiredSubcode);
-        return;
+        return sendOAuthError("This request has expired.", kDeviceLoginCode, kExpiredSubcode);
     }
     if (!login.confirmedName.empty()) {
         const std::string token = "EAAD" + randomHex(24);
@@ -245,8 +265,7 @@ void DevFacebook::pollDeviceLogin(const httplib::Request& request, httplib::Resp
         out.Key("expires_in");
         out.Int64(timing_.tokenLifetime.count());
         out.EndObject();
-        sendJson(response, 200, json);
-        return;
+        return sendJson(200, json);
     }
     // Timers jitter: a poll a little early still counts as on time, one far too early does not.
     const auto shortestGap = std::chrono::duration_cast<std::chrono::milliseconds>(timing_.pollInterval) * 3 / 4;
@@ -254,27 +273,26 @@ void DevFacebook::pollDeviceLogin(const httplib::Request& request, httplib::Resp
     login.polled = true;
     login.lastPoll = now;
     if (tooSoon) {
-        sendOAuthError(response, "User request limit reached.", kDeviceLoginCode, kSlowDownSubcode);
-        return;
+        return sendOAuthError("User request limit reached.", kDeviceLoginCode, kSlowDownSubcode);
     }
-    sendOAuthError(response, "User has not yet authorized your application.", kDeviceLoginCode, kPendingSubcode);
+    return sendOAuthError("User has not yet authorized your application.", kDeviceLoginCode, kPendingSubcode);
 }
 
-void DevFacebook::showConfirmPage(const httplib::Request& request, httplib::Response& response) {
-    response.set_content(deviceConfirmPage(normaliseUserCode(request.get_param_value("user_code")), ""),
-                         "text/html; charset=utf-8");
+HttpAnswer DevFacebook::showConfirmPage(const Parameters& parameters)
+{
+    return HttpAnswer::text(200, deviceConfirmPage(normaliseUserCode(parameter(parameters, "user_code")), ""),
+                            "text/html; charset=utf-8");
 }
 
-void DevFacebook::confirmDeviceLogin(const httplib::Request& request, httplib::Response& response) {
-    const std::string userCode = normaliseUserCode(request.get_param_value("user_code"));
-    const std::string name = trimmed(request.get_param_value("name"));
+HttpAnswer DevFacebook::confirmDeviceLogin(const Parameters& parameters)
+{
+    const std::string userCode = normaliseUserCode(parameter(parameters, "user_code"));
+    const std::string name = trimmed(parameter(parameters, "name"));
     auto refuse = [&](const char* notice) {
-        response.status = 400;
-        response.set_content(deviceConfirmPage(userCode, notice), "text/html; charset=utf-8");
+        return HttpAnswer::text(400, deviceConfirmPage(userCode, notice), "text/html; charset=utf-8");
     };
     if (!isUsableName(name)) {
-        refuse("Pick a name of 1 to 32 letters, digits, spaces, dots, dashes or underscores.");
-        return;
+        return refuse("Pick a name of 1 to 32 letters, digits, spaces, dots, dashes or underscores.");
     }
     std::lock_guard lock(mutex_);
     const auto now = clock_();
@@ -282,37 +300,35 @@ void DevFacebook::confirmDeviceLogin(const httplib::Request& request, httplib::R
         return entry.second.userCode == userCode && now < entry.second.expiresAt;
     });
     if (userCode.empty() || found == pending_.end()) {
-        refuse("That code is unknown or has expired. Look at the game for the current one.");
-        return;
+        return refuse("That code is unknown or has expired. Look at the game for the current one.");
     }
     // A code belongs to whoever confirmed it first; a second visitor cannot take it over.
     if (!found->second.confirmedName.empty()) {
-        refuse("That code has been used already. Look at the game for a new one.");
-        return;
+        return refuse("That code has been used already. Look at the game for a new one.");
     }
     found->second.confirmedName = name;
     users_.insert(name);
-    response.set_content(deviceConfirmedPage(name), "text/html; charset=utf-8");
+    return HttpAnswer::text(200, deviceConfirmedPage(name), "text/html; charset=utf-8");
 }
 
-void DevFacebook::answerMe(const httplib::Request& request, httplib::Response& response) {
+HttpAnswer DevFacebook::answerMe(const Parameters& parameters)
+{
     std::lock_guard lock(mutex_);
-    const std::string name = ownerOf(request.get_param_value("access_token"));
+    const std::string name = ownerOf(parameter(parameters, "access_token"));
     if (name.empty()) {
-        sendOAuthError(response, "Invalid OAuth access token.", kInvalidTokenCode);
-        return;
+        return sendOAuthError("Invalid OAuth access token.", kInvalidTokenCode);
     }
     StringBuffer json;
     JsonWriter out(json);
     writeUser(out, name);
-    sendJson(response, 200, json);
+    return sendJson(200, json);
 }
 
-void DevFacebook::answerApp(const httplib::Request& request, httplib::Response& response) {
+HttpAnswer DevFacebook::answerApp(const Parameters& parameters)
+{
     std::lock_guard lock(mutex_);
-    if (ownerOf(request.get_param_value("access_token")).empty()) {
-        sendOAuthError(response, "Invalid OAuth access token.", kInvalidTokenCode);
-        return;
+    if (ownerOf(parameter(parameters, "access_token")).empty()) {
+        return sendOAuthError("Invalid OAuth access token.", kInvalidTokenCode);
     }
     StringBuffer json;
     JsonWriter out(json);
@@ -320,34 +336,32 @@ void DevFacebook::answerApp(const httplib::Request& request, httplib::Response& 
     out.Key("id");
     out.String(appId_.c_str());
     out.EndObject();
-    sendJson(response, 200, json);
+    return sendJson(200, json);
 }
 
-void DevFacebook::answerUser(const httplib::Request& request, httplib::Response& response) {
+HttpAnswer DevFacebook::answerUser(const Parameters& parameters, const std::string& id)
+{
     std::lock_guard lock(mutex_);
-    if (ownerOf(request.get_param_value("access_token")).empty()) {
-        sendOAuthError(response, "Invalid OAuth access token.", kInvalidTokenCode);
-        return;
+    if (ownerOf(parameter(parameters, "access_token")).empty()) {
+        return sendOAuthError("Invalid OAuth access token.", kInvalidTokenCode);
     }
-    const std::string id = request.matches[1];
     const auto user =
         std::find_if(users_.begin(), users_.end(), [&](const std::string& name) { return idForName(name) == id; });
     if (user == users_.end()) {
-        sendOAuthError(response, "Unsupported get request.", kInvalidParameterCode);
-        return;
+        return sendOAuthError("Unsupported get request.", kInvalidParameterCode);
     }
     StringBuffer json;
     JsonWriter out(json);
     writeUser(out, *user);
-    sendJson(response, 200, json);
+    return sendJson(200, json);
 }
 
-void DevFacebook::answerFriends(const httplib::Request& request, httplib::Response& response) {
+HttpAnswer DevFacebook::answerFriends(const Parameters& parameters)
+{
     std::lock_guard lock(mutex_);
-    const std::string me = ownerOf(request.get_param_value("access_token"));
+    const std::string me = ownerOf(parameter(parameters, "access_token"));
     if (me.empty()) {
-        sendOAuthError(response, "Invalid OAuth access token.", kInvalidTokenCode);
-        return;
+        return sendOAuthError("Invalid OAuth access token.", kInvalidTokenCode);
     }
     StringBuffer json;
     JsonWriter out(json);
@@ -367,11 +381,11 @@ void DevFacebook::answerFriends(const httplib::Request& request, httplib::Respon
     out.Int(count);
     out.EndObject();
     out.EndObject();
-    sendJson(response, 200, json);
+    return sendJson(200, json);
 }
 
-void DevFacebook::answerPicture(const httplib::Request& request, httplib::Response& response) {
-    const std::string id = request.matches[1];
+HttpAnswer DevFacebook::answerPicture(const Parameters& parameters, const std::string& id)
+{
     std::string name;
     {
         std::lock_guard lock(mutex_);
@@ -379,12 +393,11 @@ void DevFacebook::answerPicture(const httplib::Request& request, httplib::Respon
             std::find_if(users_.begin(), users_.end(), [&](const std::string& n) { return idForName(n) == id; });
         if (user != users_.end()) name = *user;
     }
-    const std::string png = avatarPng(name, pictureSide(request, "width"), pictureSide(request, "height"));
+    const std::string png = avatarPng(name, pictureSide(parameters, "width"), pictureSide(parameters, "height"));
     if (png.empty()) {
-        response.status = 500;
-        return;
+        return HttpAnswer::text(500, {}, {});
     }
-    response.set_content(png, "image/png");
+    return HttpAnswer::text(200, png, "image/png");
 }
 
 std::string DevFacebook::ownerOf(const std::string& token) {

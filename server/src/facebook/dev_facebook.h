@@ -14,13 +14,12 @@
 #include <set>
 #include <string>
 
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
+#include "game/form_fields.h"
+#include "http/http_exchange.h"
 
 namespace server {
+
+class HttpServer;
 
 struct DevFacebookTiming {
     std::chrono::seconds codeLifetime{420};
@@ -37,7 +36,9 @@ public:
 
     // Adds the stand-in's routes under prefix (e.g. "/graph"). The DevFacebook must outlive
     // the server's handling of requests.
-    void mount(httplib::Server& http, const std::string& prefix);
+    void mount(HttpServer& http, const std::string& prefix);
+    // One request to a path under prefix.
+    HttpAnswer answer(const HttpRequest& request, const std::string& prefix);
 
     // The Facebook id a development user of that name gets: the same name always gets the
     // same id, also after a restart, so saved players stay theirs.
@@ -56,15 +57,18 @@ private:
         std::chrono::steady_clock::time_point expiresAt;
     };
 
-    void startDeviceLogin(const httplib::Request& request, httplib::Response& response, const std::string& prefix);
-    void pollDeviceLogin(const httplib::Request& request, httplib::Response& response);
-    void showConfirmPage(const httplib::Request& request, httplib::Response& response);
-    void confirmDeviceLogin(const httplib::Request& request, httplib::Response& response);
-    void answerMe(const httplib::Request& request, httplib::Response& response);
-    void answerApp(const httplib::Request& request, httplib::Response& response);
-    void answerUser(const httplib::Request& request, httplib::Response& response);
-    void answerFriends(const httplib::Request& request, httplib::Response& response);
-    void answerPicture(const httplib::Request& request, httplib::Response& response);
+    // The query's parameters, then the form body's: Facebook takes either.
+    using Parameters = FormFields;
+
+    HttpAnswer startDeviceLogin(const HttpRequest& request, const Parameters& parameters, const std::string& prefix);
+    HttpAnswer pollDeviceLogin(const Parameters& parameters);
+    HttpAnswer showConfirmPage(const Parameters& parameters);
+    HttpAnswer confirmDeviceLogin(const Parameters& parameters);
+    HttpAnswer answerMe(const Parameters& parameters);
+    HttpAnswer answerApp(const Parameters& parameters);
+    HttpAnswer answerUser(const Parameters& parameters, const std::string& id);
+    HttpAnswer answerFriends(const Parameters& parameters);
+    HttpAnswer answerPicture(const Parameters& parameters, const std::string& id);
 
     // The name behind a live token, or empty. Called with mutex_ held.
     std::string ownerOf(const std::string& token);

@@ -2,12 +2,15 @@
 
 #include <arpa/inet.h>
 
-#include <httplib.h>
+#include <curl/curl.h>
 #include <rapidjson/document.h>
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace server {
 
@@ -16,8 +19,11 @@ namespace {
 constexpr std::size_t kLongestToken = 4096;
 constexpr std::size_t kLongestId = 32;
 constexpr std::size_t kLongestName = 256;
-constexpr time_t kConnectSeconds = 5;
-constexpr time_t kReadSeconds = 10;
+constexpr long kConnectSeconds = 5;
+// The whole exchange, connection included: a Graph that trickles its answer is cut off too.
+constexpr long kExchangeSeconds = 10;
+// Graph's answers to these two questions are a few hundred bytes.
+constexpr std::size_t kLargestAnswer = 64 * 1024;
 
 bool isLoopbackHost(std::string host) {
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
@@ -48,9 +54,23 @@ bool isDecimalId(const std::string& id) {
            std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
+struct GraphAnswer {
+    long status = 0;
+    std::string body;
+};
+
+std::size_t collect(char* data, std::size_t size, std::size_t count, void* target)
+{
+    auto& body = static_cast<GraphAnswer*>(target)->body;
+    if (body.size() + size * count > kLargestAnswer) return 0; // ends the transfer
+    body.append(data, size * count);
+    return size * count;
+}
+
 // Graph's refusals carry {"error":{"type","code"}}; their message may echo what was sent, so
 // only the type and code are passed on.
-std::string describeRefusal(const httplib::Response& response) {
+std::string describeRefusal(const GraphAnswer& response)
+{
     std::string why = "Facebook refused the token (HTTP " + std::to_string(response.status);
     rapidjson::Document answer;
     answer.Parse(response.body.c_str(), response.body.size());
@@ -63,20 +83,54 @@ std::string describeRefusal(const httplib::Response& response) {
     return why + ")";
 }
 
+using Curl = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+
+// "a=1&b=2" with every value escaped.
+std::string queryOf(CURL* curl, const std::vector<std::pair<std::string, std::string>>& query)
+{
+    std::string text;
+    for (const auto& [key, value] : query) {
+        std::unique_ptr<char, decltype(&curl_free)> escaped(
+            curl_easy_escape(curl, value.c_str(), static_cast<int>(value.size())), curl_free);
+        if (!text.empty()) text += '&';
+        text += key + '=' + (escaped ? escaped.get() : "");
+    }
+    return text;
+}
+
 // The parsed JSON of a Graph answer, or nullopt with error set.
-std::optional<rapidjson::Document> askGraph(httplib::Client& client, const std::string& path,
-                                            const httplib::Params& query, std::string& error) {
-    const auto response = client.Get(path, query, httplib::Headers{}, httplib::Progress{});
-    if (!response) {
-        error = "Facebook could not be reached (" + httplib::to_string(response.error()) + ")";
+std::optional<rapidjson::Document> askGraph(const std::string& url, const std::string& caFile, std::string& error)
+{
+    Curl curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl) {
+        error = "Facebook could not be reached (no HTTP client)";
         return std::nullopt;
     }
-    if (response->status != 200) {
-        error = describeRefusal(*response);
+    GraphAnswer response;
+    CURL* handle = curl.get();
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT, kExchangeSeconds);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, caFile.c_str());
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &response);
+    const CURLcode outcome = curl_easy_perform(handle);
+    if (outcome != CURLE_OK) {
+        error = std::string("Facebook could not be reached (") + curl_easy_strerror(outcome) + ")";
+        return std::nullopt;
+    }
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &response.status);
+    if (response.status != 200) {
+        error = describeRefusal(response);
         return std::nullopt;
     }
     rapidjson::Document answer;
-    answer.Parse(response->body.c_str(), response->body.size());
+    answer.Parse(response.body.c_str(), response.body.size());
     if (answer.HasParseError()) {
         error = "Facebook's answer is not JSON";
         return std::nullopt;
@@ -88,6 +142,9 @@ std::optional<rapidjson::Document> askGraph(httplib::Client& client, const std::
 
 GraphTokenVerifier::GraphTokenVerifier(const std::string& graphBaseUrl, std::string appId, std::string caFile)
     : appId_(std::move(appId)), caFile_(std::move(caFile)) {
+    // Once per process, before any thread asks the Graph.
+    static const bool curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    if (!curlReady) addressError_ = "the HTTP client cannot start";
     const auto schemeEnd = graphBaseUrl.find("://");
     if (schemeEnd == std::string::npos) {
         addressError_ = "the Graph address has no scheme";
@@ -120,16 +177,19 @@ std::optional<FacebookIdentity> GraphTokenVerifier::verify(const std::string& ac
         error = "the Facebook token is malformed";
         return std::nullopt;
     }
-    httplib::Client client(origin_);
-    client.set_connection_timeout(kConnectSeconds, 0);
-    client.set_read_timeout(kReadSeconds, 0);
-    client.set_follow_location(false);
-    client.enable_server_certificate_verification(true);
-    if (!caFile_.empty()) client.set_ca_cert_path(caFile_.c_str());
-
-    const auto me = askGraph(client, path_ + "/me", {{"fields", "id,name"}, {"access_token", accessToken}}, error);
+    std::string meQuery, appQuery;
+    {
+        Curl escaper(curl_easy_init(), curl_easy_cleanup);
+        if (!escaper) {
+            error = "Facebook could not be reached (no HTTP client)";
+            return std::nullopt;
+        }
+        meQuery = queryOf(escaper.get(), {{"fields", "id,name"}, {"access_token", accessToken}});
+        appQuery = queryOf(escaper.get(), {{"access_token", accessToken}});
+    }
+    const auto me = askGraph(origin_ + path_ + "/me?" + meQuery, caFile_, error);
     if (!me) return std::nullopt;
-    const auto app = askGraph(client, path_ + "/app", {{"access_token", accessToken}}, error);
+    const auto app = askGraph(origin_ + path_ + "/app?" + appQuery, caFile_, error);
     if (!app) return std::nullopt;
     if (!app->IsObject() || !app->HasMember("id") || !(*app)["id"].IsString() || (*app)["id"].GetString() != appId_) {
         error = "the Facebook token was issued to another app";

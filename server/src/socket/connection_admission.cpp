@@ -2,14 +2,26 @@
 
 namespace server {
 
-ConnectionAdmission::Verdict ConnectionAdmission::admit(const std::string& address)
+ConnectionAdmission::Verdict ConnectionAdmission::admit(const std::string& address, bool capAddress)
 {
     std::lock_guard<std::mutex> guard(lock_);
     if (open_ >= maxConnections_) return Verdict::ServerFull;
     auto& fromAddress = perAddress_[address];
-    if (fromAddress >= maxPerAddress_) return Verdict::AddressFull;
+    if (capAddress && fromAddress >= maxPerAddress_) return Verdict::AddressFull;
     ++fromAddress;
     ++open_;
+    return Verdict::Admitted;
+}
+
+ConnectionAdmission::Verdict ConnectionAdmission::moveTo(const std::string& from, const std::string& to)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    auto found = perAddress_.find(from);
+    if (found == perAddress_.end()) return Verdict::AddressFull;
+    auto& toAddress = perAddress_[to];
+    if (toAddress >= maxPerAddress_) return Verdict::AddressFull;
+    ++toAddress;
+    if (--found->second == 0) perAddress_.erase(found);
     return Verdict::Admitted;
 }
 

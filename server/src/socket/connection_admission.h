@@ -17,8 +17,12 @@ public:
             : maxConnections_(maxConnections), maxPerAddress_(maxPerAddress)
     {}
 
-    // Counts the connection in when admitted.
-    Verdict admit(const std::string& address);
+    // Counts the connection in when admitted. A trusted balancer's lines are not held to the
+    // cap per address, as each speaks for another client; moveTo then counts that client.
+    Verdict admit(const std::string& address, bool capAddress = true);
+    // The connection counted for `from` is the client at `to`; refused (and still counted for
+    // `from`) when `to` already has its share.
+    Verdict moveTo(const std::string& from, const std::string& to);
     // A connection admitted from address has closed.
     void release(const std::string& address);
 

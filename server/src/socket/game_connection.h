@@ -18,6 +18,7 @@
 
 #include "net/deadline_wheel.h"
 #include "net/frame_codec.h"
+#include "socket/socket_metrics.h"
 #include "socket/socket_server.h"
 #include "socket/token_bucket.h"
 
@@ -32,7 +33,7 @@ namespace asio = boost::asio;
 class AddressRateLimit;
 class BufferBudget;
 class ConnectionAdmission;
-class LoginGuard;
+class NewsBudget;
 class SessionRegistry;
 class StorageWorkers;
 
@@ -42,11 +43,12 @@ using Frame = std::shared_ptr<const std::vector<unsigned char>>;
 struct ConnectionContext {
     const SocketServerLimits& limits;
     StorageWorkers& storage;
-    LoginGuard& loginGuard;
     AddressRateLimit& facebookLogins;
+    NewsBudget& news;
     SessionRegistry& sessions;
     BufferBudget& buffers;
     ConnectionAdmission& admission;
+    SocketMetrics& metrics;
     std::function<void(const std::string&)> log;
     // Called by a connection that found the buffer budget exceeded.
     std::function<void()> overBudget;
@@ -64,7 +66,7 @@ public:
     void send(Frame frame);
     // Any thread: the player logged in elsewhere; command 15, then the line is closed.
     void kick();
-    void close(const std::string& reason);
+    void close(const std::string& reason, ClosedBecause why);
     // Any thread: when the player logged in on this line (wall-clock microseconds), 0 before.
     std::int64_t loggedInAt() const { return loggedInAt_; }
     // Any thread: the bytes this connection holds for an unfinished frame and unsent answers.
@@ -79,6 +81,9 @@ private:
 
     void readFrames();
     void received(std::size_t count);
+    // A trusted balancer's PROXY header, over as many reads as it takes.
+    void receivedBehindProxy(std::size_t count);
+    void consume(const unsigned char* bytes, std::size_t count);
     void pump();
     // Tells the process-wide budget what this connection now holds.
     void account();
@@ -86,24 +91,30 @@ private:
     void answer(int32_t index, int32_t command, const base::Data& payload);
     void enqueue(Frame frame);
     void write();
-    void closeNow(const std::string& reason);
+    // reason: for the log, empty when there is nothing to say.
+    void closeNow(const std::string& reason, ClosedBecause why = ClosedBecause::Protocol);
 
     void ping(int32_t index);
     void login(int32_t index, base::Data& payload);
-    // sharedFailures: the address's failures across processes after a refusal, 0 when unknown.
-    void finishLogin(int32_t index, const std::string& name, bool accepted, int sharedFailures = 0);
+    void checkLogin(int32_t index, const std::string& name, const std::string& ticket, Clock::time_point started);
+    void waitForLoginTurn(std::chrono::milliseconds wait, int32_t index, const std::string& name,
+                          const std::string& ticket, Clock::time_point started);
+    void finishLogin(int32_t index, const std::string& name, bool accepted, Clock::time_point started,
+                     bool storageFailed = false);
     void forward(base::Data& payload);
     void tunnel(int32_t index, base::Data& payload);
     void dataRequest(int32_t index, base::Data& payload);
-    void submitScore(int32_t index, int32_t kind, const std::vector<unsigned char>& record);
+    void submitScore(int32_t index, int32_t kind, const std::vector<unsigned char>& record, Clock::time_point started);
+    // Pushes news to every other logged-in player, if the process's budget allows it.
+    void tellOthers(const Frame& news);
     void saveFile(int32_t index, base::Data& payload);
     void loadFile(int32_t index, base::Data& payload);
     void refuseData(int32_t index, int32_t kind);
+    // One line per command: what it was, how it ended, how long it took.
+    void logCommand(const std::string& command, const std::string& outcome, Clock::time_point started);
     // Runs job on a storage worker, then done on this strand; no frame is handled meanwhile.
     template <class Result>
     void withStorage(std::function<Result(GameServices&)> job, std::function<void(Result&)> done);
-    void checkTicketAfter(std::chrono::milliseconds delay, int32_t index, const std::string& name,
-                          const std::string& ticket);
 
     asio::ip::tcp::socket socket_;
     ConnectionContext& context_;
@@ -112,6 +123,8 @@ private:
     std::string player_;
     base::frame::Decoder decoder_;
     TokenBucket bucket_;
+    // New bests this player may tell the others about.
+    TokenBucket newsBucket_;
     // Small while the client pings, larger while it streams a big frame, small again after.
     std::vector<unsigned char> readBuffer_;
     // Answers waiting for the write in flight, and the ones it is writing.
@@ -125,6 +138,9 @@ private:
     Clock::time_point lastHeard_;
     Clock::time_point writeStarted_;
     std::atomic<std::int64_t> loggedInAt_{0};
+    // From a trusted balancer until its header is read; the bytes of the header so far.
+    bool awaitingProxy_ = false;
+    std::string proxyHeader_;
     bool helloSeen_ = false;
     bool reading_ = false;
     bool writing_ = false;

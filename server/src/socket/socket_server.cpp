@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "app/log_text.h"
+#include "app/metrics.h"
 #include "app/server_log.h"
 #include "net/deadline_wheel.h"
 #include "net/io_pool.h"
@@ -21,7 +22,7 @@
 #include "socket/buffer_budget.h"
 #include "socket/connection_admission.h"
 #include "socket/game_connection.h"
-#include "socket/login_guard.h"
+#include "socket/news_budget.h"
 #include "socket/once_a_second.h"
 #include "socket/session_registry.h"
 #include "socket/storage_workers.h"
@@ -83,13 +84,13 @@ bool outOfDescriptors(const boost::system::error_code& error)
 class SocketServer::Impl {
 public:
     Impl(GameServicesFactory services, SocketServerLimits limits, std::function<void(const std::string&)> lines,
-         IoPool* pool)
+         IoPool* pool, Metrics* metrics, std::shared_ptr<AddressRateLimit> facebookLogins)
             : ownPool_(pool ? nullptr : std::make_unique<IoPool>(threadsFor(limits.ioThreads, 8))),
-              pool_(pool ? *pool : *ownPool_), limits_(limits), lines_(std::move(lines)),
+              pool_(pool ? *pool : *ownPool_), ownMetrics_(metrics ? nullptr : std::make_unique<Metrics>()),
+              metrics_(metrics ? *metrics : *ownMetrics_), limits_(limits), lines_(std::move(lines)),
               services_(std::move(services)),
-              loginGuard_(LoginGuard::Limits{limits.freeLoginFailures, limits.firstLoginDelay, limits.maxLoginDelay,
-                                             std::chrono::minutes(10)}),
-              facebookLogins_(limits.facebookLoginsPerMinute),
+              facebookLogins_(facebookLogins ? std::move(facebookLogins) : std::make_shared<AddressRateLimit>(60)),
+              news_(limits.newsFramesPerSecond),
               admission_(connectionCap(limits.maxConnections), limits.maxConnectionsPerAddress),
               buffers_(limits.bufferBudget), processId_(randomProcessId())
     {
@@ -123,7 +124,7 @@ public:
         port_ = acceptor.local_endpoint().port();
         storage_ = std::make_unique<StorageWorkers>(services_, threadsFor(limits_.storageThreads, 4));
         context_ = std::make_unique<ConnectionContext>(ConnectionContext{
-            limits_, *storage_, loginGuard_, facebookLogins_, sessions_, buffers_, admission_,
+            limits_, *storage_, *facebookLogins_, news_, sessions_, buffers_, admission_, metrics_,
             [this](const std::string& line) { log(line); }, [this] { shed(); },
             [this](const std::string& player, std::int64_t loginUs) { announceLogin(player, loginUs); }});
         if (notifications) startNotifications(std::move(notifications));
@@ -142,7 +143,7 @@ public:
             acceptor_->close(ignored);
             acceptPause_->cancel();
         });
-        for (const auto& connection : sessions_.all()) connection->close("");
+        for (const auto& connection : sessions_.all()) connection->close("", ClosedBecause::Stopping);
         if (storage_) storage_->stop();
         stopNotifications();
         // Behind every close and every storage answer posted above, so that on a pool that runs
@@ -216,6 +217,7 @@ private:
             accept();
             return;
         }
+        metrics_.refused(RefusedBecause::OutOfDescriptors).add();
         // Trying again at once would spin: wait, longer each time, until descriptors come back.
         acceptPauseLength_ = std::clamp(acceptPauseLength_ * 2, std::chrono::milliseconds(kFirstAcceptPause),
                                         std::chrono::milliseconds(kLongestAcceptPause));
@@ -234,9 +236,10 @@ private:
         const auto peer = socket.remote_endpoint(error);
         if (error) return; // gone already
         const std::string address = peer.address().to_string();
-        const auto verdict = admission_.admit(address);
+        const auto verdict = admission_.admit(address, !limits_.trustedProxies.trusts(address));
         if (verdict != ConnectionAdmission::Verdict::Admitted) {
             const bool full = verdict == ConnectionAdmission::Verdict::ServerFull;
+            metrics_.refused(full ? RefusedBecause::ServerFull : RefusedBecause::AddressFull).add();
             if (refusalWarning_.due())
                 log("game: refused " + address + ": " +
                     (full ? "the server is full (" + std::to_string(admission_.open()) + " open)"
@@ -245,6 +248,7 @@ private:
             socket.close(error);
             return;
         }
+        metrics_.open().add(1);
         auto connection = std::make_shared<GameConnection>(std::move(socket), *context_, *wheels_[lane]);
         sessions_.add(connection);
         connection->start();
@@ -259,11 +263,13 @@ private:
                   [](const auto& a, const auto& b) { return a->buffered() > b->buffered(); });
         std::size_t freed = 0;
         for (const auto& connection : connections) {
-            if (buffers_.used() <= buffers_.limit() + freed || connection->buffered() == 0) break;
-            if (!connection->markShed()) continue;
-            freed += connection->buffered();
-            connection->close("over the buffer budget (" + std::to_string(connection->buffered() / 1024) +
-                              " KiB held)");
+            const std::size_t held = connection->buffered();
+            if (buffers_.used() <= buffers_.limit() + freed || held == 0) break;
+            // One told to close already gives its bytes back soon: it counts as freed.
+            freed += held;
+            if (connection->markShed())
+                connection->close("over the buffer budget (" + std::to_string(held / 1024) + " KiB held)",
+                                  ClosedBecause::Budget);
         }
         buffers_.endShedding();
     }
@@ -323,14 +329,16 @@ private:
 
     std::unique_ptr<IoPool> ownPool_;
     IoPool& pool_;
+    std::unique_ptr<Metrics> ownMetrics_;
+    SocketMetrics metrics_;
     // One per I/O thread, on that thread's context.
     std::vector<std::unique_ptr<DeadlineWheel>> wheels_;
     SocketServerLimits limits_;
     std::function<void(const std::string&)> lines_;
     std::mutex logLock_;
     GameServicesFactory services_;
-    LoginGuard loginGuard_;
-    AddressRateLimit facebookLogins_;
+    std::shared_ptr<AddressRateLimit> facebookLogins_;
+    NewsBudget news_;
     ConnectionAdmission admission_;
     BufferBudget buffers_;
     SessionRegistry sessions_;
@@ -354,8 +362,10 @@ private:
 };
 
 SocketServer::SocketServer(GameServicesFactory services, SocketServerLimits limits,
-                           std::function<void(const std::string&)> lines, IoPool* pool)
-        : impl_(std::make_unique<Impl>(std::move(services), limits, std::move(lines), pool))
+                           std::function<void(const std::string&)> lines, IoPool* pool, Metrics* metrics,
+                           std::shared_ptr<AddressRateLimit> facebookLogins)
+        : impl_(std::make_unique<Impl>(std::move(services), limits, std::move(lines), pool, metrics,
+                                       std::move(facebookLogins)))
 {
 }
 

@@ -193,6 +193,21 @@ TEST_F(MixerAudioTest, MissingOrBrokenFilesGiveIdZeroAndOneLogLineEach)
     }
 }
 
+// A sound far larger than any the game ships is refused by its size before anything is read or
+// decoded, as an effect and as music alike (a sparse file costs the test nothing).
+TEST_F(MixerAudioTest, ASoundOverItsCapIsRefusedUnreadWithOneLogLine)
+{
+    const char* path = "sound/effect/huge.mp3";
+    std::ofstream(assets_ / path, std::ios::binary) << "";
+    fs::resize_file(assets_ / path, 2200ull * 1024 * 1024);
+    EXPECT_EQ(audio_->playEffect(path, false, 1.0f, 0.0f, 1.0f), 0u);
+    audio_->playBackgroundMusic(path, true);
+    EXPECT_FALSE(audio_->isBackgroundMusicPlaying());
+    ASSERT_EQ(logLines_.size(), 1u);
+    EXPECT_NE(logLines_[0].find("refused"), std::string::npos) << logLines_[0];
+    EXPECT_NE(logLines_[0].find(path), std::string::npos) << logLines_[0];
+}
+
 TEST_F(MixerAudioTest, UnloadingAnEffectStopsItAndAllowsReloading)
 {
     unsigned id = audio_->playEffect("sound/effect/tone.wav", true, 1.0f, 0.0f, 1.0f);

@@ -151,10 +151,20 @@ void makeSparseFile(const fs::path& path, uint64_t size)
 TEST_F(FileUtilsTest, EachKindRefusesAFileOneByteOverItsCap)
 {
     const engine::FileKind kinds[] = {
-        engine::FileKind::Settings,   engine::FileKind::DeviceId,       engine::FileKind::Level,
-        engine::FileKind::Catalogue,  engine::FileKind::AtlasPage,      engine::FileKind::AtlasIndex,
-        engine::FileKind::ParticleEffect, engine::FileKind::UserDefaults, engine::FileKind::Save,
-        engine::FileKind::Script,     engine::FileKind::ControllerMappings,
+        engine::FileKind::Settings,
+        engine::FileKind::DeviceId,
+        engine::FileKind::Level,
+        engine::FileKind::Catalogue,
+        engine::FileKind::AtlasPage,
+        engine::FileKind::AtlasIndex,
+        engine::FileKind::ParticleEffect,
+        engine::FileKind::UserDefaults,
+        engine::FileKind::Save,
+        engine::FileKind::Script,
+        engine::FileKind::ControllerMappings,
+        engine::FileKind::SoundEffect,
+        engine::FileKind::Music,
+        engine::FileKind::Font,
     };
     auto& files = engine::FileUtils::getInstance();
     for (auto kind : kinds) {

@@ -115,27 +115,56 @@ TEST_F(UserDefaultTest, DeletedKeysStayDeletedAfterFlush)
     EXPECT_EQ(content.find("secret"), std::string::npos);
 }
 
-TEST_F(UserDefaultTest, ADamagedFileReadsAsEmptyWithOneLogLineAndIsRepaired)
+// The key bindings, window size and fullscreen choice live in this file: a damaged one is moved
+// aside for mending, never replaced by an empty store, and the store says where it went.
+TEST_F(UserDefaultTest, ADamagedFileIsKeptAsideAndTheStoreStartsEmpty)
 {
-    const char* damaged[] = {
-        "{\"name\": \"nor",          // cut off mid-write
-        "[1, 2, 3]",                 // valid JSON, wrong shape
+    const std::string damaged[] = {
+        "{\"name\": \"nor", // cut off mid-write
+        "[1, 2, 3]", // valid JSON, wrong shape
         "\x89PNG\r\n\x1a\n garbage", // not text at all
     };
-    for (const char* content : damaged) {
+    int count = 0;
+    for (const std::string& content : damaged) {
         SCOPED_TRACE(content);
         logLines_.clear();
         writeRaw(content);
         engine::UserDefault store(path_);
         EXPECT_EQ(store.getStringForKey("name", "none"), "none");
         EXPECT_EQ(logLines_.size(), 1u);
+        const std::string aside = path_ + ".unreadable" + (count++ ? "." + std::to_string(count) : "");
+        EXPECT_EQ(store.getUnreadableCopyPath(), aside);
+        std::ifstream kept(aside, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), content);
 
         store.setIntegerForKey("level", 3);
         ASSERT_TRUE(store.flush());
         logLines_.clear();
-        EXPECT_EQ(engine::UserDefault(path_).getIntegerForKey("level"), 3);
+        engine::UserDefault again(path_);
+        EXPECT_EQ(again.getIntegerForKey("level"), 3);
+        EXPECT_TRUE(again.getUnreadableCopyPath().empty());
         EXPECT_TRUE(logLines_.empty());
     }
+
+    // A file over its cap is as unreadable as a damaged one (a sparse file costs nothing).
+    writeRaw("");
+    fs::resize_file(path_, engine::maxFileBytes(engine::FileKind::UserDefaults) + 1);
+    engine::UserDefault oversized(path_);
+    EXPECT_FALSE(oversized.getUnreadableCopyPath().empty());
+    EXPECT_FALSE(fs::exists(path_));
+}
+
+TEST_F(UserDefaultTest, ADamagedFileThatCannotBeMovedAsideIsNeverWrittenOver)
+{
+    writeRaw("{\"keys\": damaged");
+    std::ofstream(path_ + ".unreadable") << "older";
+    for (int n = 2; n < 100; ++n) std::ofstream(path_ + ".unreadable." + std::to_string(n)) << "older";
+    engine::UserDefault store(path_);
+    EXPECT_TRUE(store.isKeptOffFile());
+    store.setIntegerForKey("level", 3);
+    EXPECT_FALSE(store.flush());
+    std::ifstream file(path_, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "{\"keys\": damaged");
 }
 
 TEST_F(UserDefaultTest, AMissingFileIsAnEmptyStoreWithoutComplaint)

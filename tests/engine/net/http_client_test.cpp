@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -30,7 +31,8 @@ struct SeenRequest {
 // A one-connection-at-a-time HTTP/1.1 server on 127.0.0.1 with an ephemeral port:
 //   /hello -> 200 "hello world", /echo -> 200 with the request body, /stall -> never answers,
 //   /big/N -> 200 with N bytes and their length, /unannounced/N -> the same without the length,
-//   /moved -> 307 to /echo, anything else -> 404.
+//   /moved -> 307 to /echo, /trickle -> a 200 answer sent two bytes every 100 ms, anything
+//   else -> 404.
 class LoopbackServer {
 public:
     LoopbackServer()
@@ -82,6 +84,10 @@ private:
                 stalled.push_back(client);
                 continue;
             }
+            if (request.path == "/trickle") {
+                trickling_.emplace_back([this, client] { trickle(client); });
+                continue;
+            }
             std::string status = "200 OK", body, extra;
             bool announced = true;
             if (request.path == "/hello")
@@ -103,6 +109,18 @@ private:
             ::close(client);
         }
         for (int fd : stalled) ::close(fd);
+        for (auto& thread : trickling_) thread.join();
+    }
+
+    // Steady enough to pass any stall time-out, slow enough to take minutes.
+    void trickle(int client)
+    {
+        const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 300\r\n\r\n" + std::string(300, 't');
+        for (size_t at = 0; at < answer.size() && !stop_; at += 2) {
+            if (::send(client, answer.data() + at, std::min<size_t>(2, answer.size() - at), MSG_NOSIGNAL) <= 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ::close(client);
     }
 
     static bool readRequest(int fd, SeenRequest& request)
@@ -134,6 +152,7 @@ private:
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::vector<SeenRequest> seen_;
+    std::vector<std::thread> trickling_;
     std::thread thread_;
 };
 
@@ -346,6 +365,27 @@ TEST_F(CurlHttpClientTest, AStalledAnswerEndsAtTheReadTimeout)
     ASSERT_TRUE(waitFor({&answer}));
     EXPECT_FALSE(answer.succeed);
     EXPECT_FALSE(answer.error.empty());
+}
+
+// The stall time-out never fires on a steady trickle, nor the connect time-out on a server that
+// accepts: only the request's own deadline ends them, and it ends them on time.
+TEST_F(CurlHttpClientTest, ATrickledOrUnfinishedAnswerEndsAtTheRequestsDeadline)
+{
+    EXPECT_EQ(engine::makeRef<engine::HttpRequest>()->getTimeout(), engine::HttpRequest::kDefaultTimeout);
+    for (const char* path : {"/trickle", "/stall"}) {
+        SCOPED_TRACE(path);
+        Answer answer;
+        auto request = makeRequest(server_.url(path), answer);
+        request->setTimeout(std::chrono::milliseconds(400));
+        const auto start = std::chrono::steady_clock::now();
+        sendNew(*client_, request);
+        ASSERT_TRUE(waitFor({&answer}));
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_FALSE(answer.succeed);
+        EXPECT_NE(answer.error.find("timed out"), std::string::npos) << answer.error;
+        EXPECT_GE(waited, std::chrono::milliseconds(350));
+        EXPECT_LT(waited, std::chrono::seconds(3)) << "the deadline holds with a generous margin";
+    }
 }
 
 TEST_F(CurlHttpClientTest, ShuttingDownWithARequestInFlightJoinsAndDropsTheAnswer)

@@ -171,6 +171,29 @@ TEST(ParticleDescriptionTest, RefusesWhatIsNotAPropertyList)
     }
 }
 
+// A count is memory reserved up front: one far beyond any effect is refused instead of ending the
+// game in an allocation failure, and a system asked for more in code holds no more than the cap.
+TEST(ParticleDescriptionTest, ACountBeyondTheCapIsRefusedAndNeverReserved)
+{
+    auto fileWith = [](long long count) {
+        return "<plist><dict><key>maxParticles</key><integer>" + std::to_string(count) + "</integer></dict></plist>";
+    };
+    EXPECT_TRUE(engine::parseParticleDescription(fileWith(ParticleDescription::kMostParticles)));
+    for (long long count : {ParticleDescription::kMostParticles + 1LL, 403333333LL}) {
+        std::string error;
+        EXPECT_FALSE(engine::parseParticleDescription(fileWith(count), &error)) << count;
+        EXPECT_NE(error.find("maxParticles"), std::string::npos) << error;
+    }
+
+    ParticleDescription d;
+    d.maxParticles = 403333333;
+    auto system = ParticleSystem::createWithDescription(d);
+    ASSERT_TRUE(system);
+    EXPECT_EQ(system->getTotalParticles(), ParticleDescription::kMostParticles);
+    system->setTotalParticles(2000000000);
+    EXPECT_EQ(system->getTotalParticles(), ParticleDescription::kMostParticles);
+}
+
 TEST(ParticleDescriptionTest, MapsGlBlendConstants)
 {
     const std::pair<int, BlendFactor> known[] = {{0, BlendFactor::ZERO},

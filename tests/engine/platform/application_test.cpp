@@ -105,6 +105,21 @@ TEST(FrameStats, SumsUpMinimumAverageAndMaximum)
     EXPECT_NE(engine::FrameStats().report().find("frames: 0"), std::string::npos);
 }
 
+// A spike is one frame in a thousand: the average hides it, the high percentiles and the list of
+// the slowest frames must not.
+TEST(FrameStats, NamesTheSlowestFramesByTheirStep)
+{
+    engine::FrameStats stats;
+    for (int step = 1; step <= 1000; ++step) stats.addFrame(0.5, step == 700 ? 19.5 : 1.5, 10, 1, step);
+    EXPECT_DOUBLE_EQ(stats.frameMillisecondsAt(0.5), 2.0);
+    EXPECT_DOUBLE_EQ(stats.frameMillisecondsAt(0.99), 2.0);
+    EXPECT_DOUBLE_EQ(stats.frameMillisecondsAt(0.999), 2.0);
+    EXPECT_DOUBLE_EQ(stats.frameMillisecondsAt(1.0), 20.0);
+    const std::string report = stats.report();
+    EXPECT_NE(report.find("frame ms: p50 2.000 p99 2.000 p99.9 2.000 max 20.000"), std::string::npos) << report;
+    EXPECT_NE(report.find("slowest frames: 700 (20.000 = update 0.500 + draw 19.500)"), std::string::npos) << report;
+}
+
 // Records the hooks it is called through; the launch builds a red screen and runs the test's
 // extra set-up.
 class ProbeApp : public engine::Application {
@@ -277,7 +292,8 @@ TEST_F(ApplicationRunTest, HeadlessRunsDrawOnlyTheFramesThatAreSavedOrMeasured)
         {"nothing asked", 0, false, false, {}},
         {"last frame", 0, true, false, {7}},
         {"series of three", 3, true, false, {3, 6, 7}},
-        {"stats", 0, false, true, {1, 2, 3, 4, 5, 6, 7}},
+        // Measured frames start warm: the scene is drawn once before the first step.
+        {"stats", 0, false, true, {0, 1, 2, 3, 4, 5, 6, 7}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,11 +3,14 @@
 #include "account/account_service.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
+
+#include <filesystem>
 
 #include "../storage/test_database.h"
+#include "../support/http_test_client.h"
 #include "account/tls_certificate.h"
 #include "account_fixture.h"
+#include "net/io_pool.h"
 #include "temporary_folder.h"
 
 namespace server::testing {
@@ -16,11 +19,13 @@ namespace {
 class AccountServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        io_.start();
         std::string error;
         ASSERT_TRUE(ensureSelfSignedCertificate(folder_.path().string(), tls_, error)) << error;
         AccountApiOptions options;
         options.passwordCost = PasswordCost::Minimum;
         service_ = std::make_unique<AccountService>(
+            io_, workers_,
             [this](std::string& openError) {
                 return openDatabase(database_.url(), database_.dataDir().string(), openError);
             },
@@ -29,18 +34,16 @@ protected:
         ASSERT_GT(service_->port(), 0);
     }
 
-    std::unique_ptr<httplib::SSLClient> trustingClient() {
-        auto client = std::make_unique<httplib::SSLClient>("127.0.0.1", service_->port());
-        client->set_ca_cert_path(tls_.certificate.c_str());
-        client->enable_server_certificate_verification(true);
-        return client;
+    test::HttpTestClient trustingClient() { return test::HttpTestClient(service_->port(), tls_.certificate); }
+
+    test::HttpResult post(const std::string& action, const std::string& body,
+                          const char* type = "application/x-www-form-urlencoded")
+    {
+        return trustingClient().post("/api/1/" + action, body, type);
     }
 
-    httplib::Result post(const std::string& action, const std::string& body,
-                         const char* type = "application/x-www-form-urlencoded") {
-        return trustingClient()->Post(("/api/1/" + action).c_str(), body, type);
-    }
-
+    IoPool io_{1};
+    boost::asio::thread_pool workers_{2};
     TemporaryFolder folder_;
     TlsFiles tls_;
     TestDatabase database_{DatabaseKind::SQLite};
@@ -51,9 +54,9 @@ const std::string kGameField = std::string("game_id=") + kAppId;
 
 TEST_F(AccountServiceTest, RegistersLogsInAndKeepsProgressOverHttps) {
     auto registered = post("account/register", "username=holly&password=mistletoe&gender=other&" + kGameField);
-    ASSERT_TRUE(registered) << httplib::to_string(registered.error());
+    ASSERT_TRUE(registered) << registered.error;
     EXPECT_EQ(registered->status, 200);
-    EXPECT_EQ(registered->get_header_value("Content-Type"), "application/json");
+    EXPECT_EQ(registered.header("Content-Type"), "application/json");
     ASSERT_TRUE(readAnswer(registered->body).success) << registered->body;
 
     const Answer login =
@@ -107,9 +110,8 @@ TEST_F(AccountServiceTest, ProgressFormsUpToTheCapAreTaken) {
 }
 
 TEST_F(AccountServiceTest, FieldsInTheAddressAreNotRead) {
-    auto result =
-        trustingClient()->Post(("/api/1/account/register?username=holly&password=mistletoe&" + kGameField).c_str(), "",
-                               "application/x-www-form-urlencoded");
+    auto result = trustingClient().post("/api/1/account/register?username=holly&password=mistletoe&" + kGameField, "",
+                                        "application/x-www-form-urlencoded");
     ASSERT_TRUE(result);
     EXPECT_EQ(readAnswer(result->body).errorCode, "MISSING_FIELDS");
 }
@@ -117,16 +119,17 @@ TEST_F(AccountServiceTest, FieldsInTheAddressAreNotRead) {
 TEST_F(AccountServiceTest, OnlyTheKnownActionsAreServed) {
     EXPECT_EQ(post("account/delete", kGameField)->status, 404);
     EXPECT_EQ(post("../account/register", kGameField)->status, 404);
-    auto asGet = trustingClient()->Get("/api/1/account/register");
+    auto asGet = trustingClient().get("/api/1/account/register");
     ASSERT_TRUE(asGet);
     EXPECT_EQ(asGet->status, 404);
 }
 
 TEST_F(AccountServiceTest, AClientThatDoesNotTrustTheCertificateCannotTalkToIt) {
-    httplib::SSLClient client("127.0.0.1", service_->port());
-    client.enable_server_certificate_verification(true);
-    client.set_ca_cert_path((folder_.path() / "none.pem").c_str());
-    auto result = client.Post("/api/1/account/register", kGameField, "application/x-www-form-urlencoded");
+    std::string otherError;
+    TlsFiles other;
+    std::filesystem::create_directories(folder_.path() / "other");
+    ASSERT_TRUE(ensureSelfSignedCertificate((folder_.path() / "other").string(), other, otherError)) << otherError;
+    auto result = test::HttpTestClient(service_->port(), other.certificate).post("/api/1/account/register", kGameField);
     EXPECT_FALSE(result);
 }
 
@@ -134,14 +137,18 @@ TEST_F(AccountServiceTest, StopsAndFreesItsPort) {
     const int port = service_->port();
     service_->stop();
     EXPECT_EQ(service_->port(), 0);
-    httplib::Server reuse;
-    EXPECT_TRUE(reuse.bind_to_port("127.0.0.1", port));
+    HttpServer reuse({}, io_, workers_);
+    std::string error;
+    EXPECT_TRUE(reuse.listen("127.0.0.1", port, error)) << error;
 }
 
 TEST(AccountServiceStart, ACertificateThatCannotBeLoadedIsReported) {
     TemporaryFolder folder;
     TestDatabase database(DatabaseKind::SQLite);
+    IoPool io(1);
+    boost::asio::thread_pool workers(1);
     AccountService service(
+        io, workers,
         [&](std::string& error) { return openDatabase(database.url(), database.dataDir().string(), error); }, kAppId,
         std::make_shared<FakeTokenVerifier>());
     std::string error;

@@ -2,12 +2,12 @@
 #include "app/log_text.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <sstream>
 #include <string>
 
 #include "../../support/server_process.h"
+#include "../support/http_test_client.h"
 
 namespace {
 
@@ -30,8 +30,8 @@ TEST(LogText, AnEncodedNewLineInAPathForgesNoLine)
     test_support::ServerProcess server({{}, {"http"}, true});
     std::string error;
     ASSERT_TRUE(server.start(error)) << error;
-    httplib::Client client(server.httpBaseUrl());
-    ASSERT_TRUE(client.Get("/varn/x%0A2027-01-01T00:00:00Z%20forged%20line"));
+    server::test::HttpTestClient client(server.port("http"));
+    ASSERT_TRUE(client.get("/varn/x%0A2027-01-01T00:00:00Z%20forged%20line"));
     ASSERT_TRUE(server.stop());
     std::istringstream log(server.log());
     int forged = 0;

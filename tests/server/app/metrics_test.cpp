@@ -32,7 +32,7 @@ TEST(Metrics, HistogramBucketsAreCumulativeWithSumAndCount)
               "# HELP norrik_storage_seconds Storage latency.\n"
               "# TYPE norrik_storage_seconds histogram\n"
               "norrik_storage_seconds_bucket{db=\"sqlite\",le=\"0.01\"} 1\n"
-              "norrik_storage_seconds_bucket{db=\"sqlite\",le=\"0.10000000000000001\"} 3\n"
+              "norrik_storage_seconds_bucket{db=\"sqlite\",le=\"0.1\"} 3\n"
               "norrik_storage_seconds_bucket{db=\"sqlite\",le=\"+Inf\"} 4\n"
               "norrik_storage_seconds_sum{db=\"sqlite\"} 3.105\n"
               "norrik_storage_seconds_count{db=\"sqlite\"} 4\n");

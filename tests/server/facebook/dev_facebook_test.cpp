@@ -2,10 +2,10 @@
 #include "facebook/dev_facebook.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <png.h>
 #include <rapidjson/document.h>
 
+#include "../support/http_test_client.h"
 #include "../support/loopback_http_server.h"
 
 namespace server {
@@ -19,16 +19,12 @@ constexpr const char* kAppToken = "1234567890|client-token";
 class DevFacebookTest : public ::testing::Test {
 protected:
     DevFacebookTest()
-        : facebook_("4242", DevFacebook::Timing{420s, 5s, 3600s}, [this] { return now_; }),
-          running_(mountedOn(http_, facebook_)),
-          client_(running_.origin()) {}
+            : facebook_("4242", DevFacebook::Timing{420s, 5s, 3600s}, [this] { return now_; }),
+              running_([this](HttpServer& http) { facebook_.mount(http, "/graph"); }), client_(running_.port())
+    {}
 
-    static httplib::Server& mountedOn(httplib::Server& http, DevFacebook& facebook) {
-        facebook.mount(http, "/graph");
-        return http;
-    }
-
-    rapidjson::Document json(const httplib::Result& result) {
+    rapidjson::Document json(const test::HttpResult& result)
+    {
         rapidjson::Document document;
         EXPECT_TRUE(result) << "no answer";
         if (result) document.Parse(result->body.c_str());
@@ -40,15 +36,16 @@ protected:
     };
 
     DeviceLogin startLogin() {
-        auto result = client_.Post("/graph/device/login", httplib::Params{{"access_token", kAppToken},
-                                                                          {"scope", "public_profile,user_friends"}});
+        auto result = client_.post("/graph/device/login",
+                                   test::Params{{"access_token", kAppToken}, {"scope", "public_profile,user_friends"}});
         auto answer = json(result);
         EXPECT_EQ(result->status, 200);
         return {answer["code"].GetString(), answer["user_code"].GetString()};
     }
 
-    httplib::Result poll(const std::string& code) {
-        return client_.Post("/graph/device/login_status", httplib::Params{{"access_token", kAppToken}, {"code", code}});
+    test::HttpResult poll(const std::string& code)
+    {
+        return client_.post("/graph/device/login_status", test::Params{{"access_token", kAppToken}, {"code", code}});
     }
 
     // The error subcode of a refused poll, 0 when the poll was answered with a token.
@@ -61,8 +58,9 @@ protected:
         return answer["error"].HasMember("error_subcode") ? answer["error"]["error_subcode"].GetInt() : -1;
     }
 
-    httplib::Result confirm(const std::string& userCode, const std::string& name) {
-        return client_.Post("/graph/device", httplib::Params{{"user_code", userCode}, {"name", name}});
+    test::HttpResult confirm(const std::string& userCode, const std::string& name)
+    {
+        return client_.post("/graph/device", test::Params{{"user_code", userCode}, {"name", name}});
     }
 
     // A whole device login for a player of that name; gives the access token.
@@ -76,14 +74,13 @@ protected:
 
     std::chrono::steady_clock::time_point now_{};
     DevFacebook facebook_;
-    httplib::Server http_;
     test::LoopbackHttpServer running_;
-    httplib::Client client_;
+    test::HttpTestClient client_;
 };
 
 TEST_F(DevFacebookTest, DeviceLoginAnswersCodesInFacebooksShape) {
     auto result =
-        client_.Post("/graph/device/login", httplib::Params{{"access_token", kAppToken}, {"scope", "public_profile"}});
+        client_.post("/graph/device/login", test::Params{{"access_token", kAppToken}, {"scope", "public_profile"}});
     auto answer = json(result);
     ASSERT_EQ(result->status, 200);
     EXPECT_GE(std::string(answer["code"].GetString()).size(), 32u);
@@ -97,7 +94,7 @@ TEST_F(DevFacebookTest, DeviceLoginAnswersCodesInFacebooksShape) {
 
 TEST_F(DevFacebookTest, DeviceLoginWithoutTheAppsClientTokenIsRefused) {
     for (const char* token : {"", "1234567890", "|client", "1234567890|", "1|2|3"}) {
-        auto result = client_.Post("/graph/device/login", httplib::Params{{"access_token", token}});
+        auto result = client_.post("/graph/device/login", test::Params{{"access_token", token}});
         auto answer = json(result);
         EXPECT_EQ(result->status, 400) << token;
         EXPECT_EQ(answer["error"]["code"].GetInt(), 190) << token;
@@ -152,7 +149,7 @@ TEST_F(DevFacebookTest, ACodeIsConfirmedOnceAndKeepsItsFirstName) {
     EXPECT_EQ(confirm(login.userCode, "Grinch")->status, 400);
     auto answer = json(poll(login.code));
     ASSERT_TRUE(answer.HasMember("access_token"));
-    auto me = json(client_.Get("/graph/me", httplib::Params{{"access_token", answer["access_token"].GetString()}}, {}));
+    auto me = json(client_.get("/graph/me", test::Params{{"access_token", answer["access_token"].GetString()}}, {}));
     EXPECT_STREQ(me["name"].GetString(), "Holly");
 }
 
@@ -167,10 +164,10 @@ TEST_F(DevFacebookTest, ConfirmPageRefusesNamesThatAreNoNames) {
 }
 
 TEST_F(DevFacebookTest, ConfirmPageIsAFormCarryingTheCodeFromTheLink) {
-    auto result = client_.Get("/graph/device?user_code=bcdf-ghjk");
+    auto result = client_.get("/graph/device?user_code=bcdf-ghjk");
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, 200);
-    EXPECT_EQ(result->get_header_value("Content-Type"), "text/html; charset=utf-8");
+    EXPECT_EQ(result.header("Content-Type"), "text/html; charset=utf-8");
     EXPECT_NE(result->body.find("<form method=\"post\">"), std::string::npos);
     EXPECT_NE(result->body.find("value=\"BCDFGHJK\""), std::string::npos);
 }
@@ -179,12 +176,12 @@ TEST_F(DevFacebookTest, MeNamesTheTokensOwnerWithAStableId) {
     const std::string token = logIn("Holly Berry");
     ASSERT_FALSE(token.empty());
     for (const char* path : {"/graph/me", "/graph/v2.6/me"}) {
-        auto answer = json(client_.Get(path, httplib::Params{{"fields", "id,name"}, {"access_token", token}}, {}));
+        auto answer = json(client_.get(path, test::Params{{"fields", "id,name"}, {"access_token", token}}, {}));
         EXPECT_STREQ(answer["name"].GetString(), "Holly Berry") << path;
         EXPECT_EQ(answer["id"].GetString(), DevFacebook::idForName("Holly Berry")) << path;
     }
-    auto byId = json(
-        client_.Get("/graph/" + DevFacebook::idForName("Holly Berry"), httplib::Params{{"access_token", token}}, {}));
+    auto byId =
+        json(client_.get("/graph/" + DevFacebook::idForName("Holly Berry"), test::Params{{"access_token", token}}, {}));
     EXPECT_STREQ(byId["name"].GetString(), "Holly Berry");
 }
 
@@ -202,7 +199,7 @@ TEST_F(DevFacebookTest, GraphPathsRefuseABadOrExpiredToken) {
     now_ += 3601s;
     for (const std::string& used : {std::string("made-up"), std::string(), token}) {
         for (const std::string& path : {std::string("/graph/me"), std::string("/graph/me/friends"), "/graph/" + id}) {
-            auto result = client_.Get(path, httplib::Params{{"access_token", used}}, {});
+            auto result = client_.get(path, test::Params{{"access_token", used}}, {});
             auto answer = json(result);
             EXPECT_EQ(result->status, 400) << path;
             EXPECT_EQ(answer["error"]["code"].GetInt(), 190) << path;
@@ -214,7 +211,7 @@ TEST_F(DevFacebookTest, EveryOtherDevelopmentUserIsAFriend) {
     const std::string holly = logIn("Holly");
     logIn("Ivy");
     logIn("Jack Frost");
-    auto answer = json(client_.Get("/graph/me/friends", httplib::Params{{"access_token", holly}}, {}));
+    auto answer = json(client_.get("/graph/me/friends", test::Params{{"access_token", holly}}, {}));
     ASSERT_TRUE(answer["data"].IsArray());
     std::vector<std::string> names;
     for (const auto& user : answer["data"].GetArray()) {
@@ -246,9 +243,9 @@ PngPicture decodePng(const std::string& bytes) {
 
 TEST_F(DevFacebookTest, PicturesAreDiscsWithTheInitialAtTheAskedSize) {
     logIn("Holly");
-    auto result = client_.Get("/graph/" + DevFacebook::idForName("Holly") + "/picture?width=64&height=48");
+    auto result = client_.get("/graph/" + DevFacebook::idForName("Holly") + "/picture?width=64&height=48");
     ASSERT_TRUE(result);
-    EXPECT_EQ(result->get_header_value("Content-Type"), "image/png");
+    EXPECT_EQ(result.header("Content-Type"), "image/png");
     auto picture = decodePng(result->body);
     ASSERT_EQ(picture.width, 64u);
     ASSERT_EQ(picture.height, 48u);
@@ -263,7 +260,7 @@ TEST_F(DevFacebookTest, PicturesAreDiscsWithTheInitialAtTheAskedSize) {
 }
 
 TEST_F(DevFacebookTest, PictureSizesAreCapped) {
-    auto result = client_.Get("/graph/1234/picture?width=100000&height=-5");
+    auto result = client_.get("/graph/1234/picture?width=100000&height=-5");
     ASSERT_TRUE(result);
     auto picture = decodePng(result->body);
     EXPECT_EQ(picture.width, 512u);

@@ -2,10 +2,13 @@
 #include "facebook/graph_token_verifier.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
+#include <atomic>
+
+#include "../support/http_test_client.h"
 #include "../support/loopback_http_server.h"
 #include "facebook/dev_facebook.h"
+#include "game/form_fields.h"
 
 namespace server {
 namespace {
@@ -51,30 +54,32 @@ INSTANTIATE_TEST_SUITE_P(
 // The verifier against the development stand-in on a loopback port.
 class GraphTokenVerifierTest : public ::testing::Test {
 protected:
-    GraphTokenVerifierTest() : running_(mountedOn(http_, facebook_)) {}
-
-    static httplib::Server& mountedOn(httplib::Server& http, DevFacebook& facebook) {
-        facebook.mount(http, "/graph");
-        return http;
-    }
+    GraphTokenVerifierTest()
+            : running_([this](HttpServer& http) {
+                  http.route("/graph/", [this](const HttpRequest& request) {
+                      ++requests_;
+                      return facebook_.answer(request, "/graph");
+                  });
+              })
+    {}
 
     std::string logIn(const std::string& name) {
-        httplib::Client client(running_.origin());
-        const httplib::Params app{{"access_token", "1|2"}};
-        auto started = client.Post("/graph/device/login", app);
+        test::HttpTestClient client(running_.port());
+        const test::Params app{{"access_token", "1|2"}};
+        auto started = client.post("/graph/device/login", app);
         std::string body = started->body;
         auto field = [](const std::string& json, const std::string& key) {
             const auto at = json.find("\"" + key + "\":\"") + key.size() + 4;
             return json.substr(at, json.find('"', at) - at);
         };
-        client.Post("/graph/device", httplib::Params{{"user_code", field(body, "user_code")}, {"name", name}});
-        auto token = client.Post("/graph/device/login_status",
-                                 httplib::Params{{"access_token", "1|2"}, {"code", field(body, "code")}});
+        client.post("/graph/device", test::Params{{"user_code", field(body, "user_code")}, {"name", name}});
+        auto token = client.post("/graph/device/login_status",
+                                 test::Params{{"access_token", "1|2"}, {"code", field(body, "code")}});
         return field(token->body, "access_token");
     }
 
     DevFacebook facebook_{kOurApp};
-    httplib::Server http_;
+    std::atomic<int> requests_{0};
     test::LoopbackHttpServer running_;
 };
 
@@ -96,9 +101,8 @@ TEST_F(GraphTokenVerifierTest, ARefusedTokenSaysWhyWithoutQuotingIt) {
     EXPECT_EQ(error.find("EAADforgedtoken"), std::string::npos) << error;
 }
 
-TEST_F(GraphTokenVerifierTest, TextThatIsNoTokenIsNotSent) {
-    int requests = 0;
-    http_.set_logger([&](const httplib::Request&, const httplib::Response&) { ++requests; });
+TEST_F(GraphTokenVerifierTest, TextThatIsNoTokenIsNotSent)
+{
     GraphTokenVerifier verifier(running_.origin() + "/graph", kOurApp);
     for (const std::string& token :
          {std::string(), std::string("two words"), std::string("line\nbreak"), std::string(5000, 'a')}) {
@@ -106,19 +110,19 @@ TEST_F(GraphTokenVerifierTest, TextThatIsNoTokenIsNotSent) {
         EXPECT_FALSE(verifier.verify(token, error));
         EXPECT_EQ(error, "the Facebook token is malformed");
     }
-    EXPECT_EQ(requests, 0);
+    EXPECT_EQ(requests_, 0);
 }
 
 TEST_F(GraphTokenVerifierTest, AnAnswerWithoutAUsableIdIsRefused) {
-    httplib::Server fake;
-    fake.Get("/graph/me", [](const httplib::Request& request, httplib::Response& response) {
-        const std::string token = request.get_param_value("access_token");
-        if (token == "no-id") response.set_content(R"({"name":"Holly"})", "application/json");
-        if (token == "text-id") response.set_content(R"({"id":"12ab","name":"Holly"})", "application/json");
-        if (token == "number-id") response.set_content(R"({"id":12,"name":"Holly"})", "application/json");
-        if (token == "not-json") response.set_content("<html>", "text/html");
+    test::LoopbackHttpServer running([](HttpServer& fake) {
+        fake.route("/graph/me", [](const HttpRequest& request) {
+            const std::string token = parseFormFields(request.query)["access_token"];
+            if (token == "no-id") return HttpAnswer::text(200, R"({"name":"Holly"})", "application/json");
+            if (token == "text-id") return HttpAnswer::text(200, R"({"id":"12ab","name":"Holly"})", "application/json");
+            if (token == "number-id") return HttpAnswer::text(200, R"({"id":12,"name":"Holly"})", "application/json");
+            return HttpAnswer::text(200, "<html>", "text/html");
+        });
     });
-    test::LoopbackHttpServer running(fake);
     GraphTokenVerifier verifier(running.origin() + "/graph", kOurApp);
     for (const char* token : {"no-id", "text-id", "number-id", "not-json"}) {
         std::string error;
@@ -137,16 +141,16 @@ struct AppCase {
 
 class GraphTokenAppTest : public ::testing::TestWithParam<AppCase> {};
 
-TEST_P(GraphTokenAppTest, OnlyATokenOfOurAppLogsIn) {
-    httplib::Server fake;
-    fake.Get("/graph/me", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content(R"({"id":"1000000000000001","name":"Holly"})", "application/json");
-    });
+TEST_P(GraphTokenAppTest, OnlyATokenOfOurAppLogsIn)
+{
     const std::string appAnswer = GetParam().appAnswer;
-    fake.Get("/graph/app", [&appAnswer](const httplib::Request&, httplib::Response& response) {
-        response.set_content(appAnswer, "application/json");
+    test::LoopbackHttpServer running([&appAnswer](HttpServer& fake) {
+        fake.route("/graph/me", [](const HttpRequest&) {
+            return HttpAnswer::text(200, R"({"id":"1000000000000001","name":"Holly"})", "application/json");
+        });
+        fake.route("/graph/app",
+                   [&appAnswer](const HttpRequest&) { return HttpAnswer::text(200, appAnswer, "application/json"); });
     });
-    test::LoopbackHttpServer running(fake);
     GraphTokenVerifier verifier(running.origin() + "/graph", kOurApp);
     std::string error;
     const auto identity = verifier.verify("EAADtoken", error);
@@ -179,8 +183,7 @@ TEST_F(GraphTokenVerifierTest, AStandInTokenIsRefusedWhereAnotherAppIsConfigured
 TEST(GraphTokenVerifierUnreachableTest, AClosedPortIsReportedAsUnreachable) {
     int closedPort = 0;
     {
-        httplib::Server http;
-        test::LoopbackHttpServer running(http);
+        test::LoopbackHttpServer running([](HttpServer&) {});
         closedPort = running.port();
     }
     GraphTokenVerifier verifier("http://127.0.0.1:" + std::to_string(closedPort) + "/graph", kOurApp);

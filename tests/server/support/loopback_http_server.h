@@ -1,38 +1,48 @@
 #pragma once
-// Runs an httplib server (plain or TLS) on a free port of 127.0.0.1 for the length of a test.
-#include <httplib.h>
+// Runs an HttpServer (plain) on a free port of 127.0.0.1 for the length of a test, on threads
+// of its own.
+#include <boost/asio/thread_pool.hpp>
 
-#include <chrono>
 #include <stdexcept>
-#include <thread>
+#include <string>
+
+#include "http/http_server.h"
+#include "net/io_pool.h"
 
 namespace server::test {
 
 class LoopbackHttpServer {
 public:
-    explicit LoopbackHttpServer(httplib::Server& http) : http_(http) {
-        port_ = http_.bind_to_any_port("127.0.0.1");
-        if (port_ <= 0) throw std::runtime_error("no free loopback port");
-        thread_ = std::thread([this] { http_.listen_after_bind(); });
-        // stop() is ignored before the accept loop runs, so wait for it.
-        while (!http_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // mount adds the routes before the listener starts.
+    template <class Mount>
+    explicit LoopbackHttpServer(Mount mount, HttpServer::Options options = {})
+            : io_(1), workers_(4), http_(std::move(options), io_, workers_)
+    {
+        mount(http_);
+        std::string error;
+        if (!http_.listen("127.0.0.1", 0, error)) throw std::runtime_error(error);
+        http_.start();
+        io_.start();
     }
-    ~LoopbackHttpServer() {
+    ~LoopbackHttpServer()
+    {
         http_.stop();
-        thread_.join();
+        io_.stop();
+        workers_.join();
     }
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
 
-    int port() const { return port_; }
-    std::string origin(const char* scheme = "http") const {
-        return std::string(scheme) + "://127.0.0.1:" + std::to_string(port_);
+    int port() const { return http_.port(); }
+    std::string origin(const char* scheme = "http") const
+    {
+        return std::string(scheme) + "://127.0.0.1:" + std::to_string(port());
     }
 
 private:
-    httplib::Server& http_;
-    int port_ = 0;
-    std::thread thread_;
+    IoPool io_;
+    boost::asio::thread_pool workers_;
+    HttpServer http_;
 };
 
 }  // namespace server::test

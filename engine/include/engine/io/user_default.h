@@ -2,7 +2,9 @@
 // A small persistent key/value store for settings and remembered entries. Values live in memory
 // and reach the disk only on flush(), as one JSON object in "UserDefault.json" of the writable
 // directory; the file is replaced atomically so that a crash mid-write keeps the previous one.
-// A damaged file reads as an empty store (one log line) and is overwritten by the next flush.
+// A file that exists but cannot be read (damaged, over its cap) is renamed aside, as
+// "UserDefault.json.unreadable" (then ".2" and on), and the store starts empty; when it cannot be
+// moved, the store never writes over it. Either way the game can ask what happened and say so.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -37,11 +39,20 @@ public:
     bool flush();
     const std::string& getFilePath() const { return filePath_; }
 
+    static constexpr const char* kUnreadableSuffix = ".unreadable";
+    // The path an unreadable file was moved to; empty when the file read well or was missing.
+    const std::string& getUnreadableCopyPath() const { return unreadableCopyPath_; }
+    // Set when an unreadable file could not be moved aside: flush refuses to write over it.
+    bool isKeptOffFile() const { return keepOffFile_; }
+
 private:
     using Value = std::variant<bool, int64_t, double, std::string>;
     void load();
+    void keepUnreadableFileAside(const char* why);
 
     std::string filePath_;
+    std::string unreadableCopyPath_;
+    bool keepOffFile_ = false;
     std::map<std::string, Value> values_;
 };
 

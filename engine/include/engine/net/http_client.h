@@ -2,7 +2,9 @@
 // The HTTP client: requests are sent from the main thread, performed elsewhere, and answered on
 // the main thread through the request's callback (one call per request, success or not). A
 // response succeeds when the transfer completed with a 2xx status; otherwise the error buffer
-// says why. Time-outs are process-wide and apply to requests started after they are set.
+// says why. The connect and read time-outs are process-wide and apply to requests started after
+// they are set; each request has its own total deadline on top of them.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,6 +40,12 @@ public:
     static constexpr size_t kDefaultMaxResponseBytes = 8 * 1024 * 1024;
     void setMaxResponseBytes(size_t bytes) { maxResponseBytes_ = bytes; }
     size_t getMaxResponseBytes() const { return maxResponseBytes_; }
+    // The whole exchange, from the name lookup to the last byte of the answer, ends in failure
+    // ("timed out") past this: a server that trickles its answer or never finishes it holds
+    // nobody longer. Every request has one, whoever sends it.
+    static constexpr std::chrono::milliseconds kDefaultTimeout{30000};
+    void setTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
+    std::chrono::milliseconds getTimeout() const { return timeout_; }
     void setTag(const std::string& tag) { tag_ = tag; }
     const std::string& getTag() const { return tag_; }
     void setResponseCallback(Callback callback) { callback_ = std::move(callback); }
@@ -50,6 +58,7 @@ private:
     std::vector<std::string> headers_;
     std::string caFile_;
     size_t maxResponseBytes_ = kDefaultMaxResponseBytes;
+    std::chrono::milliseconds timeout_ = kDefaultTimeout;
     std::string tag_;
     Callback callback_;
 };

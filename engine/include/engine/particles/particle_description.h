@@ -12,6 +12,9 @@ namespace engine {
 
 struct ParticleDescription {
     enum class EmitterType { GRAVITY = 0, RADIUS = 1 };
+    // Each live particle costs memory up front, so a file asking for more is refused and a
+    // system never holds more; the shipped effects stay under a few hundred.
+    static constexpr int kMostParticles = 10000;
 
     int maxParticles = 0;
     float duration = -1;       // seconds of emission; -1 emits for ever
@@ -47,7 +50,8 @@ struct ParticleDescription {
 // Blend factor for an OpenGL blend constant as particle files store them (1, 770, 771, 774...).
 std::optional<BlendFactor> blendFactorFromGl(int glConstant);
 
-// Nothing (and the reason in error) when the text is not a property list with a top <dict>.
+// Nothing (and the reason in error) when the text is not a property list with a top <dict>, or
+// when it asks for more than kMostParticles.
 std::optional<ParticleDescription> parseParticleDescription(const std::string& xml, std::string* error = nullptr);
 
 } // namespace engine

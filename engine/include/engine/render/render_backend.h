@@ -28,8 +28,19 @@ public:
     virtual void setViewport(const Rect& pixels) = 0;
 };
 
-// An accelerated renderer where the system has one, else SDL's software renderer. Null on failure.
-std::unique_ptr<RenderBackend> createWindowRenderer(SDL_Window* window);
+// Which renderer a window draws its frames quicker through, when that is known beforehand.
+enum class WindowRendererChoice { kUnknown, kAccelerated, kSoftware };
+
+// Opens a hidden window of its own and finds out, in this process, which renderer a window
+// should use: the accelerated one unless it draws through a GL driver that rasterises on the
+// processor and the software renderer draws our frames quicker. Needs SDL's video started.
+WindowRendererChoice probeWindowRenderer();
+
+// The renderer chosen beforehand, else an accelerated renderer where the system has one and
+// SDL's software renderer otherwise (weighing the two, as the probe does, when the accelerated
+// one draws on the processor). Null on failure.
+std::unique_ptr<RenderBackend> createWindowRenderer(SDL_Window* window,
+                                                    WindowRendererChoice choice = WindowRendererChoice::kUnknown);
 // A software renderer on a surface of its own; needs no video device. Null on failure.
 std::unique_ptr<RenderBackend> createOffscreenRenderer(int pixelWidth, int pixelHeight);
 

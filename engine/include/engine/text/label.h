@@ -32,6 +32,10 @@ public:
     bool initWithTTF(const std::string& text, const std::string& fontFile, float fontSize, const Size& dimensions,
                      TextHAlignment hAlignment, TextVAlignment vAlignment);
 
+    // Whether fontFile opens as a face that has the digits and letters every screen shows; when
+    // not, why, in words fit for the player. A game without its font draws blank screens.
+    static bool canDrawWithFont(const std::string& fontFile, std::string* reason);
+
     void setString(const std::string& text);
     const std::string& getString() const { return text_; }
     // False when the font could not be opened; the label then stays empty.

@@ -1,0 +1,39 @@
+#pragma once
+// An HTTP request and its answer as the handlers see them, free of the transport: the server
+// reads and checks the message, the handlers only decide what to answer.
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace server {
+
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
+struct HttpRequest {
+    std::string method; // "GET", "POST", …
+    std::string path; // before '?', still percent-encoded
+    std::string query; // after '?', still percent-encoded
+    HttpHeaders headers;
+    std::string body;
+    // The client's address: the peer's, or the one a trusted proxy forwarded.
+    std::string peer;
+
+    // The first header of that name (any case), empty when absent.
+    std::string header(std::string_view name) const;
+};
+
+struct HttpAnswer {
+    int status = 200;
+    std::string contentType; // none sent when empty
+    std::string body;
+    HttpHeaders headers;
+
+    static HttpAnswer text(int status, std::string body, std::string contentType = "text/plain");
+};
+
+using HttpHandler = std::function<HttpAnswer(const HttpRequest&)>;
+
+} // namespace server
