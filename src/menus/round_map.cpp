@@ -89,6 +89,7 @@ void RoundMap::createMap()
     round_scenery::addGround(mapContent_, mapWidth_);
     round_scenery::addTreesAndHouses(mapContent_, mapWidth_);
     round_scenery::addPath(mapContent_, mapWidth_);
+    round_scenery::addWorldGates(mapContent_, RoundProgress::kLastRound);
 
     for (int i = 0; i < RoundProgress::kRoundCount; ++i) {
         auto node = RoundNode::create(i);
