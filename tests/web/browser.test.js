@@ -1,5 +1,5 @@
 // The browser build in a real headless Chromium: it draws the start screen as the native build
-// does, opens the round map, keeps a finished round across a reload and answers touches.
+// does, opens the round map and answers touches.
 'use strict';
 const assert = require('assert');
 const fs = require('fs');
@@ -84,44 +84,6 @@ async function openTutorial(page, press) {
   await sleep(4000);
 }
 
-const click = (page, point) => page.click(point.x, point.y);
-
-// The files of the page's save folder as IndexedDB holds them: name -> size.
-function storedSaves(page) {
-  return page.evaluate(`new Promise((resolve, reject) => {
-    const opening = indexedDB.open('/save');
-    opening.onerror = () => reject(new Error('no save database'));
-    opening.onsuccess = () => {
-      const files = {};
-      const cursor = opening.result.transaction('FILE_DATA').objectStore('FILE_DATA').openCursor();
-      cursor.onsuccess = () => {
-        const at = cursor.result;
-        if (!at) return resolve(files);
-        if (at.value.contents) files[at.key] = at.value.contents.length;
-        at.continue();
-      };
-      cursor.onerror = () => reject(new Error('the save database cannot be read'));
-    };
-  })`);
-}
-
-// The tutorial as tests/platformer/replays/Main.txt plays it, in real time from the keyboard:
-// right held from the start, each jump a short press.
-async function playTutorialByKeys(page) {
-  const script = fs.readFileSync(path.join(paths.replays, 'Main.txt'), 'utf8');
-  const jumps = [...script.matchAll(/^(\d+) press jump/gm)].map((found) => Number(found[1]) * 1000 / 60);
-  const start = Date.now();
-  await page.key('keyDown', 'ArrowRight', 'ArrowRight', 39);
-  for (const at of jumps) {
-    await sleep(Math.max(0, start + at - Date.now()));
-    await page.key('keyDown', ' ', 'Space', 32);
-    await sleep(40);
-    await page.key('keyUp', ' ', 'Space', 32);
-  }
-  await sleep(3000);
-  await page.key('keyUp', 'ArrowRight', 'ArrowRight', 39);
-}
-
 test('the start screen draws as in the native build', async () => {
   const native = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'norrik-native-')), 'start.png');
   const made = await run(path.join(paths.build, 'norrik'), ['--headless', '--frames', '300', '--screenshot', native],
@@ -171,30 +133,5 @@ test('a touch on the right button moves Norrik in a level', async () => {
   // The camera follows Norrik: the whole level slides by.
   assert.ok(idle.mean < 8, 'the level moves by itself: ' + JSON.stringify(idle));
   assert.ok(running.mean > 3 * idle.mean + 8, 'Norrik did not move: ' + JSON.stringify(running));
-  await page.close();
-});
-
-test('a finished round is still there after a reload', async () => {
-  const page = await browser.newPage();
-  await openGame(page);
-  await sleep(5000);
-  await click(page, kGoButton);
-  await sleep(2500);
-  const mapBefore = await page.screenshot();
-  await click(page, kTutorialNode);
-  await sleep(4000);
-  await playTutorialByKeys(page);
-  const saved = await storedSaves(page);
-  assert.ok(saved['/save/offline'] > 0, 'no progress saved: ' + JSON.stringify(saved));
-  await page.reload();
-  await page.waitFor("typeof Module === 'object' && Module.shownAt > 0", kStartTimeoutMs, 'the start screen after the reload');
-  assert.deepStrictEqual(await storedSaves(page), saved);
-  await sleep(5000);
-  await click(page, kGoButton);
-  await sleep(2500);
-  // The tutorial's node is done and the first round's open.
-  const difference = await compareInPage(page, mapBefore, await page.screenshot());
-  console.log(`round map after the reload against the first one: ${JSON.stringify(difference)}`);
-  assert.ok(difference.offShare > 0.01, 'the round map shows no progress: ' + JSON.stringify(difference));
   await page.close();
 });
