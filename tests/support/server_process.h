@@ -20,6 +20,9 @@ public:
         // The server's log goes to a file in the data directory (see log()) instead of the
         // test's own standard error.
         bool captureLog = false;
+        // When above 0, the server starts under this open-file limit (soft and hard), so it
+        // cannot raise it.
+        int openFileLimit = 0;
     };
 
     ServerProcess();
@@ -41,6 +44,7 @@ public:
     // pointed at it find it again.
     bool restart(std::string& error);
     bool running() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
 
     // The port a service announced, 0 when it did not.
     int port(const std::string& service) const;
