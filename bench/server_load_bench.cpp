@@ -71,20 +71,19 @@ struct MemoryStore {
 class MemoryServices : public server::GameServices {
 public:
     explicit MemoryServices(MemoryStore& store) : store_(store) {}
-    bool checkLoginTicket(const std::string& name, const std::string& ticket) override
+    // One process, and the load logs in with good tickets: no turns to take.
+    server::LoginCheck checkLogin(const std::string&, const std::string& name, const std::string& ticket) override
     {
-        return ticket == "ticket-" + name;
+        return {ticket == "ticket-" + name ? server::LoginCheck::Outcome::Accepted
+                                           : server::LoginCheck::Outcome::Refused,
+                {}};
     }
-    // One process, and the load logs in with good tickets: nothing to count across processes.
-    int loginFailuresFrom(const std::string&, std::chrono::seconds) override { return 0; }
-    int recordLoginFailure(const std::string&, std::chrono::seconds) override { return 0; }
-    void forgetLoginFailures(const std::string&) override {}
-    std::optional<Bytes> loadFile(const std::string& path) override
+    server::FileLoad loadFile(const std::string& path) override
     {
         std::lock_guard<std::mutex> guard(store_.lock);
         auto found = store_.files.find(path);
-        if (found == store_.files.end()) return std::nullopt;
-        return found->second;
+        if (found == store_.files.end()) return {};
+        return {false, found->second};
     }
     bool saveFile(const std::string& path, const Bytes& bytes) override
     {
@@ -92,12 +91,13 @@ public:
         store_.files[path] = bytes;
         return true;
     }
-    std::optional<server::ScoreRecord> submitScore(const server::ScoreRecord& score) override
+    server::ScoreAnswer submitScore(const server::ScoreRecord& score) override
     {
         std::lock_guard<std::mutex> guard(store_.lock);
         auto& kept = store_.best[score.userName + "/" + std::to_string(score.round)];
-        if (kept.playSeconds == 0 || score.playSeconds < kept.playSeconds) kept = score;
-        return score;
+        const bool newBest = kept.playSeconds == 0 || score.playSeconds < kept.playSeconds;
+        if (newBest) kept = score;
+        return {newBest ? server::ScoreAnswer::Outcome::NewBest : server::ScoreAnswer::Outcome::NotBetter, score};
     }
     server::TunnelAnswer answerTunnel(const server::TunnelRequest&) override
     {

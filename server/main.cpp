@@ -62,6 +62,9 @@ int main(int argc, char** argv) {
     std::error_code created;
     std::filesystem::create_directories(options.dataDir, created);
     if (created) return fail("cannot create the data directory: " + created.message());
+    // Its database, certificate key and settings are nobody else's business.
+    std::filesystem::permissions(options.dataDir, std::filesystem::perms::owner_all, created);
+    if (created) return fail("cannot keep the data directory to its owner: " + created.message());
 
     // A peer that hangs up mid-answer must not end the process.
     std::signal(SIGPIPE, SIG_IGN);
@@ -94,8 +97,10 @@ int main(int argc, char** argv) {
         server::graphBaseUrl(options.graphUrl, options.devFacebook, options.host, http.port()), options.facebookAppId);
     if (!verifier->addressError().empty()) return fail("--graph-url: " + verifier->addressError());
     server::DatabasePool webConnections(openDatabase);
-    server::AddressRateLimit facebookLogins(options.facebookLoginsPerMinute);
-    server::mountVarnApi(http, webConnections, *verifier, release, server::systemSeconds, facebookLogins);
+    // Every way to a Facebook login (the web API, the socket's tunnel, the account service) draws
+    // on one allowance per address.
+    const auto facebookLogins = std::make_shared<server::AddressRateLimit>(options.facebookLoginsPerMinute);
+    server::mountVarnApi(http, webConnections, *verifier, release, server::systemSeconds, *facebookLogins);
     // Only a developer's server plays Facebook itself.
     server::DevFacebook devFacebook(options.facebookAppId);
     if (options.devFacebook) devFacebook.mount(http, "/graph");
@@ -126,7 +131,7 @@ int main(int argc, char** argv) {
         [&] {
             return std::make_unique<server::StoreGameServices>(openDatabase, *verifier, release, server::systemSeconds);
         },
-        limits, nullptr, &io, &metrics);
+        limits, nullptr, &io, &metrics, facebookLogins);
     if (!game.start(options.host, options.gamePort, error, openDatabase(error))) return fail(error);
 
     http.start();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "app/login_attempts.h"
 #include "app/secret_token.h"
 #include "game/rank_counts.h"
 
@@ -87,8 +88,15 @@ const std::vector<Migration>& GameStore::migrations() {
          " UPDATE game_players SET best_round_time = 604800 WHERE best_round_time > 604800",
          ""},
         {111, RankCounts::fillSql(), ""},
+        // Socket logins now take turns in the counts every kind of login shares.
+        {112, "DROP TABLE game_login_failures", ""},
     };
-    return steps;
+    static const std::vector<Migration> withLoginAttempts = [] {
+        std::vector<Migration> all = steps;
+        all.insert(all.end(), LoginAttempts::migrations().begin(), LoginAttempts::migrations().end());
+        return all;
+    }();
+    return withLoginAttempts;
 }
 
 std::optional<PlayerRecord> GameStore::playerForFacebook(const FacebookIdentity& identity) {
@@ -131,36 +139,6 @@ std::optional<std::int64_t> GameStore::playerForTicket(const std::string& ticket
                         {secretTokenDigest(ticket), clock_()});
     if (!result || result.rows.empty()) return std::nullopt;
     return result.rows.front().integer(0);
-}
-
-int GameStore::loginFailuresFrom(const std::string& address, std::chrono::seconds window) {
-    const SqlResult result =
-        database_.query("SELECT failures FROM game_login_failures WHERE address = ? AND last_failure > ?",
-                        {address, clock_() - window.count()});
-    if (!result || result.rows.empty()) return 0;
-    return static_cast<int>(std::min<std::int64_t>(result.rows.front().integer(0), 1 << 20));
-}
-
-std::optional<int> GameStore::recordLoginFailure(const std::string& address, std::chrono::seconds window) {
-    const std::int64_t now = clock_();
-    const std::int64_t quietSince = now - window.count();
-    std::optional<int> failures;
-    const bool stored = database_.transaction([&] {
-        if (!database_.query("DELETE FROM game_login_failures WHERE last_failure <= ?", {quietSince})) return false;
-        const SqlResult counted = database_.query(
-            "INSERT INTO game_login_failures (address, failures, last_failure) VALUES (?, 1, ?)"
-            " ON CONFLICT (address) DO UPDATE SET failures = game_login_failures.failures + 1,"
-            " last_failure = excluded.last_failure RETURNING failures",
-            {address, now});
-        if (!counted || counted.rows.empty()) return false;
-        failures = static_cast<int>(std::min<std::int64_t>(counted.rows.front().integer(0), 1 << 20));
-        return true;
-    });
-    return stored ? failures : std::nullopt;
-}
-
-bool GameStore::forgetLoginFailures(const std::string& address) {
-    return static_cast<bool>(database_.query("DELETE FROM game_login_failures WHERE address = ?", {address}));
 }
 
 bool GameStore::saveFile(const std::string& path, const Blob& content) {

@@ -4,7 +4,8 @@
 // statement is prepared; nothing that came over the wire is ever part of SQL text.
 //
 // A store is a light view over one connection: make one where the connection is used (one
-// thread at a time). The schema steps are game store versions 100 to 199.
+// thread at a time). The schema steps are game store versions 100 to 199, with the shared
+// login counts (app/login_attempts.h) its socket logins take turns in.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -65,13 +66,6 @@ public:
     std::optional<std::string> issueTicket(std::int64_t playerId);
     // The player the live ticket belongs to.
     std::optional<std::int64_t> playerForTicket(const std::string& ticket);
-
-    // Failed socket logins per address, shared by every process on this database. The
-    // process's own count stays the fast path; this one only ever makes the wait longer.
-    int loginFailuresFrom(const std::string& address, std::chrono::seconds window);
-    // The address's count after this failure, or nullopt when it could not be stored.
-    std::optional<int> recordLoginFailure(const std::string& address, std::chrono::seconds window);
-    bool forgetLoginFailures(const std::string& address);
 
     bool saveFile(const std::string& path, const Blob& content);
     std::optional<Blob> loadFile(const std::string& path);

@@ -3,6 +3,7 @@
 #include "app/server_log.h"
 #include "game/form_fields.h"
 #include "game/varn_api.h"
+#include "storage/failure_watch.h"
 
 namespace server {
 
@@ -19,8 +20,10 @@ std::optional<std::int64_t> playerIdOf(const std::string& name) {
 }  // namespace
 
 StoreGameServices::StoreGameServices(Opener open, FacebookTokenVerifier& verifier, const ClientRelease& release,
-                                     Clock clock)
-    : open_(std::move(open)), verifier_(verifier), release_(release), clock_(std::move(clock)) {}
+                                     Clock clock, LoginAttemptPolicy loginPolicy, LoginAttempts::Clock loginClock)
+        : open_(std::move(open)), verifier_(verifier), release_(release), clock_(std::move(clock)),
+          loginPolicy_(loginPolicy), loginClock_(std::move(loginClock))
+{}
 
 Database* StoreGameServices::connection() {
     if (!database_) {
@@ -31,51 +34,67 @@ Database* StoreGameServices::connection() {
     return database_.get();
 }
 
-bool StoreGameServices::checkLoginTicket(const std::string& name, const std::string& ticket) {
+bool StoreGameServices::storageFailed(const FailureWatch& watch, const char* what)
+{
+    if (!watch.failed()) return false;
+    logLine("game %s: storage error: %s", what, watch.error().c_str());
+    return true;
+}
+
+LoginCheck StoreGameServices::checkLogin(const std::string& address, const std::string& name, const std::string& ticket)
+{
+    Database* database = connection();
+    if (!database) return {LoginCheck::Outcome::StorageFailed};
+    FailureWatch watch(*database);
+    LoginAttempts attempts(watch, loginPolicy_, loginClock_);
+    const std::vector<std::string> keys = {"game-address:" + address, "game-name:" + name};
+    const auto wait = attempts.take(keys);
+    if (!wait || storageFailed(watch, "login")) return {LoginCheck::Outcome::StorageFailed};
+    if (wait->count() > 0) return {LoginCheck::Outcome::Wait, *wait};
     const auto id = playerIdOf(name);
-    Database* database = connection();
-    return id && database && GameStore(*database, clock_).playerForTicket(ticket) == id;
+    const bool right = id && GameStore(watch, clock_).playerForTicket(ticket) == id;
+    if (right) attempts.giveBack(keys);
+    if (storageFailed(watch, "login")) return {LoginCheck::Outcome::StorageFailed};
+    return {right ? LoginCheck::Outcome::Accepted : LoginCheck::Outcome::Refused};
 }
 
-int StoreGameServices::loginFailuresFrom(const std::string& address, std::chrono::seconds window) {
+FileLoad StoreGameServices::loadFile(const std::string& path)
+{
     Database* database = connection();
-    return database ? GameStore(*database, clock_).loginFailuresFrom(address, window) : 0;
-}
-
-int StoreGameServices::recordLoginFailure(const std::string& address, std::chrono::seconds window) {
-    Database* database = connection();
-    if (!database) return 0;
-    return GameStore(*database, clock_).recordLoginFailure(address, window).value_or(0);
-}
-
-void StoreGameServices::forgetLoginFailures(const std::string& address) {
-    if (Database* database = connection()) GameStore(*database, clock_).forgetLoginFailures(address);
-}
-
-std::optional<std::vector<unsigned char>> StoreGameServices::loadFile(const std::string& path) {
-    Database* database = connection();
-    if (!database) return std::nullopt;
-    return GameStore(*database, clock_).loadFile(path);
+    if (!database) return {true, std::nullopt};
+    FailureWatch watch(*database);
+    auto bytes = GameStore(watch, clock_).loadFile(path);
+    if (storageFailed(watch, "file load")) return {true, std::nullopt};
+    return {false, std::move(bytes)};
 }
 
 bool StoreGameServices::saveFile(const std::string& path, const std::vector<unsigned char>& bytes) {
     Database* database = connection();
-    return database && GameStore(*database, clock_).saveFile(path, bytes);
+    if (!database) return false;
+    FailureWatch watch(*database);
+    const bool saved = GameStore(watch, clock_).saveFile(path, bytes);
+    return !storageFailed(watch, "file save") && saved;
 }
 
 // The player is the logged-in one (the record's player id, checked by the socket server); the
 // Facebook id and name in the record are the client's claim and are answered as the store
 // knows them.
-std::optional<ScoreRecord> StoreGameServices::submitScore(const ScoreRecord& score) {
+ScoreAnswer StoreGameServices::submitScore(const ScoreRecord& score)
+{
     const auto id = playerIdOf(score.playerId);
+    if (!id) return {};
     Database* database = connection();
-    if (!id || !database) return std::nullopt;
-    GameStore store(*database, clock_);
-    const ScoreOutcome outcome = store.submitScore(*id, score.round, score.playSeconds);
-    if (outcome == ScoreOutcome::Refused || outcome == ScoreOutcome::Failed) return std::nullopt;
+    if (!database) return {ScoreAnswer::Outcome::StorageFailed, {}};
+    FailureWatch watch(*database);
+    GameStore store(watch, clock_);
+    // Read first: once the score is stored, nothing may fail and say it was not.
     const std::optional<PlayerRecord> player = store.player(*id);
-    if (!player) return std::nullopt;
-    return ScoreRecord{std::to_string(player->id), player->facebookId, player->name, score.round, score.playSeconds};
+    const ScoreOutcome outcome =
+        player ? store.submitScore(*id, score.round, score.playSeconds) : ScoreOutcome::Refused;
+    if (storageFailed(watch, "score")) return {ScoreAnswer::Outcome::StorageFailed, {}};
+    if (!player || outcome == ScoreOutcome::Refused) return {};
+    return {outcome == ScoreOutcome::NewBest ? ScoreAnswer::Outcome::NewBest : ScoreAnswer::Outcome::NotBetter,
+            {std::to_string(player->id), player->facebookId, player->name, score.round, score.playSeconds}};
 }
 
 TunnelAnswer StoreGameServices::answerTunnel(const TunnelRequest& request) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "app/server_log.h"
 #include "game/form_fields.h"
 
 namespace server {
@@ -98,7 +99,8 @@ std::string linkValue(const std::string& link) {
 }  // namespace
 
 VarnApi::VarnApi(Database& database, FacebookTokenVerifier& verifier, const ClientRelease& release, Clock clock)
-    : store_(database, std::move(clock)), verifier_(verifier), release_(release) {}
+        : watch_(database), store_(watch_, std::move(clock)), verifier_(verifier), release_(release)
+{}
 
 const char* const* VarnApi::paths() { return kPaths.data(); }
 
@@ -109,6 +111,14 @@ bool VarnApi::servesPath(const std::string& path) {
 }
 
 VarnAnswer VarnApi::answer(const VarnRequest& request) {
+    VarnAnswer answer = route(request);
+    if (!watch_.failed()) return answer;
+    logLine("varn %s: storage error: %s", request.path.c_str(), watch_.error().c_str());
+    return refuse(503, "storage");
+}
+
+VarnAnswer VarnApi::route(const VarnRequest& request)
+{
     const std::string& path = request.path;
     if (path == "/varn/version_android.php") return version();
     if (path == "/varn/get_user_by_fb.php") return userByFacebook(request);
@@ -142,10 +152,15 @@ VarnAnswer VarnApi::userByFacebook(const VarnRequest& request) {
     // The id the client named must be the token's owner; it cannot pick another player.
     const std::string claimed = field(parseFormFields(request.query), "fb_id");
     if (!claimed.empty() && claimed != identity->id) return refuse(403, "token_of_another_user");
-    const std::optional<PlayerRecord> player = store_.playerForFacebook(*identity);
-    if (!player) return refuse(500, "storage");
-    const std::optional<std::string> ticket = store_.issueTicket(player->id);
-    if (!ticket) return refuse(500, "storage");
+    // A player is made only with a ticket to log in as it.
+    std::optional<PlayerRecord> player;
+    std::optional<std::string> ticket;
+    watch_.transaction([&] {
+        player = store_.playerForFacebook(*identity);
+        ticket = player ? store_.issueTicket(player->id) : std::nullopt;
+        return ticket.has_value();
+    });
+    if (!player || !ticket) return refuse(503, "storage");
     return {200, "user=" + std::to_string(player->id) + "&ticket=" + *ticket};
 }
 

@@ -5,7 +5,9 @@
 //
 // Answers are key=value pairs joined by '&' (rankings: records joined by '*'), which is all the
 // game parses. A refusal is a 4xx status with "error=<reason>"; the game sees any status but
-// 200 as a failed request.
+// 200 as a failed request. Whenever the database failed on the way, the answer is 503
+// "error=storage" (logged once, with the path) whatever the handler made of it, and what the
+// request wrote together is undone together.
 //
 // Who is asking: a request that changes a player (play times, coins, scores) must come from
 // that player: through the socket session it logged in on, or over plain HTTP with its login
@@ -15,6 +17,7 @@
 #include "facebook/token_verifier.h"
 #include "game/client_release.h"
 #include "game/game_store.h"
+#include "storage/failure_watch.h"
 
 namespace server {
 
@@ -47,6 +50,7 @@ public:
     VarnAnswer answer(const VarnRequest& request);
 
 private:
+    VarnAnswer route(const VarnRequest& request);
     VarnAnswer version();
     VarnAnswer userByFacebook(const VarnRequest& request);
     VarnAnswer userData(const VarnRequest& request);
@@ -59,6 +63,7 @@ private:
     // The player making the request, when it showed who it is.
     std::optional<std::int64_t> caller(const VarnRequest& request);
 
+    FailureWatch watch_;
     GameStore store_;
     FacebookTokenVerifier& verifier_;
     const ClientRelease& release_;

@@ -4,6 +4,7 @@
 #include <boost/asio/write.hpp>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "data/data.h"
 #include "net/message.h"
@@ -11,7 +12,7 @@
 #include "socket/address_rate_limit.h"
 #include "socket/buffer_budget.h"
 #include "socket/connection_admission.h"
-#include "socket/login_guard.h"
+#include "socket/news_budget.h"
 #include "socket/player_paths.h"
 #include "socket/proxy_header.h"
 #include "socket/session_registry.h"
@@ -104,6 +105,7 @@ GameConnection::GameConnection(asio::ip::tcp::socket socket, ConnectionContext& 
         : socket_(std::move(socket)), context_(context), wheel_(wheel), address_(peerOf(socket_)),
           decoder_(context.limits.maxFrameBeforeLogin),
           bucket_(context.limits.messagesPerSecond, context.limits.messageBurst, Clock::now()),
+          newsBucket_(context.limits.newsPerMinute / 60.0, context.limits.newsPerMinute, Clock::now()),
           loginTimer_(socket_.get_executor()), accepted_(Clock::now()), lastHeard_(accepted_),
           awaitingProxy_(context.limits.trustedProxies.trusts(address_))
 {
@@ -389,6 +391,7 @@ void GameConnection::ping(int32_t index)
 
 void GameConnection::login(int32_t index, base::Data& payload)
 {
+    const auto started = Clock::now();
     const std::string name = payload.readUTF();
     const std::string ticket = payload.readUTF();
     if (!player_.empty()) {
@@ -396,75 +399,73 @@ void GameConnection::login(int32_t index, base::Data& payload)
         base::Data status;
         status.writeShort(player_ == name ? kLoginAccepted : kLoginYouHaveRegistered);
         status.writeUTF(name);
+        logCommand("login", player_ == name ? "repeated" : "refused: already logged in", started);
         answer(index, kCommandLogin, status);
         return;
     }
-    const auto delay = context_.loginGuard.delayFor(address_, Clock::now());
-    if (delay.count() > 0) {
-        checkTicketAfter(delay, index, name, ticket);
-        return;
-    }
-    // This process has nothing against the address, but another one on the same storage may.
-    const auto window = std::chrono::duration_cast<std::chrono::seconds>(context_.loginGuard.forgiveAfter());
-    withStorage<int>(
-        [address = address_, window](GameServices& services) { return services.loginFailuresFrom(address, window); },
-        [self = shared_from_this(), index, name, ticket](int& failures) {
-            self->checkTicketAfter(self->context_.loginGuard.delayAfter(failures), index, name, ticket);
-        });
+    checkLogin(index, name, ticket, started);
 }
 
-void GameConnection::checkTicketAfter(std::chrono::milliseconds delay, int32_t index, const std::string& name,
-                                      const std::string& ticket)
+void GameConnection::checkLogin(int32_t index, const std::string& name, const std::string& ticket,
+                                Clock::time_point started)
+{
+    if (!isValidPlayerName(name) || ticket.empty()) {
+        finishLogin(index, name, false, started);
+        return;
+    }
+    withStorage<LoginCheck>([address = address_, name,
+                             ticket](GameServices& services) { return services.checkLogin(address, name, ticket); },
+                            [self = shared_from_this(), index, name, ticket, started](LoginCheck& checked) {
+                                switch (checked.outcome) {
+                                case LoginCheck::Outcome::Accepted:
+                                    self->finishLogin(index, name, true, started);
+                                    break;
+                                case LoginCheck::Outcome::Refused:
+                                    self->finishLogin(index, name, false, started);
+                                    break;
+                                case LoginCheck::Outcome::StorageFailed:
+                                    self->finishLogin(index, name, false, started, true);
+                                    break;
+                                case LoginCheck::Outcome::Wait:
+                                    self->waitForLoginTurn(checked.wait, index, name, ticket, started);
+                                    break;
+                                }
+                            });
+}
+
+void GameConnection::waitForLoginTurn(std::chrono::milliseconds wait, int32_t index, const std::string& name,
+                                      const std::string& ticket, Clock::time_point started)
 {
     busy_ = true;
-    if (delay.count() > 0)
-        context_.log("game: login from " + address_ + " waits " + std::to_string(delay.count()) + " ms");
-    loginTimer_.expires_after(delay);
-    loginTimer_.async_wait([self = shared_from_this(), index, name, ticket](const boost::system::error_code& error) {
+    context_.log("game: login from " + address_ + " waits " + std::to_string(wait.count()) + " ms");
+    loginTimer_.expires_after(wait);
+    loginTimer_.async_wait(
+        [self = shared_from_this(), index, name, ticket, started](const boost::system::error_code& error) {
         if (error || self->closed_) return;
-        if (!isValidPlayerName(name) || ticket.empty()) {
-            self->finishLogin(index, name, false);
-            return;
-        }
         self->busy_ = false;
-        const auto window = std::chrono::duration_cast<std::chrono::seconds>(self->context_.loginGuard.forgiveAfter());
-        struct Checked {
-            bool accepted = false;
-            int sharedFailures = 0;
-        };
-        self->withStorage<Checked>(
-            [name, ticket, address = self->address_, window](GameServices& services) {
-                // Counted in the same job, so the next login anywhere already sees it.
-                if (services.checkLoginTicket(name, ticket)) {
-                    services.forgetLoginFailures(address);
-                    return Checked{true, 0};
-                }
-                return Checked{false, services.recordLoginFailure(address, window)};
-            },
-            [self, index, name](Checked& checked) {
-                self->finishLogin(index, name, checked.accepted, checked.sharedFailures);
-            });
+        self->checkLogin(index, name, ticket, started);
     });
 }
 
-void GameConnection::finishLogin(int32_t index, const std::string& name, bool accepted, int sharedFailures)
+void GameConnection::finishLogin(int32_t index, const std::string& name, bool accepted, Clock::time_point started,
+                                 bool storageFailed)
 {
     busy_ = false;
     base::Data status;
     if (!accepted) {
-        context_.loginGuard.recordFailure(address_, Clock::now(), sharedFailures);
-        context_.log("game: login refused from " + address_);
+        if (!storageFailed) context_.log("game: login refused from " + address_);
         status.writeShort(kLoginOtherHasRegistered);
         status.writeUTF(name);
+        logCommand("login", storageFailed ? "storage error" : "refused", started);
         answer(index, kCommandLogin, status);
         pump();
         return;
     }
-    context_.loginGuard.recordSuccess(address_);
     player_ = name;
     loggedInAt_ = wallClockUs();
     if (auto older = context_.sessions.claim(name, shared_from_this())) older->kick();
     context_.announceLogin(name, loggedInAt_);
+    logCommand("login", "accepted", started);
     status.writeShort(kLoginAccepted);
     status.writeUTF(name);
     answer(index, kCommandLogin, status);
@@ -476,6 +477,7 @@ void GameConnection::finishLogin(int32_t index, const std::string& name, bool ac
 
 void GameConnection::forward(base::Data& payload)
 {
+    const auto started = Clock::now();
     payload.readUTF();  // the sender's own name: the login says who it is
     const std::string receiver = payload.readUTF();
     const int32_t kind = payload.readInt32();
@@ -492,6 +494,7 @@ void GameConnection::forward(base::Data& payload)
         out.writeUTF(player_);
         out.writeInt32(kind);
         out.writeInt32(kFailedLength);
+        logCommand("data to player", player_.empty() ? "refused: no login" : "refused: not online", started);
         answer(kPushIndex, kCommandDataToUser, out);
         return;
     }
@@ -501,36 +504,37 @@ void GameConnection::forward(base::Data& payload)
     out.writeInt32(int32_t(bytes->size()));
     out.writeBytes(bytes->data(), int(bytes->size()));
     target->send(frameOf(kPushIndex, kCommandDataToUser, out));
+    logCommand("data to player", "forwarded", started);
 }
 
 void GameConnection::tunnel(int32_t index, base::Data& payload)
 {
+    const auto started = Clock::now();
     const std::string url = payload.readLargeData();
     std::string body = payload.readLargeData();
     auto target = tunnelTarget(url);
+    base::Data failed;
+    failed.writeBool(false);
     if (!target) {
-        context_.log("game: tunnel refused a url outside /varn/ from " + address_);
-        base::Data failed;
-        failed.writeBool(false);
+        logCommand("tunnel", "refused: a url outside /varn/", started);
         answer(index, kCommandHttp, failed);
         return;
     }
+    const std::string path = target->substr(0, target->find('?'));
     // The tunnel carries no status, so a capped call is a plain failure the game retries later.
-    const bool facebookLogin = target->compare(0, target->find('?'), kFacebookLoginPath) == 0;
-    if (facebookLogin && context_.facebookLogins.retryAfter(address_, Clock::now()).count() > 0) {
-        context_.log("game: Facebook logins capped for " + address_);
-        base::Data failed;
-        failed.writeBool(false);
+    if (path == kFacebookLoginPath && context_.facebookLogins.retryAfter(address_, Clock::now()).count() > 0) {
+        logCommand("tunnel " + path, "refused: Facebook logins capped", started);
         answer(index, kCommandHttp, failed);
         return;
     }
     TunnelRequest request{body.empty() ? "GET" : "POST", *target, std::move(body), player_};
     withStorage<TunnelAnswer>([request](GameServices& services) { return services.answerTunnel(request); },
-                              [this, index](TunnelAnswer& reply) {
+                              [this, index, path, started](TunnelAnswer& reply) {
                                   base::Data out;
                                   const bool ok = reply.status == 200;
                                   out.writeBool(ok);
                                   if (ok) out.writeLargeData(reply.body.data(), int(reply.body.size()));
+                                  logCommand("tunnel " + path, std::to_string(reply.status), started);
                                   answer(index, kCommandHttp, out);
                               });
 }
@@ -546,6 +550,7 @@ void GameConnection::refuseData(int32_t index, int32_t kind)
 
 void GameConnection::dataRequest(int32_t index, base::Data& payload)
 {
+    const auto started = Clock::now();
     payload.readUTF();  // the sender's own name: the login says who it is
     const int32_t kind = payload.readInt32();
     auto bytes = countedBytes(payload);
@@ -554,86 +559,120 @@ void GameConnection::dataRequest(int32_t index, base::Data& payload)
         return;
     }
     if (player_.empty() || kind != kScoreKind) {
+        logCommand("data request", player_.empty() ? "refused: no login" : "refused: unknown kind", started);
         refuseData(index, kind);
         return;
     }
-    submitScore(index, kind, *bytes);
+    submitScore(index, kind, *bytes, started);
 }
 
-void GameConnection::submitScore(int32_t index, int32_t kind, const std::vector<unsigned char>& record)
+void GameConnection::submitScore(int32_t index, int32_t kind, const std::vector<unsigned char>& record,
+                                 Clock::time_point started)
 {
     auto score = decodeScore(record);
     if (!score || score->round < 0 || score->round > kLastRound || score->playSeconds <= 0) {
-        context_.log("game: score refused from " + address_);
+        logCommand("score", "refused: not a score", started);
         refuseData(index, kind);
         return;
     }
     // Whatever the record claims, the score belongs to whoever logged in on this line.
     score->playerId = player_;
     score->userName = player_;
-    withStorage<std::optional<ScoreRecord>>(
+    withStorage<ScoreAnswer>(
         [submitted = *score](GameServices& services) { return services.submitScore(submitted); },
-        [this, index, kind](std::optional<ScoreRecord>& stored) {
-            if (!stored) {
+        [this, index, kind, started](ScoreAnswer& stored) {
+            using Outcome = ScoreAnswer::Outcome;
+            if (stored.outcome == Outcome::Refused || stored.outcome == Outcome::StorageFailed) {
+                logCommand("score", stored.outcome == Outcome::Refused ? "refused" : "storage error", started);
                 refuseData(index, kind);
                 return;
             }
-            // Every online player hears of the passed round; the sender's copy is its answer.
-            const std::vector<unsigned char> bytes = encodeScore(*stored);
+            const std::vector<unsigned char> bytes = encodeScore(stored.record);
             base::Data out;
             out.writeUTF(player_);
             out.writeInt32(kind);
             out.writeInt32(int32_t(bytes.size()));
             out.writeBytes(bytes.data(), int(bytes.size()));
+            const bool news = stored.outcome == Outcome::NewBest;
+            logCommand("score", news ? "new best" : "not better", started);
             answer(index, kCommandDataToServer, out);
-            const Frame news = frameOf(kPushIndex, kCommandDataToServer, out);
-            for (const auto& other : context_.sessions.loggedIn())
-                if (other.get() != this) other->send(news);
+            // A new best is news for every other player online, a few a minute per player at
+            // most and within the process's budget of such frames: nobody can make the server
+            // shout at everyone by sending scores.
+            if (news && newsBucket_.take(Clock::now())) tellOthers(frameOf(kPushIndex, kCommandDataToServer, out));
         });
+}
+
+void GameConnection::tellOthers(const Frame& news)
+{
+    auto listeners = context_.sessions.loggedIn();
+    std::erase_if(listeners, [this](const auto& other) { return other.get() == this; });
+    if (!context_.news.spend(listeners.size(), Clock::now())) return;
+    for (const auto& other : listeners) other->send(news);
 }
 
 void GameConnection::saveFile(int32_t index, base::Data& payload)
 {
+    const auto started = Clock::now();
     const std::string path = payload.readUTF();
     auto bytes = countedBytes(payload);
     if (!bytes) {
         closeNow("file save with a false length");
         return;
     }
-    base::Data refused;
-    refused.writeBool(false);
     if (!maySaveFile(player_, path)) {
-        context_.log("game: file save refused from " + address_);
+        base::Data refused;
+        refused.writeBool(false);
+        logCommand("file save", "refused: not the player's file", started);
         answer(index, kCommandSaveFile, refused);
         return;
     }
     withStorage<bool>(
         [path, bytes = std::move(*bytes)](GameServices& services) { return services.saveFile(path, bytes); },
-        [this, index](bool& saved) {
+        [this, index, started](bool& saved) {
             base::Data out;
             out.writeBool(saved);
+            logCommand("file save", saved ? "saved" : "storage error", started);
             answer(index, kCommandSaveFile, out);
         });
 }
 
 void GameConnection::loadFile(int32_t index, base::Data& payload)
 {
+    const auto started = Clock::now();
     const std::string path = payload.readUTF();
     if (!mayLoadFile(player_, path)) {
-        context_.log("game: file load refused from " + address_);
         base::Data refused;
         refused.writeInt32(kFailedLength);
+        logCommand("file load", "refused: not the player's file", started);
         answer(index, kCommandLoadFile, refused);
         return;
     }
-    withStorage<std::optional<std::vector<unsigned char>>>(
-        [path](GameServices& services) { return services.loadFile(path); },
-        [this, index](std::optional<std::vector<unsigned char>>& file) {
-            base::Data out;
-            out.writeInt32(file ? int32_t(file->size()) : 0);
-            if (file && !file->empty()) out.writeBytes(file->data(), int(file->size()));
-            answer(index, kCommandLoadFile, out);
-        });
+    withStorage<FileLoad>([path](GameServices& services) { return services.loadFile(path); },
+                          [this, index, started](FileLoad& file) {
+                              if (file.storageFailed) {
+                                  // The game takes any answer without bytes for an empty file, and
+                                  // would then save that over the real one: better no answer and a
+                                  // new line, whose login does not load again.
+                                  logCommand("file load", "storage error", started);
+                                  closeNow("storage error");
+                                  return;
+                              }
+                              base::Data out;
+                              out.writeInt32(file.bytes ? int32_t(file.bytes->size()) : 0);
+                              if (file.bytes && !file.bytes->empty())
+                                  out.writeBytes(file.bytes->data(), int(file.bytes->size()));
+                              logCommand("file load", file.bytes ? "loaded" : "no file", started);
+                              answer(index, kCommandLoadFile, out);
+                          });
+}
+
+void GameConnection::logCommand(const std::string& command, const std::string& outcome, Clock::time_point started)
+{
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count();
+    char duration[32];
+    std::snprintf(duration, sizeof duration, "%.1f ms", double(took) / 1000.0);
+    context_.log("game " + command + " " + outcome + " " + duration + " from " + address_);
 }
 
 }  // namespace server

@@ -33,7 +33,7 @@ namespace asio = boost::asio;
 class AddressRateLimit;
 class BufferBudget;
 class ConnectionAdmission;
-class LoginGuard;
+class NewsBudget;
 class SessionRegistry;
 class StorageWorkers;
 
@@ -43,8 +43,8 @@ using Frame = std::shared_ptr<const std::vector<unsigned char>>;
 struct ConnectionContext {
     const SocketServerLimits& limits;
     StorageWorkers& storage;
-    LoginGuard& loginGuard;
     AddressRateLimit& facebookLogins;
+    NewsBudget& news;
     SessionRegistry& sessions;
     BufferBudget& buffers;
     ConnectionAdmission& admission;
@@ -96,20 +96,25 @@ private:
 
     void ping(int32_t index);
     void login(int32_t index, base::Data& payload);
-    // sharedFailures: the address's failures across processes after a refusal, 0 when unknown.
-    void finishLogin(int32_t index, const std::string& name, bool accepted, int sharedFailures = 0);
+    void checkLogin(int32_t index, const std::string& name, const std::string& ticket, Clock::time_point started);
+    void waitForLoginTurn(std::chrono::milliseconds wait, int32_t index, const std::string& name,
+                          const std::string& ticket, Clock::time_point started);
+    void finishLogin(int32_t index, const std::string& name, bool accepted, Clock::time_point started,
+                     bool storageFailed = false);
     void forward(base::Data& payload);
     void tunnel(int32_t index, base::Data& payload);
     void dataRequest(int32_t index, base::Data& payload);
-    void submitScore(int32_t index, int32_t kind, const std::vector<unsigned char>& record);
+    void submitScore(int32_t index, int32_t kind, const std::vector<unsigned char>& record, Clock::time_point started);
+    // Pushes news to every other logged-in player, if the process's budget allows it.
+    void tellOthers(const Frame& news);
     void saveFile(int32_t index, base::Data& payload);
     void loadFile(int32_t index, base::Data& payload);
     void refuseData(int32_t index, int32_t kind);
+    // One line per command: what it was, how it ended, how long it took.
+    void logCommand(const std::string& command, const std::string& outcome, Clock::time_point started);
     // Runs job on a storage worker, then done on this strand; no frame is handled meanwhile.
     template <class Result>
     void withStorage(std::function<Result(GameServices&)> job, std::function<void(Result&)> done);
-    void checkTicketAfter(std::chrono::milliseconds delay, int32_t index, const std::string& name,
-                          const std::string& ticket);
 
     asio::ip::tcp::socket socket_;
     ConnectionContext& context_;
@@ -118,6 +123,8 @@ private:
     std::string player_;
     base::frame::Decoder decoder_;
     TokenBucket bucket_;
+    // New bests this player may tell the others about.
+    TokenBucket newsBucket_;
     // Small while the client pings, larger while it streams a big frame, small again after.
     std::vector<unsigned char> readBuffer_;
     // Answers waiting for the write in flight, and the ones it is writing.

@@ -20,7 +20,7 @@ namespace server {
 // One score of the data request kind 9: the round and the play time of a finished round.
 // On the way in, the ids are only what the client claims; the socket server has already
 // checked the round (0 to 13) and the time (above 0) and put the logged-in name in playerId
-// and userName.
+// and userName; the store refuses a time past the longest round.
 struct ScoreRecord {
     std::string playerId;
     std::string facebookId;
@@ -42,6 +42,24 @@ struct TunnelRequest {
 // per address on every way in.
 inline constexpr const char* kFacebookLoginPath = "/varn/get_user_by_fb.php";
 
+struct LoginCheck {
+    enum class Outcome { Accepted, Refused, Wait, StorageFailed };
+    Outcome outcome = Outcome::Refused;
+    std::chrono::milliseconds wait{0}; // with Wait: until the address and the name have a turn
+};
+
+struct FileLoad {
+    bool storageFailed = false;
+    std::optional<std::vector<unsigned char>> bytes; // none: no such file
+};
+
+struct ScoreAnswer {
+    // NotBetter: stored before with a time as good; only a new best is news for others.
+    enum class Outcome { NewBest, NotBetter, Refused, StorageFailed };
+    Outcome outcome = Outcome::Refused;
+    ScoreRecord record;
+};
+
 struct TunnelAnswer {
     int status = 500;  // an HTTP status; anything but 200 reaches the client as a failure
     std::string body;
@@ -51,30 +69,24 @@ class GameServices {
 public:
     virtual ~GameServices() = default;
 
-    // True only when ticket is a live login ticket issued to the player named name (the
-    // ticket from "/varn/get_user_by_fb.php"). Tickets are never logged. Names that fail
-    // isValidPlayerName (socket/player_paths.h) are refused before this is asked, so player
-    // names must keep to those characters.
-    virtual bool checkLoginTicket(const std::string& name, const std::string& ticket) = 0;
+    // Whether name may log in with ticket (the one "/varn/get_user_by_fb.php" issued it), from
+    // address. Logins take turns per address and per name, shared by every process on the
+    // storage: a guesser past its free turns is told to wait, and a right ticket does not wipe
+    // what it failed before. Tickets are never logged. Names that fail isValidPlayerName
+    // (socket/player_paths.h) are refused before this is asked, so player names must keep to
+    // those characters.
+    virtual LoginCheck checkLogin(const std::string& address, const std::string& name, const std::string& ticket) = 0;
 
-    // Failed logins from address in the last window, as every server process on this storage
-    // counted them: a guesser gains nothing by taking turns between processes.
-    virtual int loginFailuresFrom(const std::string& address, std::chrono::seconds window) = 0;
-    // One more failure from address; one after a quiet window starts the count again. Answers
-    // the count after it, 0 when it could not be counted.
-    virtual int recordLoginFailure(const std::string& address, std::chrono::seconds window) = 0;
-    virtual void forgetLoginFailures(const std::string& address) = 0;
-
-    // The stored file at path, or nullopt when there is none. Paths are relative names such as
+    // The stored file at path, or no bytes when there is none. Paths are relative names such as
     // "varnuser/<name>" or "mapdrimo/<owner>.<map>", already checked against the player's rights.
-    virtual std::optional<std::vector<unsigned char>> loadFile(const std::string& path) = 0;
-    // Stores bytes at path, replacing what was there. False when it could not be stored.
+    virtual FileLoad loadFile(const std::string& path) = 0;
+    // Stores bytes at path, replacing what was there. False when the storage failed.
     virtual bool saveFile(const std::string& path, const std::vector<unsigned char>& bytes) = 0;
 
     // Records a finished round for the logged-in player (the ranking keeps the best time).
-    // Answers the record as the server knows the player (its own player id and Facebook id, not
-    // the client's claim), which is what other players are shown; nullopt when it was refused.
-    virtual std::optional<ScoreRecord> submitScore(const ScoreRecord& score) = 0;
+    // The record answered is the player as the server knows it (its own player id and Facebook
+    // id, not the client's claim), which is what other players are shown.
+    virtual ScoreAnswer submitScore(const ScoreRecord& score) = 0;
 
     // Answers a tunnelled request with the very handler the HTTP API runs for that path.
     virtual TunnelAnswer answerTunnel(const TunnelRequest& request) = 0;

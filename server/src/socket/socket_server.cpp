@@ -22,7 +22,7 @@
 #include "socket/buffer_budget.h"
 #include "socket/connection_admission.h"
 #include "socket/game_connection.h"
-#include "socket/login_guard.h"
+#include "socket/news_budget.h"
 #include "socket/once_a_second.h"
 #include "socket/session_registry.h"
 #include "socket/storage_workers.h"
@@ -84,14 +84,13 @@ bool outOfDescriptors(const boost::system::error_code& error)
 class SocketServer::Impl {
 public:
     Impl(GameServicesFactory services, SocketServerLimits limits, std::function<void(const std::string&)> lines,
-         IoPool* pool, Metrics* metrics)
+         IoPool* pool, Metrics* metrics, std::shared_ptr<AddressRateLimit> facebookLogins)
             : ownPool_(pool ? nullptr : std::make_unique<IoPool>(threadsFor(limits.ioThreads, 8))),
               pool_(pool ? *pool : *ownPool_), ownMetrics_(metrics ? nullptr : std::make_unique<Metrics>()),
               metrics_(metrics ? *metrics : *ownMetrics_), limits_(limits), lines_(std::move(lines)),
               services_(std::move(services)),
-              loginGuard_(LoginGuard::Limits{limits.freeLoginFailures, limits.firstLoginDelay, limits.maxLoginDelay,
-                                             std::chrono::minutes(10)}),
-              facebookLogins_(limits.facebookLoginsPerMinute),
+              facebookLogins_(facebookLogins ? std::move(facebookLogins) : std::make_shared<AddressRateLimit>(60)),
+              news_(limits.newsFramesPerSecond),
               admission_(connectionCap(limits.maxConnections), limits.maxConnectionsPerAddress),
               buffers_(limits.bufferBudget), processId_(randomProcessId())
     {
@@ -125,7 +124,7 @@ public:
         port_ = acceptor.local_endpoint().port();
         storage_ = std::make_unique<StorageWorkers>(services_, threadsFor(limits_.storageThreads, 4));
         context_ = std::make_unique<ConnectionContext>(ConnectionContext{
-            limits_, *storage_, loginGuard_, facebookLogins_, sessions_, buffers_, admission_, metrics_,
+            limits_, *storage_, *facebookLogins_, news_, sessions_, buffers_, admission_, metrics_,
             [this](const std::string& line) { log(line); }, [this] { shed(); },
             [this](const std::string& player, std::int64_t loginUs) { announceLogin(player, loginUs); }});
         if (notifications) startNotifications(std::move(notifications));
@@ -338,8 +337,8 @@ private:
     std::function<void(const std::string&)> lines_;
     std::mutex logLock_;
     GameServicesFactory services_;
-    LoginGuard loginGuard_;
-    AddressRateLimit facebookLogins_;
+    std::shared_ptr<AddressRateLimit> facebookLogins_;
+    NewsBudget news_;
     ConnectionAdmission admission_;
     BufferBudget buffers_;
     SessionRegistry sessions_;
@@ -363,8 +362,10 @@ private:
 };
 
 SocketServer::SocketServer(GameServicesFactory services, SocketServerLimits limits,
-                           std::function<void(const std::string&)> lines, IoPool* pool, Metrics* metrics)
-        : impl_(std::make_unique<Impl>(std::move(services), limits, std::move(lines), pool, metrics))
+                           std::function<void(const std::string&)> lines, IoPool* pool, Metrics* metrics,
+                           std::shared_ptr<AddressRateLimit> facebookLogins)
+        : impl_(std::make_unique<Impl>(std::move(services), limits, std::move(lines), pool, metrics,
+                                       std::move(facebookLogins)))
 {
 }
 

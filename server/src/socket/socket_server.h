@@ -19,6 +19,8 @@
 
 namespace server {
 
+class AddressRateLimit;
+
 struct SocketServerLimits {
     // The opening byte must arrive within this time of the accept.
     std::chrono::milliseconds handshakeTimeout{10000};
@@ -43,12 +45,10 @@ struct SocketServerLimits {
     std::size_t maxConnectionsPerAddress = 256;
     // Balancers whose PROXY protocol header (version 1 or 2) names the client they speak for.
     TrustedProxies trustedProxies;
-    // Bad logins from one address: free ones, then the first delay, doubling up to the cap.
-    int freeLoginFailures = 3;
-    std::chrono::milliseconds firstLoginDelay{500};
-    std::chrono::milliseconds maxLoginDelay{10000};
-    // Tunnelled Facebook logins one address may make a minute.
-    int facebookLoginsPerMinute = 60;
+    // New bests one player's news may tell the others a minute, and the frames of such news the
+    // process pushes a second in all.
+    double newsPerMinute = 3;
+    double newsFramesPerSecond = 20000;
     // Threads for the connections (when no IoPool is handed in) and for storage; 0 sizes them
     // by the machine's cores.
     int ioThreads = 0;
@@ -64,9 +64,11 @@ public:
     // without it they go to standard error. pool: the I/O threads to serve on, shared with
     // other services; it must be stopped before the server is destroyed. Without one the
     // server runs its own. metrics: where its figures go, when the operator reads them.
+    // facebookLogins: the cap on Facebook logins the web API shares, so one address has one
+    // allowance on every way in; without it the server keeps its own, of 60 a minute.
     SocketServer(GameServicesFactory services, SocketServerLimits limits = {},
                  std::function<void(const std::string&)> lines = nullptr, IoPool* pool = nullptr,
-                 Metrics* metrics = nullptr);
+                 Metrics* metrics = nullptr, std::shared_ptr<AddressRateLimit> facebookLogins = nullptr);
     ~SocketServer();
     SocketServer(const SocketServer&) = delete;
     SocketServer& operator=(const SocketServer&) = delete;

@@ -1,6 +1,7 @@
 // The executable as scripts and tests meet it: the listening lines, the exit statuses, the
 // data directory it makes, the clean stop.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -39,8 +40,15 @@ TEST(ServerExecutable, CreatesAMissingDataDirectory) {
     const std::string nested = holder.dataDir() + "/studio/norrik";
     test_support::ServerProcess server({{"--data-dir", nested}, {"http"}});
     std::string error;
-    ASSERT_TRUE(server.start(error)) << error;
+    const mode_t before = ::umask(022);
+    const bool started = server.start(error);
+    ::umask(before);
+    ASSERT_TRUE(started) << error;
     EXPECT_TRUE(std::filesystem::is_directory(nested));
+    EXPECT_EQ(std::filesystem::status(nested).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    EXPECT_EQ(std::filesystem::status(nested + "/norrik.db").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_TRUE(server.stop());
 }
 

@@ -67,36 +67,6 @@ TEST_P(GameStoreTest, ANewTicketRetiresThePlayersOlderOnes)
     EXPECT_EQ(store.playerForTicket(*boTicket), bo);
 }
 
-TEST_P(GameStoreTest, LoginFailuresAreCountedPerAddressUntilAQuietWindowForgivesThem) {
-    constexpr std::chrono::seconds window{600};
-    for (int i = 1; i <= 3; ++i) {
-        EXPECT_EQ(store.recordLoginFailure("192.0.2.7", window), i);
-        now += 10;
-    }
-    ASSERT_TRUE(store.recordLoginFailure("2001:db8::1", window));
-    EXPECT_EQ(store.loginFailuresFrom("192.0.2.7", window), 3);
-    EXPECT_EQ(store.loginFailuresFrom("2001:db8::1", window), 1);
-    EXPECT_EQ(store.loginFailuresFrom("192.0.2.8", window), 0);
-
-    // The window runs from the last failure, not the first.
-    now += window.count() - 11;
-    EXPECT_EQ(store.loginFailuresFrom("192.0.2.7", window), 3);
-    now += 1;
-    EXPECT_EQ(store.loginFailuresFrom("192.0.2.7", window), 0);
-    // A failure after the quiet spell starts the count again.
-    EXPECT_EQ(store.recordLoginFailure("192.0.2.7", window), 1);
-    EXPECT_EQ(store.loginFailuresFrom("192.0.2.7", window), 1);
-}
-
-TEST_P(GameStoreTest, ASuccessForgetsOnlyItsOwnAddress) {
-    constexpr std::chrono::seconds window{600};
-    ASSERT_TRUE(store.recordLoginFailure("192.0.2.7", window));
-    ASSERT_TRUE(store.recordLoginFailure("192.0.2.8", window));
-    ASSERT_TRUE(store.forgetLoginFailures("192.0.2.7"));
-    EXPECT_EQ(store.loginFailuresFrom("192.0.2.7", window), 0);
-    EXPECT_EQ(store.loginFailuresFrom("192.0.2.8", window), 1);
-}
-
 TEST_P(GameStoreTest, TicketsAreKeptOnlyAsHashes) {
     const auto ticket = store.issueTicket(playerId("1001"));
     ASSERT_TRUE(ticket);

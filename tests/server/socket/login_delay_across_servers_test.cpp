@@ -1,5 +1,7 @@
 // Two real server processes on one database, as two would run behind one address: a guesser
 // who takes turns between them still meets the growing wait, on either back end.
+#include <algorithm>
+#include <regex>
 #include <string>
 
 #include "../../support/server_process.h"
@@ -8,6 +10,16 @@
 
 namespace socket_test {
 namespace {
+
+// The longest wait a server's log tells of, in milliseconds; -1 when it tells of none.
+long longestWait(const std::string& log)
+{
+    static const std::regex wait("waits ([0-9]+) ms");
+    long longest = -1;
+    for (auto found = std::sregex_iterator(log.begin(), log.end(), wait); found != std::sregex_iterator(); ++found)
+        longest = std::max(longest, std::stol((*found)[1]));
+    return longest;
+}
 
 class LoginDelayAcrossServers : public ::testing::TestWithParam<server::DatabaseKind> {
 protected:
@@ -32,9 +44,11 @@ TEST_P(LoginDelayAcrossServers, FailuresOnOneServerSlowTheNextLoginOnTheOther)
     RawClient onSecond(second.port("game"));
     EXPECT_EQ(onSecond.login("1", "guessed-ticket"), 3);
 
-    EXPECT_NE(second.log().find("login from 127.0.0.1 waits 500 ms"), std::string::npos) << second.log();
+    // What is left of the half second after the third failure.
+    EXPECT_GT(longestWait(second.log()), 300) << second.log() << "\n----\n" << first.log();
+    EXPECT_LE(longestWait(second.log()), 500) << second.log();
     // The free failures were free on the first server too.
-    EXPECT_EQ(first.log().find("waits"), std::string::npos) << first.log();
+    EXPECT_EQ(longestWait(first.log()), -1) << first.log();
     EXPECT_TRUE(second.stop());
     EXPECT_TRUE(first.stop());
 }
@@ -53,9 +67,12 @@ TEST_P(LoginDelayAcrossServers, TakingTurnsBetweenServersStillDoublesTheWait)
         EXPECT_EQ(onFirst.login("1", "guessed-ticket"), 3);
         EXPECT_EQ(onSecond.login("1", "guessed-ticket"), 3);
     }
-    // Six failures in all: each server's own turns alone would have earned half the wait.
-    EXPECT_NE(second.log().find("login from 127.0.0.1 waits 1000 ms"), std::string::npos) << second.log();
-    EXPECT_NE(first.log().find("login from 127.0.0.1 waits 500 ms"), std::string::npos) << first.log();
+    // Six failures in all, the last three each waiting twice as long as the one before
+    // (0.5, 1 and 2 s): each server's own turns alone would have earned far less.
+    EXPECT_GT(longestWait(second.log()), 1500) << second.log();
+    EXPECT_LE(longestWait(second.log()), 2000) << second.log();
+    EXPECT_GT(longestWait(first.log()), 700) << first.log();
+    EXPECT_LE(longestWait(first.log()), 1000) << first.log();
     EXPECT_TRUE(second.stop());
     EXPECT_TRUE(first.stop());
 }

@@ -60,7 +60,7 @@ TEST_F(ProxyProtocolTest, TheLoginDelayCountsTheClientTheBalancerNames)
     auto again = through(textHeader("192.0.2.7"));
     const auto retried = std::chrono::steady_clock::now();
     EXPECT_EQ(again->login("norrik", "good-ticket"), 1);
-    EXPECT_GE(std::chrono::steady_clock::now() - retried, 200ms);
+    EXPECT_GE(std::chrono::steady_clock::now() - retried, 150ms) << "the wait runs from its last try";
 }
 
 TEST_F(ProxyProtocolTest, TheCapPerAddressCountsClientsNotTheBalancer)

@@ -5,6 +5,7 @@
 #include "socket_test_support.h"
 
 #include "net/frame_codec.h"
+#include "socket/address_rate_limit.h"
 
 namespace socket_test {
 namespace {
@@ -112,39 +113,65 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedLogin{"OverlongName", std::string(49, 'n'), "good-ticket"}),
     [](const auto& caseInfo) { return caseInfo.param.name; });
 
-TEST_F(SocketServerTest, RepeatedBadLoginsFromOneAddressAreSlowedDown)
-{
-    issueTicket("norrik", "good-ticket");
-    RawClient client(port);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(client.login("norrik", "guess"), 3);
-    // Past the free failures even the right ticket waits its turn.
-    const auto before = std::chrono::steady_clock::now();
-    EXPECT_EQ(client.login("norrik", "guess"), 3);
-    EXPECT_GE(std::chrono::steady_clock::now() - before, 150ms);
-    EXPECT_TRUE(logged("login refused from 127.0.0.1"));
-}
-
-TEST_F(SocketServerTest, FailuresAnotherProcessCountedSlowTheFirstLoginHere)
+TEST_F(SocketServerTest, ALoginToldToWaitItsTurnWaitsAndIsThenChecked)
 {
     issueTicket("norrik", "good-ticket");
     {
         std::lock_guard<std::mutex> guard(store.lock);
-        store.loginFailures["127.0.0.1"] = 3;
+        store.nextLoginWait = 200ms;
     }
     RawClient client(port);
+    const auto before = std::chrono::steady_clock::now();
     EXPECT_EQ(client.login("norrik", "good-ticket"), 1);
+    EXPECT_GE(std::chrono::steady_clock::now() - before, 150ms);
     EXPECT_TRUE(logged("login from 127.0.0.1 waits 200 ms"));
-    // The right ticket clears the shared count as well as this process's.
-    std::lock_guard<std::mutex> guard(store.lock);
-    EXPECT_TRUE(store.loginFailures.empty());
 }
 
-TEST_F(SocketServerTest, EveryRefusedLoginIsCountedInTheSharedStore)
+TEST_F(SocketServerTest, EveryLoginIsCheckedForItsAddressAndItsName)
 {
+    issueTicket("norrik", "good-ticket");
     RawClient client(port);
-    for (int i = 0; i < 2; ++i) EXPECT_EQ(client.login("norrik", "guess"), 3);
+    EXPECT_EQ(client.login("norrik", "guess"), 3);
+    EXPECT_EQ(client.login("norrik", "good-ticket"), 1);
+    EXPECT_TRUE(logged("game login refused"));
+    EXPECT_TRUE(logged("game login accepted"));
     std::lock_guard<std::mutex> guard(store.lock);
-    EXPECT_EQ(store.loginFailures["127.0.0.1"], 2);
+    EXPECT_EQ(store.loginsChecked, (std::vector<std::string>{"127.0.0.1 norrik", "127.0.0.1 norrik"}));
+}
+
+TEST_F(SocketServerTest, WhenTheStorageFailsEveryCommandSaysSoAndNothingLooksLikeAnEmptyFile)
+{
+    auto client = loggedIn("norrik");
+    auto watcher = loggedIn("holly");
+    {
+        std::lock_guard<std::mutex> guard(store.lock);
+        store.storageDown = true;
+    }
+    RawClient another(port);
+    issueTicket("ivy", "ticket-of-ivy");
+    EXPECT_EQ(another.login("ivy", "ticket-of-ivy"), 3);
+    EXPECT_TRUE(logged("game login storage error"));
+
+    client->send(21, fileSave("varnuser/norrik", {1, 2, 3}));
+    auto saved = client->receiveCommand(21);
+    ASSERT_TRUE(saved);
+    EXPECT_FALSE(saved->data().readBool());
+    EXPECT_TRUE(logged("game file save storage error"));
+
+    client->send(17, dataRequest("norrik", 9, scoreRecord("norrik", 4, 125)));
+    auto scored = client->receiveCommand(17);
+    ASSERT_TRUE(scored);
+    base::Data score = scored->data();
+    score.readUTF();
+    score.readInt32();
+    EXPECT_EQ(score.readInt32(), -1);
+    EXPECT_TRUE(logged("game score storage error"));
+    EXPECT_FALSE(watcher->receiveCommand(17, 200ms)) << "no news of a score that was not stored";
+
+    // A load answered "no bytes" would read as an empty file the game then saves over the real one.
+    client->send(22, utf("varnuser/norrik"));
+    EXPECT_TRUE(client->closedByServer());
+    EXPECT_TRUE(logged("game file load storage error"));
 }
 
 TEST_F(SocketServerTest, ASecondLoginOfThePlayerPushesLoggedOnElsewhereToTheFirstAndClosesIt)
@@ -321,12 +348,12 @@ TEST_F(SocketServerTest, ATunnelledGetKeepsItsQuery)
     EXPECT_EQ(data.readLargeData(), "answer to GET /varn/create_score_drimo.php?round=3&time_play=42");
 }
 
-TEST_F(SocketServerTest, TunnelledFacebookLoginsPastTheCapFailWithoutAskingAnybody)
+TEST_F(SocketServerTest, TunnelledFacebookLoginsPastTheSharedCapFailWithoutAskingAnybody)
 {
     server_->stop();
-    auto limits = testLimits();
-    limits.facebookLoginsPerMinute = 2;
-    startServer(limits);
+    // The allowance the web API draws on too.
+    auto facebookLogins = std::make_shared<server::AddressRateLimit>(2);
+    startServer(testLimits(), facebookLogins);
     RawClient client(port);
     std::vector<bool> answered;
     for (int i = 0; i < 3; ++i) {
@@ -341,6 +368,8 @@ TEST_F(SocketServerTest, TunnelledFacebookLoginsPastTheCapFailWithoutAskingAnybo
     ASSERT_TRUE(other);
     EXPECT_TRUE(other->data().readBool());
     EXPECT_EQ(answered, (std::vector<bool>{true, true, false}));
+    EXPECT_GT(facebookLogins->retryAfter("127.0.0.1", server::AddressRateLimit::Clock::now()).count(), 0)
+        << "an HTTP login from there would wait too";
     std::lock_guard<std::mutex> guard(store.lock);
     EXPECT_EQ(store.tunnelled.size(), 3u);
 }
@@ -422,6 +451,27 @@ INSTANTIATE_TEST_SUITE_P(Scores, SocketServerScoreRefusal,
                                            BadScore{"ZeroTime", "norrik", 3, 0},
                                            BadScore{"NegativeTime", "norrik", 3, -5}),
                          [](const auto& caseInfo) { return caseInfo.param.name; });
+
+TEST_F(SocketServerTest, OnlyANewBestIsNewsAndOnlyAFewAMinutePerPlayer)
+{
+    auto player = loggedIn("norrik");
+    auto watcher = loggedIn("holly");
+    const auto submit = [&](int32_t round, int64_t seconds) {
+        player->send(17, dataRequest("norrik", 9, scoreRecord("norrik", round, seconds)));
+        return player->receiveCommand(17).has_value();
+    };
+    ASSERT_TRUE(submit(4, 125));
+    EXPECT_TRUE(watcher->receiveCommand(17));
+    ASSERT_TRUE(submit(4, 130)); // slower: stored as before, answered, no news
+    EXPECT_FALSE(watcher->receiveCommand(17, 200ms));
+    // Three new bests a minute at most are told, however many are sent.
+    for (int64_t seconds = 120; seconds > 100; --seconds) ASSERT_TRUE(submit(4, seconds));
+    int told = 0;
+    while (watcher->receiveCommand(17, 300ms)) ++told;
+    EXPECT_EQ(told, 2) << "one was told already";
+    EXPECT_TRUE(logged("game score not better"));
+    EXPECT_TRUE(logged("game score new best"));
+}
 
 TEST_F(SocketServerTest, AScoreBelongsToTheLoggedInPlayerWhateverNameTheRecordShows)
 {

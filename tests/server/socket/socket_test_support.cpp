@@ -8,59 +8,62 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "net/frame_codec.h"
 
 namespace socket_test {
 
-bool FakeServices::checkLoginTicket(const std::string& name, const std::string& ticket)
+server::LoginCheck FakeServices::checkLogin(const std::string& address, const std::string& name,
+                                            const std::string& ticket)
 {
+    using Outcome = server::LoginCheck::Outcome;
     std::lock_guard<std::mutex> guard(store_.lock);
+    if (store_.storageDown) return {Outcome::StorageFailed, {}};
+    if (store_.nextLoginWait.count() > 0) return {Outcome::Wait, std::exchange(store_.nextLoginWait, {})};
+    auto& [refusals, last] = store_.refusalsFrom[address];
+    const auto now = std::chrono::steady_clock::now();
+    constexpr std::chrono::milliseconds kTurn{200};
+    if (refusals >= 3 && now - last < kTurn)
+        return {Outcome::Wait, std::chrono::ceil<std::chrono::milliseconds>(kTurn - (now - last))};
+    last = now;
+    store_.loginsChecked.push_back(address + " " + name);
     auto found = store_.tickets.find(name);
-    return found != store_.tickets.end() && found->second == ticket;
+    const bool right = found != store_.tickets.end() && found->second == ticket;
+    if (!right) ++refusals;
+    return {right ? Outcome::Accepted : Outcome::Refused, {}};
 }
 
-int FakeServices::loginFailuresFrom(const std::string& address, std::chrono::seconds)
+server::FileLoad FakeServices::loadFile(const std::string& path)
 {
     std::lock_guard<std::mutex> guard(store_.lock);
-    auto found = store_.loginFailures.find(address);
-    return found == store_.loginFailures.end() ? 0 : found->second;
-}
-
-int FakeServices::recordLoginFailure(const std::string& address, std::chrono::seconds)
-{
-    std::lock_guard<std::mutex> guard(store_.lock);
-    return ++store_.loginFailures[address];
-}
-
-void FakeServices::forgetLoginFailures(const std::string& address)
-{
-    std::lock_guard<std::mutex> guard(store_.lock);
-    store_.loginFailures.erase(address);
-}
-
-std::optional<std::vector<unsigned char>> FakeServices::loadFile(const std::string& path)
-{
-    std::lock_guard<std::mutex> guard(store_.lock);
+    if (store_.storageDown) return {true, std::nullopt};
     auto found = store_.files.find(path);
-    if (found == store_.files.end()) return std::nullopt;
-    return found->second;
+    if (found == store_.files.end()) return {};
+    return {false, found->second};
 }
 
 bool FakeServices::saveFile(const std::string& path, const std::vector<unsigned char>& bytes)
 {
     std::lock_guard<std::mutex> guard(store_.lock);
+    if (store_.storageDown) return false;
     store_.files[path] = bytes;
     return true;
 }
 
-std::optional<server::ScoreRecord> FakeServices::submitScore(const server::ScoreRecord& score)
+server::ScoreAnswer FakeServices::submitScore(const server::ScoreRecord& score)
 {
+    using Outcome = server::ScoreAnswer::Outcome;
     std::lock_guard<std::mutex> guard(store_.lock);
+    if (store_.storageDown) return {Outcome::StorageFailed, {}};
     store_.scores.push_back(score);
     server::ScoreRecord stored = score;
     stored.playerId = store_.storedPlayerId;
     stored.facebookId = store_.storedFacebookId;
-    return stored;
+    const auto best = store_.bestTimes.find({score.playerId, score.round});
+    const bool newBest = best == store_.bestTimes.end() || score.playSeconds < best->second;
+    if (newBest) store_.bestTimes[{score.playerId, score.round}] = score.playSeconds;
+    return {newBest ? Outcome::NewBest : Outcome::NotBetter, stored};
 }
 
 server::TunnelAnswer FakeServices::answerTunnel(const server::TunnelRequest& request)
@@ -190,14 +193,15 @@ int RawClient::login(const std::string& name, const std::string& ticket)
     return status;
 }
 
-void SocketServerTest::startServer(server::SocketServerLimits limits)
+void SocketServerTest::startServer(server::SocketServerLimits limits,
+                                   std::shared_ptr<server::AddressRateLimit> facebookLogins)
 {
     server_ = std::make_unique<server::SocketServer>([this] { return std::make_unique<FakeServices>(store); }, limits,
                                                      [this](const std::string& line) {
                                                          std::lock_guard<std::mutex> guard(logLock_);
                                                          lines_.push_back(line);
                                                      },
-                                                     nullptr, &metrics);
+                                                     nullptr, &metrics, std::move(facebookLogins));
     std::string error;
     ASSERT_TRUE(server_->start("127.0.0.1", 0, error)) << error;
     port = server_->port();
@@ -210,7 +214,6 @@ server::SocketServerLimits testLimits()
     limits.maxFrameLength = 64 * 1024;
     limits.messagesPerSecond = 50;
     limits.messageBurst = 100;
-    limits.firstLoginDelay = std::chrono::milliseconds(200);
     limits.ioThreads = 2;
     limits.storageThreads = 2;
     return limits;

@@ -25,8 +25,17 @@ struct FakeStore {
     std::map<std::string, std::vector<unsigned char>> files;
     std::vector<server::ScoreRecord> scores;
     std::vector<server::TunnelRequest> tunnelled;
-    // Failed logins by address, as other server processes on the same storage would see them.
-    std::map<std::string, int> loginFailures;
+    // Every login checked, as "<address> <name>".
+    std::vector<std::string> loginsChecked;
+    // Told to the next login instead of checking it, as the shared counts would.
+    std::chrono::milliseconds nextLoginWait{0};
+    // As the shared counts would: three refusals from an address are free, then each login from
+    // it waits 200 ms after the one before.
+    std::map<std::string, std::pair<int, std::chrono::steady_clock::time_point>> refusalsFrom;
+    // Every call answers that the storage failed.
+    bool storageDown = false;
+    // Scores at or above a stored time for the same player and round are no new best.
+    std::map<std::pair<std::string, int32_t>, int64_t> bestTimes;
     // What submitScore answers as the player's own ids.
     std::string storedPlayerId = "server-id";
     std::string storedFacebookId = "server-fb";
@@ -35,13 +44,11 @@ struct FakeStore {
 class FakeServices : public server::GameServices {
 public:
     explicit FakeServices(FakeStore& store) : store_(store) {}
-    bool checkLoginTicket(const std::string& name, const std::string& ticket) override;
-    int loginFailuresFrom(const std::string& address, std::chrono::seconds window) override;
-    int recordLoginFailure(const std::string& address, std::chrono::seconds window) override;
-    void forgetLoginFailures(const std::string& address) override;
-    std::optional<std::vector<unsigned char>> loadFile(const std::string& path) override;
+    server::LoginCheck checkLogin(const std::string& address, const std::string& name,
+                                  const std::string& ticket) override;
+    server::FileLoad loadFile(const std::string& path) override;
     bool saveFile(const std::string& path, const std::vector<unsigned char>& bytes) override;
-    std::optional<server::ScoreRecord> submitScore(const server::ScoreRecord& score) override;
+    server::ScoreAnswer submitScore(const server::ScoreRecord& score) override;
     server::TunnelAnswer answerTunnel(const server::TunnelRequest& request) override;
 
 private:
@@ -93,7 +100,8 @@ protected:
     void SetUp() override { startServer(); }
     void TearDown() override { server_->stop(); }
 
-    void startServer(server::SocketServerLimits limits = testLimits());
+    void startServer(server::SocketServerLimits limits = testLimits(),
+                     std::shared_ptr<server::AddressRateLimit> facebookLogins = nullptr);
     // Gives name a ticket in the fake store.
     void issueTicket(const std::string& name, const std::string& ticket);
     std::unique_ptr<RawClient> loggedIn(const std::string& name);

@@ -1,6 +1,7 @@
 // What --database names, and how the SQLite file is set up once opened.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -34,6 +35,27 @@ protected:
     fs::path dataDir;
     std::string error;
 };
+
+TEST_F(OpenDatabase, TheSqliteFilesAndTheirFolderAreTheOwnersAloneWhateverTheUmask)
+{
+    const mode_t before = ::umask(022);
+    // An older server's file, readable by everyone.
+    fs::create_directories(dataDir);
+    std::FILE* older = std::fopen((dataDir / "old.db").c_str(), "w");
+    ASSERT_TRUE(older);
+    std::fclose(older);
+    fs::permissions(dataDir / "old.db", fs::perms(0644));
+    auto fresh = open("sqlite:nested/fresh.db");
+    auto upgraded = open("sqlite:old.db");
+    ::umask(before);
+    ASSERT_TRUE(fresh && upgraded) << error;
+    ASSERT_TRUE(fresh->query("CREATE TABLE t (x BIGINT)"));
+    ASSERT_TRUE(upgraded->query("CREATE TABLE t (x BIGINT)"));
+    const auto modeOf = [](const fs::path& path) { return fs::status(path).permissions() & fs::perms::all; };
+    EXPECT_EQ(modeOf(dataDir / "nested"), fs::perms::owner_all);
+    for (const char* file : {"nested/fresh.db", "nested/fresh.db-wal", "nested/fresh.db-shm", "old.db", "old.db-wal"})
+        EXPECT_EQ(modeOf(dataDir / file), fs::perms::owner_read | fs::perms::owner_write) << file;
+}
 
 TEST_F(OpenDatabase, SqliteUrlsNameTheirFile) {
     const struct {
