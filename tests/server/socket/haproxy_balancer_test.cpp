@@ -200,8 +200,9 @@ TEST_F(HaproxyBalancer, ASecondLoginThroughItPushesOffTheFirstOnTheOtherServer)
 
 TEST_F(HaproxyBalancer, OneClientsFailedLoginsDelayNoOtherClient)
 {
+    // Guessing at a name of its own, so that only the address ties it to anyone.
     RawClient guesser(gamePort, true, "127.0.0.4");
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(guesser.login(players[1].name, "guessed"), 3);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(guesser.login("999999", "guessed"), 3);
     RawClient player(gamePort, true, "127.0.0.5");
     const auto start = Clock::now();
     EXPECT_EQ(player.login(players[1].name, players[1].ticket), 1);
