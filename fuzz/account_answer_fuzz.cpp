@@ -6,8 +6,8 @@
 
 #include "engine/log.h"
 #include "engine/net/http_client.h"
-#include "services/korvex_results.h"
-#include "services/korvex_www.h"
+#include "services/account_results.h"
+#include "services/account_www.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
@@ -18,9 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     response->setResponseCode(200);
     response->setResponseData(std::vector<char>(bytes, bytes + size));
 
-    auto www = engine::makeRef<Korvex::WWW>();
-    Korvex::LoginResult login;
-    Korvex::GetProgressResult progress;
+    auto www = engine::makeRef<account::WWW>();
+    account::LoginResult login;
+    account::GetProgressResult progress;
     // Without a callback the exchange only keeps the answer for the readers below.
     www->onResponse(response.get());
     login.tryParse(www.get());

@@ -16,8 +16,8 @@
 #include "engine/scene/scheduler.h"
 #include "engine/testing/http_client_fake.h"
 #include "net/frame_codec.h"
+#include "net/game_socket.h"
 #include "net/message.h"
-#include "net/mina_socket.h"
 #include "net/socket_thread_helper.h"
 #include "scratch_folder.h"
 
@@ -42,7 +42,7 @@ GameController& controller()
 }
 
 // Hands every whole frame the decoder has to the socket, as the reading thread and the pump do.
-void deliver(base::frame::Decoder& decoder, base::MinaSocket& socket)
+void deliver(base::frame::Decoder& decoder, base::GameSocket& socket)
 {
     while (auto bytes = decoder.next()) {
         auto message = engine::makeRef<base::Message>(int(bytes->size()), bytes->data());
@@ -57,7 +57,7 @@ void deliver(base::frame::Decoder& decoder, base::MinaSocket& socket)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
-    base::MinaSocket socket;
+    base::GameSocket socket;
     socket.setDelegate(&controller());
 
     base::frame::Decoder raw;

@@ -4,7 +4,7 @@ cmake_minimum_required(VERSION 3.25)
 # and net/ but sits below both.
 set(LAYERS wire data core net ui services controller platformer menus app)
 set(WIRE_FILES data/data data/decimal_text data/dictionary data/protected_value data/token net/frame_codec
-    net/message)
+    net/message net/socket_commands)
 
 function(layer_of path out)
   string(REGEX REPLACE "\\.(h|cpp)$" "" stem "${path}")
@@ -32,6 +32,12 @@ foreach(file IN LISTS files)
     list(APPEND faults "${file}: its folder is in no layer")
     continue()
   endif()
+  # A path that climbs out of the file's folder would reach any layer past the include roots.
+  file(STRINGS ${SOURCE_DIR}/${file} climbing REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">]*\\.\\./")
+  foreach(line IN LISTS climbing)
+    string(STRIP "${line}" line)
+    list(APPEND faults "${file}: ${line} climbs out of its folder; name the header from its layer's folder")
+  endforeach()
   file(STRINGS ${SOURCE_DIR}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[a-z_]+/")
   foreach(line IN LISTS includes)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" included "${line}")

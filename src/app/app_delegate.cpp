@@ -13,10 +13,10 @@
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
 #include "engine/text/label.h"
-#include "menus/ui_velk_fist.h"
+#include "menus/start_screen.h"
 #include "platformer/level_session.h"
+#include "services/account_client.h"
 #include "services/facebook_device_dialog.h"
-#include "services/korvex_sdk.h"
 #include "services/secret_service_store.h"
 #include "ui/key_bindings.h"
 
@@ -68,7 +68,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     installDesktopFacebook();
     CredentialStore::install(std::make_unique<SecretServiceCredentialStore>());
     // A development address in the settings points the account login at that service.
-    Korvex::KorvexSdk::GetInstance()->useLiveServer = Korvex::URLs::BASE_DEV_SERVER().empty();
+    account::AccountClient::GetInstance()->useLiveServer = account::URLs::BASE_DEV_SERVER().empty();
     goLogin();
     return true;
 }
@@ -88,7 +88,7 @@ void AppDelegate::goLogin()
     scene->addChild(controller);
     GameController::setInstance(controller.get());
 
-    auto first = UiVelkFist::create();
+    auto first = StartScreen::create();
     controller->getUINode()->addChild(first);
     tellAboutUnreadableSettings(*controller);
 }

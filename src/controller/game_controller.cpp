@@ -14,7 +14,7 @@
 #include "engine/scene/director.h"
 #include "engine/sprites/scale9_sprite.h"
 #include "engine/text/label.h"
-#include "net/mina_socket.h"
+#include "net/game_socket.h"
 #include "net/my_char.h"
 #include "services/ads_helper.h"
 #include "ui/loading_node.h"

@@ -13,8 +13,8 @@
 #include "data/protected_value.h"
 #include "engine/scene/node.h"
 #include "net/game_hub.h"
+#include "net/game_socket_delegate.h"
 #include "net/http_request.h"
-#include "net/mina_socket_delegate.h"
 #include "net/reconnect_backoff.h"
 #include "net/server_requests.h"
 
@@ -22,7 +22,7 @@ namespace base {
 class Data;
 class Dictionary;
 class Message;
-class MinaSocket;
+class GameSocket;
 } // namespace base
 namespace engine {
 class Action;
@@ -41,7 +41,7 @@ public:
 // Spelling kept: every screen and level object reaches the controller as GameController. The
 // layers built before it reach it as their GameHub (net/game_hub.h).
 class GameController : public engine::Node,
-                       public base::MinaSocketDelegate,
+                       public base::GameSocketDelegate,
                        public NotificationListener,
                        public GameHub {
 public:
@@ -112,7 +112,7 @@ public:
     static constexpr int64_t kLatestServerTimeMs = 7'258'118'400'000;
     static bool isPlausibleServerTime(int64_t ms) { return ms >= kEarliestServerTimeMs && ms <= kLatestServerTimeMs; }
     // An existing socket, or a new one; withLogin logs a known user in again on a new one.
-    base::MinaSocket* connectSocket(bool withLogin = true);
+    base::GameSocket* connectSocket(bool withLogin = true);
     void connectGameWithID(const std::string& name) override;
     // Closes and forgets the socket; pending tunnelled requests fail, file requests are dropped.
     void clearSocket();
@@ -120,7 +120,7 @@ public:
     void reconnect();
     void reConnectSocket(float dt);
     bool isConnecting() const { return connected_; }
-    base::MinaSocket* getSocket() const { return socket_; }
+    base::GameSocket* getSocket() const { return socket_; }
     void sendMessage(base::Message* message);
     void sendDataToServer(DATA_RESPONSE_COMMAND kind, base::Data* data);
     void sendDataToUser(const std::string& receiver, DATA_RESPONSE_COMMAND kind, base::Data* data, bool flag = false);
@@ -143,12 +143,12 @@ public:
     void showFrameReconnect(const std::string& name, const std::string& text);
     bool isReconnectShown() const { return reconnectShown_; }
 
-    void connectSuccess(base::MinaSocket* socket) override;
-    void connectFall(base::MinaSocket* socket) override;
-    void onClose(base::MinaSocket* socket) override;
-    void connectTimeOut(base::MinaSocket* socket, long elapsedMs) override;
-    void reciverMessage(base::MinaSocket* socket, base::Message* message) override;
-    void reciverPing(int64_t serverTimeMs) override;
+    void connectSuccess(base::GameSocket* socket) override;
+    void connectFailed(base::GameSocket* socket) override;
+    void onClose(base::GameSocket* socket) override;
+    void connectTimeOut(base::GameSocket* socket, long elapsedMs) override;
+    void receiveMessage(base::GameSocket* socket, base::Message* message) override;
+    void receivePing(int64_t serverTimeMs) override;
 
     GameDefine* getGameDefine() const { return gameDefine_; }
     void setGameDefine(GameDefine* define);
@@ -180,7 +180,7 @@ private:
     void onTunnelAnswer(base::Message* message);
     int32_t sendTunnelledRequest(const std::string& url, const std::string& requestData);
     void showUpdateDialog(const std::string& link);
-    void onVersionAnswer(ObjHttpRequestResuft* result);
+    void onVersionAnswer(HttpResult* result);
     engine::Vec2 noticePosition() const;
 
     ProtectedString userRegister_;
@@ -201,7 +201,7 @@ private:
     engine::RefPtr<GameDefine> gameDefine_;
     engine::RefPtr<engine::Ref> luaLogic_;
 
-    base::MinaSocket* socket_ = nullptr;
+    base::GameSocket* socket_ = nullptr;
     bool connected_ = false;
     int32_t loadGameIndex_ = -1;
     int32_t dataFingerprint_ = -1;

@@ -43,11 +43,11 @@ void GameController::checkConnection()
     // The answer's tracker hangs under the controller, so a controller that is gone is not called.
     // The game server's paths are kept as it serves them.
     httpRequest(
-        this, [this](ObjHttpRequestResuft* result) { onVersionAnswer(result); },
+        this, [this](HttpResult* result) { onVersionAnswer(result); },
         GameSettings::shared().get(setting::kGameServerBaseUrl) + "/varn/version_android.php", "", "", true, true);
 }
 
-void GameController::onVersionAnswer(ObjHttpRequestResuft* result)
+void GameController::onVersionAnswer(HttpResult* result)
 {
     if (result == nullptr || !result->success) {
         showDialogCheckConnection();

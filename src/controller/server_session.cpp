@@ -8,8 +8,8 @@
 #include "data/dictionary.h"
 #include "engine/log.h"
 #include "net/boxed_int.h"
+#include "net/game_socket.h"
 #include "net/message.h"
-#include "net/mina_socket.h"
 #include "net/my_char.h"
 #include "net/socket_commands.h"
 
@@ -34,7 +34,7 @@ void GameController::postLogin(int32_t state)
     NotificationManager::shareNotificationManager()->postNotification(NOTIFY_LOGIN, payload.get());
 }
 
-base::MinaSocket* GameController::connectSocket(bool withLogin)
+base::GameSocket* GameController::connectSocket(bool withLogin)
 {
     if (socket_ != nullptr) return socket_;
     if (withLogin && isLogin()) {
@@ -42,7 +42,7 @@ base::MinaSocket* GameController::connectSocket(bool withLogin)
         return socket_;
     }
     connected_ = false;
-    socket_ = new base::MinaSocket();
+    socket_ = new base::GameSocket();
     socket_->initWith(GameSettings::shared().get(setting::kGameServerHost), gameServerPort());
     socket_->setDelegate(this);
     return socket_;
@@ -83,7 +83,7 @@ void GameController::clearSocket()
     connected_ = false;
     loadGameIndex_ = -1;
     if (socket_ == nullptr) return;
-    base::MinaSocket* socket = socket_;
+    base::GameSocket* socket = socket_;
     socket_ = nullptr;
     socket->close();
     delete socket;
@@ -110,33 +110,33 @@ void GameController::sendMessage(base::Message* message)
     socket_->sendMessage(message);
 }
 
-void GameController::connectSuccess(base::MinaSocket*)
+void GameController::connectSuccess(base::GameSocket*)
 {
     connected_ = true;
     postLogin(LOGIN_CONNECTED);
 }
 
-void GameController::connectFall(base::MinaSocket*)
+void GameController::connectFailed(base::GameSocket*)
 {
     clearSocket();
     pushLogError("Connect Fail");
     if (isLogin()) reconnect();
 }
 
-void GameController::onClose(base::MinaSocket*)
+void GameController::onClose(base::GameSocket*)
 {
     clearSocket();
     if (isLogin()) reconnect();
 }
 
-void GameController::connectTimeOut(base::MinaSocket*, long)
+void GameController::connectTimeOut(base::GameSocket*, long)
 {
     clearSocket();
     pushLogError("Connect TimeOut");
     if (isLogin()) reconnect();
 }
 
-void GameController::reciverPing(int64_t serverTimeMs)
+void GameController::receivePing(int64_t serverTimeMs)
 {
     if (!isPlausibleServerTime(serverTimeMs)) {
         engine::log("Ping answer with an impossible server time ignored");
@@ -156,7 +156,7 @@ void GameController::reciverPing(int64_t serverTimeMs)
     willSave_ = true;
 }
 
-void GameController::reciverMessage(base::MinaSocket*, base::Message* message)
+void GameController::receiveMessage(base::GameSocket*, base::Message* message)
 {
     switch (message->getId()) {
     case kCommandLogin:
@@ -243,7 +243,7 @@ void GameController::onLoggedOnElsewhere()
 void GameController::onDataResponse(base::Message* message)
 {
     base::Data* data = message->getData();
-    auto result = engine::makeRef<ObjDataRequestResuft>();
+    auto result = engine::makeRef<DataRequestResult>();
     result->from = data->readUTF();
     result->to = message->getId() == kCommandDataToUser ? data->readUTF() : getUserRegister();
     result->kind = data->readInt32();

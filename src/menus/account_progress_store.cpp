@@ -11,8 +11,8 @@
 #include "data/data.h"
 #include "data/dictionary.h"
 #include "engine/log.h"
-#include "services/korvex_json.h"
-#include "services/korvex_sdk.h"
+#include "services/account_client.h"
+#include "services/account_json.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ AccountProgressStore::AccountProgressStore(std::string gameId) : gameId_(std::mo
 
 void AccountProgressStore::load(Loaded done)
 {
-    Korvex::KorvexSdk* sdk = Korvex::KorvexSdk::GetInstance();
+    account::AccountClient* sdk = account::AccountClient::GetInstance();
     if (!sdk->hasSession()) {
         done(std::make_unique<base::Dictionary>());
         return;
@@ -69,7 +69,7 @@ void AccountProgressStore::load(Loaded done)
     GameController* controller = GameController::getInstance();
     if (controller) controller->increaseLoading();
     std::weak_ptr<bool> alive = alive_;
-    sdk->onGetProgress = [alive, done = std::move(done), raised = controller != nullptr](Korvex::IResult* result) {
+    sdk->onGetProgress = [alive, done = std::move(done), raised = controller != nullptr](account::IResult* result) {
         GameController* now = GameController::getInstance();
         if (raised && now) now->decreaseLoading();
         const std::string answer = result->rawText();
@@ -84,7 +84,7 @@ void AccountProgressStore::load(Loaded done)
 std::unique_ptr<base::Dictionary> AccountProgressStore::readAnswer(const std::string& answer)
 {
     auto progress = std::make_unique<base::Dictionary>();
-    if (!Korvex::nestsNoDeeperThan(answer, kMaxAnswerDepth)) {
+    if (!account::nestsNoDeeperThan(answer, kMaxAnswerDepth)) {
         notice("HasParseError(1)");
         return progress;
     }
@@ -120,9 +120,9 @@ std::string AccountProgressStore::encodeProgress(const base::Dictionary& progres
 
 void AccountProgressStore::save(const base::Dictionary& progress)
 {
-    Korvex::KorvexSdk* sdk = Korvex::KorvexSdk::GetInstance();
+    account::AccountClient* sdk = account::AccountClient::GetInstance();
     const std::string text = encodeProgress(progress);
-    sdk->onSaveProgress = [](Korvex::IResult* result) {
+    sdk->onSaveProgress = [](account::IResult* result) {
         if (!result->success) engine::log("saveProgress fail: %s", result->message.c_str());
     };
     sdk->saveProgress(gameId_, text, kMeta);

@@ -127,7 +127,7 @@ void ListRankPlayer::performListener(const TNOTIFICATION& kind, engine::Ref* pay
         return;
     }
     if (kind != NOTIFY_DATA_RESPONSE) return;
-    auto* result = dynamic_cast<ObjDataRequestResuft*>(payload);
+    auto* result = dynamic_cast<DataRequestResult*>(payload);
     if (!result || result->kind != kPassRoundKind || !result->getData()) return;
     // A copy reads the record, so other listeners of the same answer still find it whole.
     const base::Data* answer = result->getData();

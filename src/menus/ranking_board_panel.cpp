@@ -4,7 +4,7 @@
 #include "engine/input/event_dispatcher.h"
 #include "engine/scene/director.h"
 #include "engine/sprites/layer_color.h"
-#include "menus/ui_list_player_drimo.h"
+#include "menus/ranking_board.h"
 #include "services/facebook_login.h"
 #include "ui/back_key.h"
 #include "ui/node_visibility.h"
@@ -49,7 +49,7 @@ bool RankingBoardPanel::build()
     setContentSize(visible);
     addChild(engine::LayerColor::create(kVeil, visible.width, visible.height));
 
-    auto board = engine::makeRef<UiListPlayerDrimo>();
+    auto board = engine::makeRef<RankingBoard>();
     board->setRound(round_);
     if (!board->initWithSize(engine::Size(visible.width - 4, kBoardHeight), nullptr)) return false;
     board->setPosition(2, (visible.height - kBoardHeight) * 0.5f);

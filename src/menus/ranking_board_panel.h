@@ -7,7 +7,7 @@
 #include "engine/scene/node.h"
 
 class FBLogin;
-class UiListPlayerDrimo;
+class RankingBoard;
 class PictureButton;
 
 class RankingBoardPanel : public engine::Node {
@@ -21,7 +21,7 @@ public:
 
     ~RankingBoardPanel() override;
 
-    UiListPlayerDrimo* getBoard() const { return board_; }
+    RankingBoard* getBoard() const { return board_; }
     // Null once the player is logged in.
     PictureButton* getLoginButton() const { return loginButton_; }
     void logIn();
@@ -32,7 +32,7 @@ private:
     bool build();
     void onLoginFinished(bool succeeded);
 
-    UiListPlayerDrimo* board_ = nullptr;
+    RankingBoard* board_ = nullptr;
     PictureButton* loginButton_ = nullptr;
     engine::RefPtr<FBLogin> login_;
     int round_ = 0;

@@ -49,7 +49,7 @@ bool HttpResponseCallBack::initWith(engine::Node* node, HttpCallback callback, b
     return true;
 }
 
-void HttpResponseCallBack::processWith(ObjHttpRequestResuft* result)
+void HttpResponseCallBack::processWith(HttpResult* result)
 {
     // A tracker without a parent means the caller's node is gone: its screen must not hear.
     if (tracker_ && tracker_->getParent()) {
@@ -71,7 +71,7 @@ void ObjHttpRequest::addCallBack(engine::Node* node, HttpCallback callback, bool
     callbacks_.push_back(registration);
 }
 
-void ObjHttpRequest::processWith(ObjHttpRequestResuft* result)
+void ObjHttpRequest::processWith(HttpResult* result)
 {
     std::vector<engine::RefPtr<HttpResponseCallBack>> callbacks;
     callbacks.swap(callbacks_);
@@ -221,7 +221,7 @@ void HttpRequestManager::onHttpRequestCompleted(ObjHttpRequest* request, const s
     } else {
         engine::log("HttpResponse:<------------[%s][lenght = %ld]", pathForLog(url).c_str(), long(body.size()));
     }
-    auto result = engine::makeRef<ObjHttpRequestResuft>();
+    auto result = engine::makeRef<HttpResult>();
     result->url = url;
     result->tag = tag;
     result->requestData = requestData;

@@ -21,7 +21,7 @@ class HttpResponse;
 
 // What every caller of a request receives. Valid during the callback only.
 // Spelling kept ("result"): every caller of an HTTP request receives this type.
-class ObjHttpRequestResuft : public engine::Ref {
+class HttpResult : public engine::Ref {
 public:
     std::string url;
     std::string tag;
@@ -30,13 +30,13 @@ public:
     bool success = true;
 };
 
-using HttpCallback = std::function<void(ObjHttpRequestResuft*)>;
+using HttpCallback = std::function<void(HttpResult*)>;
 
 // One caller's registration on a pending request.
 class HttpResponseCallBack : public engine::Ref {
 public:
     bool initWith(engine::Node* node, HttpCallback callback, bool loading);
-    void processWith(ObjHttpRequestResuft* result);
+    void processWith(HttpResult* result);
 
 private:
     engine::RefPtr<engine::Node> tracker_;
@@ -53,7 +53,7 @@ public:
     // Nothing at all without both a node and a callback; the loading counter is not touched then.
     void addCallBack(engine::Node* node, HttpCallback callback, bool loading);
     // Calls the registrations in the order they were added.
-    void processWith(ObjHttpRequestResuft* result);
+    void processWith(HttpResult* result);
     bool isSame(const std::string& u, const std::string& t, const std::string& d) const
     {
         return url == u && tag == t && requestData == d;

@@ -28,7 +28,7 @@ void MyChar::synsData()
     // The game server's paths are kept as it serves them.
     controller->httpRequest(
         this,
-        [this](ObjHttpRequestResuft* result) {
+        [this](HttpResult* result) {
             if (result == nullptr || !result->success) return;
             auto values = Utilities::explodeStringToMap(result->responseBody, '&', '=');
             coin = Utilities::atoi(values["coin"]);
@@ -64,7 +64,7 @@ void MyChar::changeCoin(int delta)
                   urlEscape(controller->getUserRegister()).c_str());
     controller->httpRequest(
         this,
-        [this](ObjHttpRequestResuft* result) {
+        [this](HttpResult* result) {
             if (result != nullptr && result->success) synsData();
         },
         serverUrl(path), "", "", true, true);

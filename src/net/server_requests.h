@@ -57,7 +57,7 @@ private:
 };
 
 // Spelling kept ("result"): every caller of a data request receives this type.
-class ObjDataRequestResuft : public engine::Ref {
+class DataRequestResult : public engine::Ref {
 public:
     std::string from;
     std::string to;

@@ -103,10 +103,10 @@ void FBLogin::getUserId(const char* name)
     const std::string body = userByFacebookBody(facebook->getAccessToken());
     engine::RefPtr<FBLogin> self = engine::RefPtr<FBLogin>::share(this);
     controller->httpRequest(
-        this, [self](ObjHttpRequestResuft* result) { self->onUserIdAnswer(result); }, url, "", body, true, true);
+        this, [self](HttpResult* result) { self->onUserIdAnswer(result); }, url, "", body, true, true);
 }
 
-void FBLogin::onUserIdAnswer(ObjHttpRequestResuft* result)
+void FBLogin::onUserIdAnswer(HttpResult* result)
 {
     if (!result || !result->success || result->responseBody.empty()) {
         fail();

@@ -11,7 +11,7 @@
 #include "core/notification_manager.h"
 #include "engine/scene/node.h"
 
-class ObjHttpRequestResuft;
+class HttpResult;
 
 class FBLogin : public engine::Node, public NotificationListener {
 public:
@@ -40,6 +40,6 @@ public:
 private:
     void onLoginAnswer(int code, const std::string& message);
     void onNameAnswer(int code, const std::string& jsonText);
-    void onUserIdAnswer(ObjHttpRequestResuft* result);
+    void onUserIdAnswer(HttpResult* result);
     void report(Callback& callback);
 };

@@ -52,13 +52,12 @@ void SpriteDownloader::initWithUrl(const std::string& url, const std::string& de
     // No busy indicator: a picture arriving late is no reason to block the screen.
     if (GameHub* controller = GameHub::sharedGameHub())
         controller->httpRequest(
-            this, [this, key](ObjHttpRequestResuft* result) { onHttpResponse(result, key); }, url, "", "", false,
-            false);
+            this, [this, key](HttpResult* result) { onHttpResponse(result, key); }, url, "", "", false, false);
     auto fallback = defaultPath.empty() ? nullptr : cache.addImage(defaultPath);
     initWithUrl(fallback.get(), defaultPath);
 }
 
-void SpriteDownloader::onHttpResponse(ObjHttpRequestResuft* result, const std::string& key)
+void SpriteDownloader::onHttpResponse(HttpResult* result, const std::string& key)
 {
     // Only the body counts: some servers send a picture with an error status.
     if (!result || result->responseBody.empty()) return;

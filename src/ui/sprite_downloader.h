@@ -8,7 +8,7 @@
 #include "engine/sprites/sprite.h"
 #include "ui/image_ex.h"
 
-class ObjHttpRequestResuft;
+class HttpResult;
 
 class SpriteDownloader : public engine::Sprite {
 public:
@@ -21,7 +21,7 @@ public:
     {
         initWithUrl(url, defaultPath, force);
     }
-    void onHttpResponse(ObjHttpRequestResuft* result, const std::string& key);
+    void onHttpResponse(HttpResult* result, const std::string& key);
     // Shows the texture, or the default picture when there is none and nothing shows yet.
     void initWithUrl(engine::Texture2D* texture, const std::string& defaultPath);
 

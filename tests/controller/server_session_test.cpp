@@ -20,8 +20,8 @@
 #include "data/dictionary.h"
 #include "engine/render/render_backend.h"
 #include "net/boxed_int.h"
+#include "net/game_socket.h"
 #include "net/message.h"
-#include "net/mina_socket.h"
 #include "net/my_char.h"
 #include "net/socket_client.h"
 #include "services/ads_helper.h"
@@ -38,7 +38,7 @@ const std::string kBaseUrl = "http://server.test";
 struct SessionListener : NotificationListener {
     std::vector<int32_t> logins;
     std::vector<int32_t> userInfo;
-    std::vector<engine::RefPtr<ObjDataRequestResuft>> dataResponses;
+    std::vector<engine::RefPtr<DataRequestResult>> dataResponses;
     int pings = 0;
     int foregrounds = 0;
     void performListener(const TNOTIFICATION& kind, engine::Ref* payload) override
@@ -48,8 +48,8 @@ struct SessionListener : NotificationListener {
         if (kind == NOTIFY_USER_INFO && boxed) userInfo.push_back(boxed->getValue());
         if (kind == NOTIFY_PING) ++pings;
         if (kind == NOTIFY_ENTER_FOREGROUND) ++foregrounds;
-        if (auto* result = dynamic_cast<ObjDataRequestResuft*>(payload))
-            dataResponses.push_back(engine::RefPtr<ObjDataRequestResuft>::share(result));
+        if (auto* result = dynamic_cast<DataRequestResult*>(payload))
+            dataResponses.push_back(engine::RefPtr<DataRequestResult>::share(result));
     }
     bool sawLogin(int32_t state) const { return std::find(logins.begin(), logins.end(), state) != logins.end(); }
 };
@@ -343,7 +343,7 @@ TEST_P(ServerTimeTest, AnImpossibleServerTimeIsIgnored)
     ASSERT_TRUE(stepUntil([&] { return listener.pings > 0; }));
     const int64_t known = controller->getTimeServer();
     const int pings = listener.pings;
-    controller->reciverPing(GetParam().value);
+    controller->receivePing(GetParam().value);
     steps(3);
     EXPECT_EQ(controller->getTimeServer(), known);
     EXPECT_EQ(listener.pings, pings);
@@ -390,8 +390,8 @@ TEST_F(ServerSessionTest, LoggedOnElsewhereShowsOneDialogAndWaitsForItsButton)
 {
     logInAndLoad();
     auto elsewhere = engine::makeRef<base::Message>(15);
-    controller->reciverMessage(controller->getSocket(), elsewhere.get());
-    controller->reciverMessage(controller->getSocket(), elsewhere.get());
+    controller->receiveMessage(controller->getSocket(), elsewhere.get());
+    controller->receiveMessage(controller->getSocket(), elsewhere.get());
     drawAndStep(3);
     EXPECT_EQ(dialogCount(), 1u);
     EXPECT_TRUE(listener.sawLogin(LOGIN_LOGGED_OUT));
@@ -441,8 +441,8 @@ TEST_F(ServerSessionTest, ATunnelledRequestTheServerDropsFailsAfterTheDirectTime
     std::vector<bool> results;
     const int32_t loadingBefore = controller->getCountLoading();
     controller->httpRequest(
-        caller.get(), [&](ObjHttpRequestResuft* r) { results.push_back(r->success); },
-        kBaseUrl + "/varn/never_answered.php", "", "q=1", true, true);
+        caller.get(), [&](HttpResult* r) { results.push_back(r->success); }, kBaseUrl + "/varn/never_answered.php", "",
+        "q=1", true, true);
     ASSERT_TRUE(server.waitFor([](const auto& frames) {
         return std::any_of(frames.begin(), frames.end(), [](const Frame& f) { return f.command == 16; });
     }));
@@ -467,7 +467,7 @@ TEST_F(ServerSessionTest, ATunnelledRequestIsAnsweredAndAPendingOneFailsWhenTheL
     std::vector<std::string> answered;
     std::vector<bool> pendingResults;
     controller->httpRequest(
-        caller.get(), [&](ObjHttpRequestResuft* r) { answered.push_back(r->success ? r->responseBody : "failed"); },
+        caller.get(), [&](HttpResult* r) { answered.push_back(r->success ? r->responseBody : "failed"); },
         kBaseUrl + "/varn/answered.php", "", "q=1", true, true);
     EXPECT_EQ(controller->getCountLoading(), 1);
     ASSERT_TRUE(stepUntil([&] { return !answered.empty(); }));
@@ -480,7 +480,7 @@ TEST_F(ServerSessionTest, ATunnelledRequestIsAnsweredAndAPendingOneFailsWhenTheL
     EXPECT_EQ(request.readLargeData(), "q=1");
 
     controller->httpRequest(
-        caller.get(), [&](ObjHttpRequestResuft* r) { pendingResults.push_back(r->success); },
+        caller.get(), [&](HttpResult* r) { pendingResults.push_back(r->success); },
         kBaseUrl + "/varn/never_answered.php", "", "", true, false);
     ASSERT_TRUE(server.waitFor([](const auto& frames) {
         int n = 0;

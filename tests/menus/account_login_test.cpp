@@ -1,5 +1,5 @@
 // The account login panel: field checks, logging in and registering, and the busy indicator.
-#include "menus/ui_korvex_login.h"
+#include "menus/account_login_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +15,15 @@
 #include "engine/testing/facebook_plugin_fake.h"
 #include "engine/text/label.h"
 #include "menus/account_progress_store.h"
-#include "menus/ui_round.h"
-#include "menus/ui_velk_fist.h"
+#include "menus/round_map.h"
+#include "menus/start_screen.h"
 #include "ui/picture_button.h"
 #include "ui/text_box_ex.h"
 
 namespace {
 
-using korvex_support::Fields;
-using korvex_support::kGameId;
+using account_client_support::Fields;
+using account_client_support::kGameId;
 
 class AccountLoginTest : public account_support::AccountTest {
 protected:
@@ -32,8 +32,8 @@ protected:
         AccountTest::SetUp();
         // The user defaults live for the whole run: every test starts without a remembered account.
         auto& defaults = engine::UserDefault::getInstance();
-        defaults.deleteValueForKey(UiLogin_Korvex::kNameKey);
-        defaults.deleteValueForKey(UiLogin_Korvex::kPassKey);
+        defaults.deleteValueForKey(AccountLoginScreen::kNameKey);
+        defaults.deleteValueForKey(AccountLoginScreen::kPassKey);
         defaults.flush();
     }
     void TearDown() override
@@ -42,14 +42,14 @@ protected:
         AccountTest::TearDown();
     }
 
-    UiLogin_Korvex* openPanel()
+    AccountLoginScreen* openPanel()
     {
-        panel = engine::makeRef<UiLogin_Korvex>();
+        panel = engine::makeRef<AccountLoginScreen>();
         EXPECT_TRUE(panel->initWith());
         const engine::Size visible = engine::Director::getInstance().getVisibleSize();
         panel->setPosition((visible.width - panel->getContentSize().width) * 0.5f,
                            (visible.height - panel->getContentSize().height) * 0.5f);
-        panel->callbackSuccess = [this](UiLogin_Korvex*) { ++successes; };
+        panel->callbackSuccess = [this](AccountLoginScreen*) { ++successes; };
         uiLayer()->addChild(panel);
         steps(1);
         return panel.get();
@@ -72,7 +72,7 @@ protected:
     void typeRegistration(const std::string& name, const std::string& password, const std::string& email,
                           const std::string& referral) const
     {
-        DodIrura_Register_Korvex* frame = panel->getRegisterFrame();
+        AccountRegisterDialog* frame = panel->getRegisterFrame();
         frame->getNameBox()->setText(name);
         frame->getPasswordBox()->setText(password);
         frame->getEmailBox()->setText(email);
@@ -80,7 +80,7 @@ protected:
     }
     bool panelIsUp() const { return panel && panel->getParent() == uiLayer(); }
 
-    engine::RefPtr<UiLogin_Korvex> panel;
+    engine::RefPtr<AccountLoginScreen> panel;
     int successes = 0;
 };
 
@@ -105,7 +105,7 @@ TEST_F(AccountLoginTest, AFieldMustHoldThreeToTwentyBytes)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         logLines.clear();
-        EXPECT_EQ(checkString_Korvex(c.value, "Login name"), c.accepted);
+        EXPECT_EQ(checkAccountField(c.value, "Login name"), c.accepted);
         if (c.notice) EXPECT_TRUE(logged(c.notice)) << c.notice;
         else EXPECT_TRUE(logLines.empty());
     }
@@ -166,7 +166,7 @@ TEST_F(AccountLoginTest, ALoginSucceedsWithTheBusyIndicatorUpUntilThePanelGoes)
 
     panel->removeFromParent();
     panel.reset();
-    EXPECT_TRUE(logged("~UiLogin_Korvex"));
+    EXPECT_TRUE(logged("~AccountLoginScreen"));
     EXPECT_EQ(controller->getCountLoading(), 0);
     EXPECT_FALSE(sdk()->onLogin);
     EXPECT_FALSE(sdk()->onRegister);
@@ -227,9 +227,9 @@ TEST_F(AccountLoginTest, ARegistrationSendsItsBoxesAndBecomesTheRememberedAccoun
                                           {"referral_code", "FRIEND7"}}));
     EXPECT_EQ(panel->getLoginFrame()->getNameBox()->getText(), "NewElf");
     EXPECT_EQ(panel->getLoginFrame()->getPasswordBox()->getText(), "Pine&Cone");
-    EXPECT_EQ(engine::UserDefault::getInstance().getStringForKey(UiLogin_Korvex::kNameKey), "NewElf");
-    EXPECT_EQ(credentials->secrets[UiLogin_Korvex::kPassKey], "Pine&Cone");
-    EXPECT_EQ(engine::UserDefault::getInstance().getStringForKey(UiLogin_Korvex::kPassKey), "")
+    EXPECT_EQ(engine::UserDefault::getInstance().getStringForKey(AccountLoginScreen::kNameKey), "NewElf");
+    EXPECT_EQ(credentials->secrets[AccountLoginScreen::kPassKey], "Pine&Cone");
+    EXPECT_EQ(engine::UserDefault::getInstance().getStringForKey(AccountLoginScreen::kPassKey), "")
         << "never in the plain defaults";
     answer(0, R"({"success":true,"session":"S-NEW"})");
     EXPECT_EQ(successes, 1);
@@ -249,7 +249,7 @@ TEST_F(AccountLoginTest, APlainLoginOrRegistrationConnectsNoLeftoverFacebookIden
     openPanel();
     for (bool registration : {false, true}) {
         SCOPED_TRACE(registration ? "registration" : "login");
-        sdk()->pendingOAuth = std::make_shared<Korvex::OAuthDataObject>(Korvex::SocialPlatforms::FACEBOOK, "FB");
+        sdk()->pendingOAuth = std::make_shared<account::OAuthDataObject>(account::SocialPlatforms::FACEBOOK, "FB");
         const size_t index = sentCount();
         if (registration) panel->requestRegister("elf", "secret", "", "");
         else panel->requestLogin("elf", "secret");
@@ -263,14 +263,14 @@ TEST_F(AccountLoginTest, APlainLoginOrRegistrationConnectsNoLeftoverFacebookIden
 TEST_F(AccountLoginTest, APasswordLeftInThePlainDefaultsMovesIntoTheCredentialStore)
 {
     auto& defaults = engine::UserDefault::getInstance();
-    defaults.setStringForKey(UiLogin_Korvex::kNameKey, "oldelf");
-    defaults.setStringForKey(UiLogin_Korvex::kPassKey, "old-secret");
+    defaults.setStringForKey(AccountLoginScreen::kNameKey, "oldelf");
+    defaults.setStringForKey(AccountLoginScreen::kPassKey, "old-secret");
     defaults.flush();
     openPanel();
     EXPECT_EQ(panel->getLoginFrame()->getNameBox()->getText(), "oldelf");
     EXPECT_EQ(panel->getLoginFrame()->getPasswordBox()->getText(), "old-secret");
-    EXPECT_EQ(credentials->secrets[UiLogin_Korvex::kPassKey], "old-secret");
-    EXPECT_EQ(defaults.getStringForKey(UiLogin_Korvex::kPassKey, "gone"), "gone");
+    EXPECT_EQ(credentials->secrets[AccountLoginScreen::kPassKey], "old-secret");
+    EXPECT_EQ(defaults.getStringForKey(AccountLoginScreen::kPassKey, "gone"), "gone");
     std::ifstream file(defaults.getFilePath());
     std::stringstream onDisk;
     onDisk << file.rdbuf();
@@ -347,17 +347,17 @@ INSTANTIATE_TEST_SUITE_P(Keys, AccountLoginBackTest,
 
 TEST_F(AccountLoginTest, TheStartScreenLogsInAndTheRoundMapKeepsTheAccountsProgress)
 {
-    auto start = UiVelkFist::create();
+    auto start = StartScreen::create();
     uiLayer()->addChild(start);
-    steps(int(UiVelkFist::kSettingsDelay * 60) + 15);
+    steps(int(StartScreen::kSettingsDelay * 60) + 15);
     ASSERT_NE(start->getAccountButton(), nullptr);
     EXPECT_EQ(start->getAccountButton()->getParent(), start->getSettingsButton());
     sdk()->session = std::string("OLD");
     tapOn(start->getAccountButton());
     EXPECT_FALSE(sdk()->hasSession()) << "opening the login ends the old session";
-    UiLogin_Korvex* login = nullptr;
+    AccountLoginScreen* login = nullptr;
     for (engine::Node* child : uiLayer()->getChildren())
-        if (auto* l = dynamic_cast<UiLogin_Korvex*>(child)) login = l;
+        if (auto* l = dynamic_cast<AccountLoginScreen*>(child)) login = l;
     ASSERT_NE(login, nullptr);
     const engine::Size visible = engine::Director::getInstance().getVisibleSize();
     EXPECT_FLOAT_EQ(login->getPositionX() * 2 + login->getContentSize().width, visible.width);
@@ -375,10 +375,10 @@ TEST_F(AccountLoginTest, TheStartScreenLogsInAndTheRoundMapKeepsTheAccountsProgr
     login->requestLogin("norrik", "snowball");
     answer(0, R"({"success":true,"session":"S-ACCOUNT"})");
     steps(1);
-    for (engine::Node* child : uiLayer()->getChildren()) EXPECT_EQ(dynamic_cast<UiLogin_Korvex*>(child), nullptr);
-    UiRound* map = nullptr;
+    for (engine::Node* child : uiLayer()->getChildren()) EXPECT_EQ(dynamic_cast<AccountLoginScreen*>(child), nullptr);
+    RoundMap* map = nullptr;
     for (engine::Node* child : uiLayer()->getChildren())
-        if (auto* m = dynamic_cast<UiRound*>(child)) map = m;
+        if (auto* m = dynamic_cast<RoundMap*>(child)) map = m;
     ASSERT_NE(map, nullptr);
     ASSERT_EQ(sentCount(), 2u);
     EXPECT_EQ(actionOf(1), "game/get-progress");
@@ -436,16 +436,16 @@ protected:
     }
     void TearDown() override
     {
-        for (DodIrura_Register_Korvex* dialog = registerDialog(); dialog; dialog = registerDialog())
+        for (AccountRegisterDialog* dialog = registerDialog(); dialog; dialog = registerDialog())
             dialog->removeFromParent();
         AccountLoginTest::TearDown();
         facebook = nullptr;
     }
     // The "Register via Facebook" dialog in the running scene, if any.
-    DodIrura_Register_Korvex* registerDialog() const
+    AccountRegisterDialog* registerDialog() const
     {
         for (engine::Node* child : scene->getChildren())
-            if (auto* dialog = dynamic_cast<DodIrura_Register_Korvex*>(child)) return dialog;
+            if (auto* dialog = dynamic_cast<AccountRegisterDialog*>(child)) return dialog;
         return nullptr;
     }
     // Presses the Facebook button and lets the plug-in open its session.
@@ -521,7 +521,7 @@ TEST_F(AccountFacebookTest, BackOnTheRegisterViaFacebookDialogGivesUpTheWholeLog
     openPanel();
     loginWithFacebook();
     answer(0, R"({"success":false,"message":"No account","error_code":"NON_EXISTING_OAUTH"})");
-    DodIrura_Register_Korvex* dialog = registerDialog();
+    AccountRegisterDialog* dialog = registerDialog();
     ASSERT_NE(dialog, nullptr);
     dialog->getNameBox()->setText("Ivy");
     dialog->getPasswordBox()->setText("Holly-Berry");
@@ -541,7 +541,7 @@ TEST_F(AccountFacebookTest, AnUnknownIdentityRegistersThroughItsOwnDialogAndIsTi
     answer(0, R"({"success":false,"message":"No account","error_code":"NON_EXISTING_OAUTH"})");
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(controller->getCountLoading(), 0);
-    DodIrura_Register_Korvex* dialog = registerDialog();
+    AccountRegisterDialog* dialog = registerDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog, panel->getFacebookRegisterDialog());
     EXPECT_EQ(dialog->getTitleLabel()->getString(), "Register via Facebook");

@@ -43,7 +43,7 @@ TEST_F(AccountProgressStoreTest, SavedProgressComesBackFromTheAccount)
     ASSERT_EQ(sentCount(), 1u);
     EXPECT_EQ(actionOf(0), "game/save-progress");
     EXPECT_EQ(fieldOf(0, "session"), "SESSION-1");
-    EXPECT_EQ(fieldOf(0, "game_id"), korvex_support::kGameId);
+    EXPECT_EQ(fieldOf(0, "game_id"), account_client_support::kGameId);
     EXPECT_EQ(fieldOf(0, "meta"), "ver1");
     const std::string data = fieldOf(0, "data");
     EXPECT_EQ(data, AccountProgressStore::encodeProgress(progress));

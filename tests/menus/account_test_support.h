@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "../services/korvex_test_support.h"
+#include "../services/account_client_test_support.h"
 #include "menus_test_support.h"
 #include "services/credential_store.h"
 
@@ -35,15 +35,15 @@ protected:
     void SetUp() override
     {
         MenusTest::SetUp();
-        GameSettings::shared().overrideForTests(setting::kAccountServiceBaseUrl, korvex_support::kBase);
-        GameSettings::shared().overrideForTests(setting::kAccountServiceAppId, korvex_support::kGameId);
+        GameSettings::shared().overrideForTests(setting::kAccountServiceBaseUrl, account_client_support::kBase);
+        GameSettings::shared().overrideForTests(setting::kAccountServiceAppId, account_client_support::kGameId);
         auto fake = std::make_unique<engine::HttpClientFake>();
         http = fake.get();
         engine::HttpClient::install(std::move(fake));
         auto store = std::make_unique<RecordingCredentialStore>();
         credentials = store.get();
         CredentialStore::install(std::move(store));
-        Korvex::KorvexSdk::destroyForTests();
+        account::AccountClient::destroyForTests();
     }
     void TearDown() override
     {
@@ -52,20 +52,20 @@ protected:
         MenusTest::TearDown();
         engine::HttpClient::install(std::make_unique<engine::HttpClientFake>());
         http = nullptr;
-        Korvex::KorvexSdk::destroyForTests();
+        account::AccountClient::destroyForTests();
         CredentialStore::install(nullptr);
         credentials = nullptr;
         GameSettings::shared().reload();
     }
 
-    static Korvex::KorvexSdk* sdk() { return Korvex::KorvexSdk::GetInstance(); }
+    static account::AccountClient* sdk() { return account::AccountClient::GetInstance(); }
     size_t sentCount() const { return http->sentRequests().size(); }
     std::string urlOf(size_t i) const { return http->sentRequests().at(i)->getUrl(); }
-    std::string actionOf(size_t i) const { return urlOf(i).substr(std::string(korvex_support::kBase).size()); }
-    korvex_support::Fields fieldsOfRequest(size_t i) const
+    std::string actionOf(size_t i) const { return urlOf(i).substr(std::string(account_client_support::kBase).size()); }
+    account_client_support::Fields fieldsOfRequest(size_t i) const
     {
         const auto& data = http->sentRequests().at(i)->getRequestData();
-        return korvex_support::fieldsOf(std::string(data.begin(), data.end()));
+        return account_client_support::fieldsOf(std::string(data.begin(), data.end()));
     }
     std::string fieldOf(size_t i, const std::string& name) const
     {

@@ -7,7 +7,7 @@
 #include "engine/io/user_default.h"
 #include "engine/text/label.h"
 #include "menus/controls_panel.h"
-#include "menus/ui_velk_fist.h"
+#include "menus/start_screen.h"
 #include "menus_test_support.h"
 #include "ui/picture_button.h"
 
@@ -148,7 +148,7 @@ TEST_F(ControlsPanelTest, OpensFromTheSettingsCornerWithTheStoredKeys)
     KeyBindings stored = KeyBindings::defaults();
     stored.assign(PlayerAction::RUN_RIGHT, SDLK_l);
     stored.save(engine::UserDefault::getInstance());
-    auto start = UiVelkFist::create();
+    auto start = StartScreen::create();
     uiLayer()->addChild(start);
     steps(100);
     tapOn(start->getSettingsButton());

@@ -7,10 +7,10 @@
 #include "engine/sprites/layer_color.h"
 #include "engine/sprites/sprite.h"
 #include "engine/text/label.h"
+#include "menus/result_screen.h"
+#include "menus/round_map.h"
 #include "menus/round_node.h"
-#include "menus/ui_resuft.h"
-#include "menus/ui_round.h"
-#include "menus/ui_velk_fist.h"
+#include "menus/start_screen.h"
 #include "menus_test_support.h"
 #include "ui/dialog_frame.h"
 #include "ui/picture_button.h"
@@ -64,7 +64,7 @@ protected:
 
 TEST_F(MenusPictureTest, StartScreen)
 {
-    auto start = UiVelkFist::create();
+    auto start = StartScreen::create();
     uiLayer()->addChild(start);
     steps(5 * 60);
     expectCornersCovered(drawFrame());
@@ -75,7 +75,7 @@ TEST_F(MenusPictureTest, StartScreen)
 
 TEST_F(MenusPictureTest, SettingsCornerOpen)
 {
-    auto start = UiVelkFist::create();
+    auto start = StartScreen::create();
     uiLayer()->addChild(start);
     steps(5 * 60);
     const engine::Size size = start->getSettingsButton()->getContentSize();
@@ -94,7 +94,7 @@ TEST_F(MenusPictureTest, SettingsCornerOpen)
 
 TEST_F(MenusPictureTest, CreditsPanel)
 {
-    auto start = UiVelkFist::create();
+    auto start = StartScreen::create();
     uiLayer()->addChild(start);
     steps(5 * 60);
     start->showCredits();
@@ -119,7 +119,7 @@ TEST_F(MenusPictureTest, RoundMap)
     progress->saved.setIntegerForKey("unlock", 2);
     progress->saved.setLongForKey("round_1", 83 * 60);
     progress->saved.setLongForKey("round_2", 65 * 60);
-    auto map = engine::makeRef<UiRound>();
+    auto map = engine::makeRef<RoundMap>();
     map->initWith(previous.get(), std::make_unique<menus_support::MemoryProgressStore>(progress));
     uiLayer()->addChild(map);
     steps(120);
@@ -136,7 +136,7 @@ TEST_F(MenusPictureTest, ResultScreen)
 {
     auto back = engine::LayerColor::create(engine::Color4B(60, 90, 140, 255), 960, 640);
     uiLayer()->addChild(back);
-    auto result = engine::makeRef<UiResuft>();
+    auto result = engine::makeRef<ResultScreen>();
     result->initWith(5, 70, 83);
     result->setPosition(480, 320);
     uiLayer()->addChild(result);

@@ -9,7 +9,7 @@
 #include "core/native_bridge.h"
 #include "engine/input/key_code.h"
 #include "menus/list_rank_player.h"
-#include "menus/ui_list_player_drimo.h"
+#include "menus/ranking_board.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ TEST_F(DesktopBoardTest, OpenLeaderboardOpensTheRankingBoardOnTheGlobalTab)
     EXPECT_EQ(panel->getParent(), uiLayer());
     EXPECT_EQ(panel->getRound(), 3);
     ASSERT_NE(panel->getBoard(), nullptr);
-    EXPECT_EQ(panel->getBoard()->getTab(), UiListPlayerDrimo::kTabGlobal);
+    EXPECT_EQ(panel->getBoard()->getTab(), RankingBoard::kTabGlobal);
     EXPECT_EQ(panel->getBoard()->getContentSize(), engine::Size(956, RankingBoardPanel::kBoardHeight));
     ASSERT_EQ(tunnel.size(), 1u);
     EXPECT_EQ(tunnel[0].url, std::string(kBaseUrl) + "/varn/get_rankingplayerdrimo.php?player_id=g42&round=3");

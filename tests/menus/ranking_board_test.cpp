@@ -1,5 +1,5 @@
 // The ranking board's lists: global and friends, the cache and failed refreshes.
-#include "menus/ui_list_player_drimo.h"
+#include "menus/ranking_board.h"
 
 #include <gtest/gtest.h>
 
@@ -24,9 +24,9 @@ protected:
         board.reset();
         FacebookTest::TearDown();
     }
-    UiListPlayerDrimo* open()
+    RankingBoard* open()
     {
-        board = engine::makeRef<UiListPlayerDrimo>();
+        board = engine::makeRef<RankingBoard>();
         EXPECT_TRUE(board->initWithSize(engine::Size(956, 478), nullptr));
         uiLayer()->addChild(board);
         return board.get();
@@ -37,7 +37,7 @@ protected:
         return std::string(kBaseUrl) + "/varn/get_rankingplayerdrimo.php" + query;
     }
 
-    engine::RefPtr<UiListPlayerDrimo> board;
+    engine::RefPtr<RankingBoard> board;
 };
 
 TEST_F(RankingBoardTest, OpensOnTheGlobalListAndShowsItsRecords)
@@ -47,7 +47,7 @@ TEST_F(RankingBoardTest, OpensOnTheGlobalListAndShowsItsRecords)
     ASSERT_EQ(tunnel.size(), 1u);
     EXPECT_EQ(tunnel[0].url, globalUrl("?player_id=g%2042"));
     EXPECT_EQ(tunnel[0].body, "");
-    EXPECT_EQ(board->getTab(), UiListPlayerDrimo::kTabGlobal);
+    EXPECT_EQ(board->getTab(), RankingBoard::kTabGlobal);
     answerTunnel(0, true, "player_id=1&round=3*player_id=2&round=1*");
     EXPECT_EQ(rows(), 2u);
     EXPECT_EQ(board->getGlobalCache().size(), 2u);
@@ -64,11 +64,11 @@ TEST_F(RankingBoardTest, SwitchingBackToGlobalShowsTheCacheWithoutFetching)
 {
     open();
     answerTunnel(0, true, "player_id=1&round=3*");
-    board->selectTab(UiListPlayerDrimo::kTabFriend);
+    board->selectTab(RankingBoard::kTabFriend);
     EXPECT_EQ(rows(), 0u) << "no Facebook session, no friends";
     EXPECT_TRUE(facebook->apiCalls.empty());
     EXPECT_FALSE(board->getList()->getOnlineLabel()->isVisible());
-    board->selectTab(UiListPlayerDrimo::kTabGlobal);
+    board->selectTab(RankingBoard::kTabGlobal);
     EXPECT_EQ(tunnel.size(), 1u);
     EXPECT_EQ(rows(), 1u);
     EXPECT_TRUE(board->getList()->getOnlineLabel()->isVisible());
@@ -90,11 +90,11 @@ TEST_F(RankingBoardTest, FriendsAreAskedForWithTheirFacebookIds)
     facebook->loggedIn = true;
     player()->setFb_Id("55");
     open();
-    board->selectTab(UiListPlayerDrimo::kTabFriend);
+    board->selectTab(RankingBoard::kTabFriend);
     ASSERT_EQ(facebook->apiCalls.size(), 1u);
     EXPECT_EQ(facebook->apiCalls[0].path, "me/friends");
-    board->selectTab(UiListPlayerDrimo::kTabGlobal);
-    board->selectTab(UiListPlayerDrimo::kTabFriend);
+    board->selectTab(RankingBoard::kTabGlobal);
+    board->selectTab(RankingBoard::kTabFriend);
     EXPECT_EQ(facebook->apiCalls.size(), 1u) << "one friend request at a time";
     ASSERT_TRUE(facebook->answerApi(0, R"({"data": [{"id": "1"}, {"name": "x"}, {"id": "3"}]})"));
     ASSERT_EQ(tunnel.size(), 2u);
@@ -110,7 +110,7 @@ TEST_F(RankingBoardTest, EmptyOrBrokenFriendListsLetALaterRefreshTryAgain)
 {
     facebook->loggedIn = true;
     open();
-    board->selectTab(UiListPlayerDrimo::kTabFriend);
+    board->selectTab(RankingBoard::kTabFriend);
     for (const char* answer : {"not json", R"({"data": []})", R"({"other": 1})"}) {
         ASSERT_TRUE(facebook->answerApi(0, answer)) << answer;
         board->refreshData();
@@ -123,7 +123,7 @@ TEST_F(RankingBoardTest, FriendAnswerAfterTheBoardClosedIsDropped)
 {
     facebook->loggedIn = true;
     open();
-    board->selectTab(UiListPlayerDrimo::kTabFriend);
+    board->selectTab(RankingBoard::kTabFriend);
     board->removeFromParent();
     board.reset();
     ASSERT_TRUE(facebook->answerApi(0, R"({"data": [{"id": "1"}]})"));

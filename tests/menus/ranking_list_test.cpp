@@ -47,7 +47,7 @@ protected:
     }
     static void postPassRound(const std::string& playerId, int round, long long seconds)
     {
-        auto result = engine::makeRef<ObjDataRequestResuft>();
+        auto result = engine::makeRef<DataRequestResult>();
         result->kind = 9;
         result->success = true;
         base::Data record;

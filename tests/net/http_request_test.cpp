@@ -38,7 +38,7 @@ protected:
     }
     HttpCallback record(std::vector<std::string>& into, const std::string& who)
     {
-        return [&into, who](ObjHttpRequestResuft* r) {
+        return [&into, who](HttpResult* r) {
             into.push_back(who + ":" + (r->success ? "ok:" : "fail:") + r->responseBody);
         };
     }
@@ -63,11 +63,21 @@ TEST_F(HttpRequestTest, TheLogShowsOnlyThePathNeverTheHostOrTheQuery)
 TEST_F(HttpRequestTest, IdenticalPendingRequestsAreMergedAndShareOneResult)
 {
     std::vector<std::string> heard;
-    const ObjHttpRequestResuft* firstResult = nullptr;
-    const ObjHttpRequestResuft* secondResult = nullptr;
-    ask(caller.get(), [&](ObjHttpRequestResuft* r) { firstResult = r; heard.push_back("first"); }, "http://s/varn/a.php",
-        "rank", "", true);
-    ask(caller.get(), [&](ObjHttpRequestResuft* r) { secondResult = r; heard.push_back("second"); },
+    const HttpResult* firstResult = nullptr;
+    const HttpResult* secondResult = nullptr;
+    ask(
+        caller.get(),
+        [&](HttpResult* r) {
+            firstResult = r;
+            heard.push_back("first");
+        },
+        "http://s/varn/a.php", "rank", "", true);
+    ask(
+        caller.get(),
+        [&](HttpResult* r) {
+            secondResult = r;
+            heard.push_back("second");
+        },
         "http://s/varn/a.php", "rank", "", true);
     EXPECT_EQ(http->sentRequests().size(), 1u);
     EXPECT_EQ(controller->getCountLoading(), 2);
@@ -143,7 +153,8 @@ TEST_F(HttpRequestTest, FailuresArriveWithAnEmptyBody)
 
 TEST_F(HttpRequestTest, RegistrationsWithoutNodeOrCallbackStillSendButNeverRaiseTheIndicator)
 {
-    ask(nullptr, [](ObjHttpRequestResuft*) { FAIL() << "nobody to call"; }, "http://s/a", "", "", true);
+    ask(
+        nullptr, [](HttpResult*) { FAIL() << "nobody to call"; }, "http://s/a", "", "", true);
     ask(caller.get(), nullptr, "http://s/b", "", "", true);
     EXPECT_EQ(http->sentRequests().size(), 2u);
     EXPECT_EQ(controller->getCountLoading(), 0);

@@ -8,7 +8,7 @@
 #include "engine/net/http_client.h"
 #include "main_thread_pump.h"
 #include "menus/account_progress_store.h"
-#include "services/korvex_sdk.h"
+#include "services/account_client.h"
 
 namespace {
 
@@ -18,14 +18,14 @@ const std::string kGameId = "00000000-0000-0000-0000-000000000000";
 struct Outcome {
     bool arrived = false;
     bool success = false;
-    Korvex::Error error = Korvex::Error::NO_ERROR;
+    account::Error error = account::Error::NO_ERROR;
     std::string message;
     std::string raw;
 };
 
-Korvex::KorvexSdk::Handler keep(Outcome& outcome)
+account::AccountClient::Handler keep(Outcome& outcome)
 {
-    return [&outcome](Korvex::IResult* result) {
+    return [&outcome](account::IResult* result) {
         outcome.arrived = true;
         outcome.success = result->success;
         outcome.error = result->error;
@@ -41,14 +41,14 @@ protected:
         std::string error;
         ASSERT_TRUE(server_.start(error)) << error;
         engine::HttpClient::install(engine::createCurlHttpClient());
-        Korvex::KorvexSdk::destroyForTests();
+        account::AccountClient::destroyForTests();
         trustServer();
     }
 
     void TearDown() override
     {
         engine::HttpClient::install(nullptr);
-        Korvex::KorvexSdk::destroyForTests();
+        account::AccountClient::destroyForTests();
         GameSettings::shared().reload();
         EXPECT_TRUE(server_.stop());
     }
@@ -61,13 +61,13 @@ protected:
         GameSettings::shared().overrideForTests(setting::kAccountServiceCaFile, server_.dataDir() + "/tls/cert.pem");
     }
 
-    static Korvex::KorvexSdk* sdk() { return Korvex::KorvexSdk::GetInstance(); }
+    static account::AccountClient* sdk() { return account::AccountClient::GetInstance(); }
 
     Outcome registerAs(const std::string& name, const std::string& password)
     {
         Outcome outcome;
         sdk()->onRegister = keep(outcome);
-        sdk()->registerWith(name, password, kGameId, "", "", Korvex::Gender::OTHER, "");
+        sdk()->registerWith(name, password, kGameId, "", "", account::Gender::OTHER, "");
         EXPECT_TRUE(pumpUntil([&] { return outcome.arrived; }));
         return outcome;
     }
@@ -116,7 +116,7 @@ TEST_F(AccountServiceOnline, AWrongPasswordIsRefusedWithInvalidUsnPwd)
     sdk()->clearSession();
     const Outcome refused = logIn("holly", "evergreen");
     EXPECT_FALSE(refused.success);
-    EXPECT_EQ(refused.error, Korvex::Error::INVALID_USN_PWD);
+    EXPECT_EQ(refused.error, account::Error::INVALID_USN_PWD);
     EXPECT_FALSE(refused.message.empty());
     EXPECT_FALSE(sdk()->hasSession());
 }

@@ -9,7 +9,7 @@
 #include "core/game_settings.h"
 #include "engine/net/http_client.h"
 #include "main_thread_pump.h"
-#include "services/korvex_sdk.h"
+#include "services/account_client.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ protected:
         std::string error;
         ASSERT_TRUE(server_.start(error)) << error;
         engine::HttpClient::install(engine::createCurlHttpClient());
-        Korvex::KorvexSdk::destroyForTests();
+        account::AccountClient::destroyForTests();
         GameSettings::shared().overrideForTests(
             setting::kAccountServiceBaseUrl, "https://127.0.0.1:" + std::to_string(server_.port("account")) + "/api/1/");
         GameSettings::shared().overrideForTests(setting::kAccountServiceCaFile, server_.dataDir() + "/tls/cert.pem");
@@ -31,7 +31,7 @@ protected:
     void TearDown() override
     {
         engine::HttpClient::install(nullptr);
-        Korvex::KorvexSdk::destroyForTests();
+        account::AccountClient::destroyForTests();
         GameSettings::shared().reload();
         EXPECT_TRUE(server_.stop());
     }
@@ -67,17 +67,17 @@ protected:
         return confirmed.HasMember("access_token") ? confirmed["access_token"].GetString() : "";
     }
 
-    static Korvex::KorvexSdk* sdk() { return Korvex::KorvexSdk::GetInstance(); }
+    static account::AccountClient* sdk() { return account::AccountClient::GetInstance(); }
 
-    Korvex::IResult logInWithFacebook(const std::string& token)
+    account::IResult logInWithFacebook(const std::string& token)
     {
-        Korvex::IResult outcome;
+        account::IResult outcome;
         bool arrived = false;
-        sdk()->onLogin = [&](Korvex::IResult* result) {
+        sdk()->onLogin = [&](account::IResult* result) {
             arrived = true;
             outcome = *result;
         };
-        sdk()->login(Korvex::SocialPlatforms::FACEBOOK, token, kGameId);
+        sdk()->login(account::SocialPlatforms::FACEBOOK, token, kGameId);
         EXPECT_TRUE(pumpUntil([&] { return arrived; }));
         return outcome;
     }
@@ -90,19 +90,19 @@ TEST_F(FacebookAccountOnline, AnUnknownFacebookPlayerRegistersAndIsLetInByFacebo
     const std::string token = facebookTokenFor("Holly");
     ASSERT_FALSE(token.empty());
 
-    const Korvex::IResult unknown = logInWithFacebook(token);
+    const account::IResult unknown = logInWithFacebook(token);
     EXPECT_FALSE(unknown.success);
-    EXPECT_EQ(unknown.error, Korvex::Error::NON_EXISTING_OAUTH);
+    EXPECT_EQ(unknown.error, account::Error::NON_EXISTING_OAUTH);
     ASSERT_TRUE(sdk()->pendingOAuth);
 
     // The registration connects the pending identity; its handler hears the connection.
-    Korvex::IResult connected;
+    account::IResult connected;
     bool arrived = false;
-    sdk()->onRegister = [&](Korvex::IResult* result) {
+    sdk()->onRegister = [&](account::IResult* result) {
         arrived = true;
         connected = *result;
     };
-    sdk()->registerWith("holly", "mistletoe", kGameId, "", "", Korvex::Gender::OTHER, "");
+    sdk()->registerWith("holly", "mistletoe", kGameId, "", "", account::Gender::OTHER, "");
     ASSERT_TRUE(pumpUntil([&] { return arrived; }));
     ASSERT_TRUE(connected.success) << connected.message;
 
@@ -114,9 +114,9 @@ TEST_F(FacebookAccountOnline, AnUnknownFacebookPlayerRegistersAndIsLetInByFacebo
 
 TEST_F(FacebookAccountOnline, AForgedTokenIsRefused)
 {
-    const Korvex::IResult refused = logInWithFacebook("EAADforged");
+    const account::IResult refused = logInWithFacebook("EAADforged");
     EXPECT_FALSE(refused.success);
-    EXPECT_NE(refused.error, Korvex::Error::NON_EXISTING_OAUTH);
+    EXPECT_NE(refused.error, account::Error::NON_EXISTING_OAUTH);
     EXPECT_FALSE(refused.message.empty());
     EXPECT_FALSE(sdk()->hasSession());
 }

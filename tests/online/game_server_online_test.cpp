@@ -159,11 +159,11 @@ TEST_F(OnlineTest, TheExitsScoreRecordIsStoredAndAnswered)
 {
     ASSERT_TRUE(logInWithFacebook(online_support::devFacebookUser(graph(), "Ines Holm")));
     struct DataListener : NotificationListener {
-        engine::RefPtr<ObjDataRequestResuft> result;
+        engine::RefPtr<DataRequestResult> result;
         void performListener(const TNOTIFICATION& kind, engine::Ref* payload) override
         {
             if (kind != NOTIFY_DATA_RESPONSE) return;
-            result = engine::RefPtr<ObjDataRequestResuft>::share(dynamic_cast<ObjDataRequestResuft*>(payload));
+            result = engine::RefPtr<DataRequestResult>::share(dynamic_cast<DataRequestResult*>(payload));
         }
     } data;
     controller->sendDataToServer(kDataResponseSubmitScore, SubmitScore::scoreRecord(*player(), 6, 77).get());
@@ -232,7 +232,7 @@ TEST_F(OnlineTest, TheServersLogHoldsNoTokenTicketOrFacebookId)
         Result result;
         controller->httpRequest(
             uiLayer(),
-            [&result](ObjHttpRequestResuft* answer) {
+            [&result](HttpResult* answer) {
                 result.arrived = true;
                 result.success = answer->success;
             },

@@ -31,8 +31,8 @@
 #include "engine/text/label.h"
 #include "menus/cell_rank_player.h"
 #include "menus/list_rank_player.h"
+#include "menus/ranking_board.h"
 #include "menus/ranking_board_panel.h"
-#include "menus/ui_list_player_drimo.h"
 #include "net/my_char.h"
 #include "services/facebook_device_dialog.h"
 #include "services/facebook_login.h"
@@ -357,7 +357,7 @@ TEST_F(DesktopOnlineTest, TheFriendsTabListsTheStandInsFriendsWithTheirTimes)
     logInWithFacebook("Ivy");
     RankingBoardPanel* panel = RankingBoardPanel::open(2);
     ASSERT_NE(panel, nullptr);
-    panel->getBoard()->selectTab(UiListPlayerDrimo::kTabFriend);
+    panel->getBoard()->selectTab(RankingBoard::kTabFriend);
     ASSERT_TRUE(pump([&] { return panel->getBoard()->getFriendCache().size() > 0; })) << "no friends came";
     ASSERT_TRUE(pump([&] { return !boardRows().empty(); }));
     bool holly = false;

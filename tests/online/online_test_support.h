@@ -169,7 +169,7 @@ protected:
         Result result;
         controller->httpRequest(
             uiLayer(),
-            [&result](ObjHttpRequestResuft* answer) {
+            [&result](HttpResult* answer) {
                 result.arrived = true;
                 result.success = answer->success;
                 result.body = answer->responseBody;

@@ -124,7 +124,7 @@ void ExitPipe::processSubmitToServer()
     const int round = round_;
     controller->httpRequest(
         this,
-        [this, round](ObjHttpRequestResuft* result) {
+        [this, round](HttpResult* result) {
             if (result->success && (result->responseBody == "1" || result->responseBody == " 1"))
                 LevelSession::SHOW_NEWSCORE(round, 0);
             goToNextRound();

@@ -149,7 +149,7 @@ void SubmitScore::processSubmitToServer()
                                             controller->getServerTime(), timePlay);
     controller->httpRequest(
         this,
-        [this](ObjHttpRequestResuft*) {
+        [this](HttpResult*) {
             GameController::getInstance()->pushLog("Synchronized server");
             unPauseAndGoToNextRound();
         },

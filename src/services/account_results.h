@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "data/protected_value.h"
-#include "services/korvex_types.h"
+#include "services/account_types.h"
 
-namespace Korvex {
+namespace account {
 
 class JSONObject;
 class WWW;
@@ -67,4 +67,4 @@ public:
     ProtectedString token;
 };
 
-} // namespace Korvex
+} // namespace account

@@ -8,20 +8,20 @@
 #include "core/sound_effect_helper.h"
 #include "engine/platform/application.h"
 #include "engine/text/label.h"
-#include "menus/ui_round.h"
-#include "menus/ui_velk_fist.h"
+#include "menus/round_map.h"
+#include "menus/start_screen.h"
 #include "menus_test_support.h"
 #include "ui/dialog_frame.h"
 #include "ui/picture_button.h"
 
 namespace {
 
-class UiVelkFistTest : public menus_support::MenusTest {
+class StartScreenTest : public menus_support::MenusTest {
 protected:
     void SetUp() override
     {
         MenusTest::SetUp();
-        start = UiVelkFist::create();
+        start = StartScreen::create();
         uiLayer()->addChild(start);
         steps(1);
     }
@@ -37,10 +37,10 @@ protected:
         steps(1);
     }
     static SoundEffectHelper* sound() { return SoundEffectHelper::shareSoundEffectHelper(); }
-    UiRound* roundMap() const
+    RoundMap* roundMap() const
     {
         for (engine::Node* child : uiLayer()->getChildren())
-            if (auto* map = dynamic_cast<UiRound*>(child)) return map;
+            if (auto* map = dynamic_cast<RoundMap*>(child)) return map;
         return nullptr;
     }
     DialogFrame* panel() const
@@ -51,7 +51,7 @@ protected:
     }
     void openSettingsCorner()
     {
-        steps(int(UiVelkFist::kSettingsDelay * 60) + 15);
+        steps(int(StartScreen::kSettingsDelay * 60) + 15);
         ASSERT_NE(start->getSettingsButton(), nullptr);
         tapOn(start->getSettingsButton());
     }
@@ -65,11 +65,11 @@ protected:
         steps(1);
     }
 
-    engine::RefPtr<UiVelkFist> start;
+    engine::RefPtr<StartScreen> start;
 };
 
 // Every back key walks the same way out: round map, start screen, quit question, and its NO.
-class BackKeyTest : public UiVelkFistTest, public ::testing::WithParamInterface<engine::KeyCode> {};
+class BackKeyTest : public StartScreenTest, public ::testing::WithParamInterface<engine::KeyCode> {};
 
 TEST_P(BackKeyTest, LeadsFromTheRoundMapToTheQuitQuestionOneStepAtATime)
 {
@@ -90,13 +90,12 @@ TEST_P(BackKeyTest, LeadsFromTheRoundMapToTheQuitQuestionOneStepAtATime)
     EXPECT_TRUE(start->isVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, BackKeyTest,
-                         ::testing::Values(engine::KeyCode::KEY_ESCAPE, engine::KeyCode::KEY_BACK),
+INSTANTIATE_TEST_SUITE_P(Keys, BackKeyTest, ::testing::Values(engine::KeyCode::KEY_ESCAPE, engine::KeyCode::KEY_BACK),
                          [](const ::testing::TestParamInfo<engine::KeyCode>& caseInfo) {
                              return std::string(caseInfo.param == engine::KeyCode::KEY_ESCAPE ? "Escape" : "Back");
                          });
 
-TEST_F(UiVelkFistTest, BackClosesTheCreditsWithoutAskingToQuit)
+TEST_F(StartScreenTest, BackClosesTheCreditsWithoutAskingToQuit)
 {
     steps(100);
     tapOn(start->getInfoButton());
@@ -107,7 +106,7 @@ TEST_F(UiVelkFistTest, BackClosesTheCreditsWithoutAskingToQuit)
     EXPECT_EQ(panel(), nullptr);
 }
 
-TEST_F(UiVelkFistTest, BackClosesTheOpenSettingsCornerBeforeAskingToQuit)
+TEST_F(StartScreenTest, BackClosesTheOpenSettingsCornerBeforeAskingToQuit)
 {
     openSettingsCorner();
     ASSERT_TRUE(start->getSwitchGroup()->isVisible());
@@ -116,7 +115,7 @@ TEST_F(UiVelkFistTest, BackClosesTheOpenSettingsCornerBeforeAskingToQuit)
     EXPECT_EQ(panel(), nullptr);
 }
 
-TEST_F(UiVelkFistTest, IsBuiltOnceHoweverOftenItIsInitialised)
+TEST_F(StartScreenTest, IsBuiltOnceHoweverOftenItIsInitialised)
 {
     const size_t children = start->getChildrenCount();
     EXPECT_FALSE(start->initWith());
@@ -125,7 +124,7 @@ TEST_F(UiVelkFistTest, IsBuiltOnceHoweverOftenItIsInitialised)
     EXPECT_EQ(start->getChildrenCount(), children + 4) << "one settings corner: close, settings, switches, info";
 }
 
-TEST_F(UiVelkFistTest, TheSettingsCornerAppearsAfterAMomentAndOpensAndCloses)
+TEST_F(StartScreenTest, TheSettingsCornerAppearsAfterAMomentAndOpensAndCloses)
 {
     steps(80);
     EXPECT_EQ(start->getSettingsButton(), nullptr);
@@ -141,7 +140,7 @@ TEST_F(UiVelkFistTest, TheSettingsCornerAppearsAfterAMomentAndOpensAndCloses)
     EXPECT_FALSE(start->getSettingsButton()->isVisible());
     EXPECT_TRUE(start->getCloseButton()->isVisible());
     EXPECT_TRUE(start->getSwitchGroup()->isVisible());
-    EXPECT_EQ(sound()->getPathBackgroundCurrent(), UiVelkFist::kMenuMusic) << "the menu music starts here";
+    EXPECT_EQ(sound()->getPathBackgroundCurrent(), StartScreen::kMenuMusic) << "the menu music starts here";
     EXPECT_TRUE(audio->isBackgroundMusicPlaying());
 
     tapOn(start->getCloseButton());
@@ -150,17 +149,17 @@ TEST_F(UiVelkFistTest, TheSettingsCornerAppearsAfterAMomentAndOpensAndCloses)
     EXPECT_FALSE(start->getSwitchGroup()->isVisible());
 }
 
-TEST_F(UiVelkFistTest, TheSwitchesTurnMusicAndEffectsOffAndOnAgain)
+TEST_F(StartScreenTest, TheSwitchesTurnMusicAndEffectsOffAndOnAgain)
 {
     openSettingsCorner();
     const struct {
         const char* what;
-        PictureButton* (UiVelkFist::*on)() const;
-        PictureButton* (UiVelkFist::*off)() const;
+        PictureButton* (StartScreen::*on)() const;
+        PictureButton* (StartScreen::*off)() const;
         bool (SoundEffectHelper::*enabled)() const;
     } switches[] = {
-        {"music", &UiVelkFist::getMusicOnButton, &UiVelkFist::getMusicOffButton, &SoundEffectHelper::isEnableBack},
-        {"effects", &UiVelkFist::getEffectsOnButton, &UiVelkFist::getEffectsOffButton,
+        {"music", &StartScreen::getMusicOnButton, &StartScreen::getMusicOffButton, &SoundEffectHelper::isEnableBack},
+        {"effects", &StartScreen::getEffectsOnButton, &StartScreen::getEffectsOffButton,
          &SoundEffectHelper::isEnableEffect},
     };
     for (const auto& s : switches) {
@@ -192,7 +191,7 @@ public:
     bool applicationDidFinishLaunching() override { return true; }
 };
 
-TEST_F(UiVelkFistTest, TheFullscreenSwitchAsksTheWindowAndShowsWhatItGot)
+TEST_F(StartScreenTest, TheFullscreenSwitchAsksTheWindowAndShowsWhatItGot)
 {
     IdleApplication app;
     openSettingsCorner();
@@ -225,7 +224,7 @@ TEST_F(UiVelkFistTest, TheFullscreenSwitchAsksTheWindowAndShowsWhatItGot)
     EXPECT_FALSE(windowed->isVisible());
 }
 
-TEST_F(UiVelkFistTest, WithoutAnApplicationTheFullscreenSwitchStaysOnWindowed)
+TEST_F(StartScreenTest, WithoutAnApplicationTheFullscreenSwitchStaysOnWindowed)
 {
     openSettingsCorner();
     tapOn(start->getFullscreenButton());
@@ -233,25 +232,25 @@ TEST_F(UiVelkFistTest, WithoutAnApplicationTheFullscreenSwitchStaysOnWindowed)
     EXPECT_FALSE(start->getWindowedButton()->isVisible());
 }
 
-TEST_F(UiVelkFistTest, MusicSwitchedOffKeepsTheRoundMapSilent)
+TEST_F(StartScreenTest, MusicSwitchedOffKeepsTheRoundMapSilent)
 {
     openSettingsCorner();
     tapOn(start->getMusicOnButton());
     ASSERT_FALSE(sound()->isEnableBack());
     start->goOffline();
     steps(40);
-    EXPECT_EQ(sound()->getPathBackgroundCurrent(), UiRound::kMusic);
+    EXPECT_EQ(sound()->getPathBackgroundCurrent(), RoundMap::kMusic);
     EXPECT_FALSE(audio->isBackgroundMusicPlaying());
 }
 
-TEST_F(UiVelkFistTest, GoOpensTheRoundMapAndItsBackButtonComesBackHere)
+TEST_F(StartScreenTest, GoOpensTheRoundMapAndItsBackButtonComesBackHere)
 {
     PictureButton* go = start->getGoButton();
     EXPECT_LT(go->getPositionY(), 0) << "the button starts below the screen";
     steps(4 * 60);
     EXPECT_FLOAT_EQ(go->getRotation(), 0);
     tapOn(go);
-    UiRound* map = roundMap();
+    RoundMap* map = roundMap();
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->getPreviousScreen(), start.get());
     EXPECT_FALSE(start->isVisible());
@@ -259,7 +258,7 @@ TEST_F(UiVelkFistTest, GoOpensTheRoundMapAndItsBackButtonComesBackHere)
     ASSERT_NE(map->getProgress(), nullptr);
     EXPECT_EQ(map->getProgress()->getSelectedRound(), 0);
     steps(31);
-    EXPECT_EQ(sound()->getPathBackgroundCurrent(), UiVelkFist::kMenuMusic) << "the map's music follows shortly";
+    EXPECT_EQ(sound()->getPathBackgroundCurrent(), StartScreen::kMenuMusic) << "the map's music follows shortly";
 
     tapOn(map->getBackButton());
     EXPECT_EQ(roundMap(), nullptr);
@@ -267,7 +266,7 @@ TEST_F(UiVelkFistTest, GoOpensTheRoundMapAndItsBackButtonComesBackHere)
     EXPECT_FALSE(start->isPaused());
 }
 
-TEST_F(UiVelkFistTest, TheGoButtonWorksWhileItIsStillRising)
+TEST_F(StartScreenTest, TheGoButtonWorksWhileItIsStillRising)
 {
     steps(3 * 60 + 12);
     PictureButton* go = start->getGoButton();
@@ -277,7 +276,7 @@ TEST_F(UiVelkFistTest, TheGoButtonWorksWhileItIsStillRising)
     EXPECT_NE(roundMap(), nullptr);
 }
 
-TEST_F(UiVelkFistTest, TheCreditsCloseOnATapOutsideButNotOnThePanel)
+TEST_F(StartScreenTest, TheCreditsCloseOnATapOutsideButNotOnThePanel)
 {
     steps(100);
     tapOn(start->getInfoButton());
@@ -287,7 +286,8 @@ TEST_F(UiVelkFistTest, TheCreditsCloseOnATapOutsideButNotOnThePanel)
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(about->getTitleLabel()->getString(), "\nABOUT");
 
-    tap(about->convertToWorldSpace(engine::Vec2(about->getContentSize().width * 0.5f, about->getContentSize().height * 0.5f)));
+    tap(about->convertToWorldSpace(
+        engine::Vec2(about->getContentSize().width * 0.5f, about->getContentSize().height * 0.5f)));
     steps(2);
     EXPECT_EQ(panel(), about);
 
@@ -299,7 +299,7 @@ TEST_F(UiVelkFistTest, TheCreditsCloseOnATapOutsideButNotOnThePanel)
 
 // The credits name the game, its font and every library the game is built on, each with its
 // licence, and every line stays on the panel.
-TEST_F(UiVelkFistTest, TheCreditsNameTheFontAndTheLibrariesWithTheirLicences)
+TEST_F(StartScreenTest, TheCreditsNameTheFontAndTheLibrariesWithTheirLicences)
 {
     steps(100);
     tapOn(start->getInfoButton());

@@ -16,15 +16,15 @@
 
 class TextBoxEx;
 class PictureButton;
-namespace Korvex {
+namespace account {
 struct IResult;
 }
 
 // A login name or password the service can take: 3 to 20 bytes. Otherwise the player is told
 // what is wrong with the field named label, and false.
-bool checkString_Korvex(const std::string& value, const char* label);
+bool checkAccountField(const std::string& value, const char* label);
 
-class DodIrura_Login_Korvex : public DialogFrame {
+class AccountLoginDialog : public DialogFrame {
 public:
     void createTextBox();
 
@@ -36,7 +36,7 @@ private:
     TextBoxEx* passwordBox_ = nullptr;
 };
 
-class DodIrura_Register_Korvex : public DialogFrame {
+class AccountRegisterDialog : public DialogFrame {
 public:
     void createTextBox();
 
@@ -52,15 +52,15 @@ private:
     TextBoxEx* referralBox_ = nullptr;
 };
 
-class UiLogin_Korvex : public engine::Node {
+class AccountLoginScreen : public engine::Node {
 public:
-    using Callback = std::function<void(UiLogin_Korvex*)>;
+    using Callback = std::function<void(AccountLoginScreen*)>;
 
     // The remembered login name in the user defaults, the password in the credential store.
     static constexpr const char* kNameKey = "name";
     static constexpr const char* kPassKey = "pass";
 
-    ~UiLogin_Korvex() override;
+    ~AccountLoginScreen() override;
 
     // Refuses a panel that is already built.
     bool initWith();
@@ -77,12 +77,12 @@ public:
     void showRegisterFace(bool show);
     void loginWithFacebook();
     // The dialog for a Facebook identity without an account; null until one is needed.
-    DodIrura_Register_Korvex* getFacebookRegisterDialog() const { return facebookRegister_.get(); }
+    AccountRegisterDialog* getFacebookRegisterDialog() const { return facebookRegister_.get(); }
     PictureButton* getFacebookButton() const { return facebookButton_; }
     bool isFacebookHandled() const { return facebookHandled_; }
 
-    DodIrura_Login_Korvex* getLoginFrame() const { return loginFrame_; }
-    DodIrura_Register_Korvex* getRegisterFrame() const { return registerFrame_; }
+    AccountLoginDialog* getLoginFrame() const { return loginFrame_; }
+    AccountRegisterDialog* getRegisterFrame() const { return registerFrame_; }
     bool isHoldingLoading() const { return loading_; }
 
     Callback callbackSuccess;
@@ -90,22 +90,22 @@ public:
 private:
     void onAccountAnswer(bool success, const std::string& message);
     void onFacebookPluginAnswer(int code);
-    void onFacebookAnswer(Korvex::IResult* result);
+    void onFacebookAnswer(account::IResult* result);
     void showFacebookRegister();
     void requestFacebookRegister();
-    void onFacebookRegisterAnswer(Korvex::IResult* result);
+    void onFacebookRegisterAnswer(account::IResult* result);
     void createTouchOutToRemove();
     // Leaves by the same way as a tap outside: removed once the current event is over.
     void close();
 
-    DodIrura_Login_Korvex* loginFrame_ = nullptr;
-    DodIrura_Register_Korvex* registerFrame_ = nullptr;
+    AccountLoginDialog* loginFrame_ = nullptr;
+    AccountRegisterDialog* registerFrame_ = nullptr;
     std::string gameId_;
     bool loading_ = false;
     // A Facebook answer has gone on to the account service; later plug-in answers are ignored.
     bool facebookHandled_ = false;
     PictureButton* facebookButton_ = nullptr;
-    engine::RefPtr<DodIrura_Register_Korvex> facebookRegister_;
+    engine::RefPtr<AccountRegisterDialog> facebookRegister_;
     bool beganOutside_ = false;
     engine::RefPtr<engine::EventListenerTouchOneByOne> listener_;
 };

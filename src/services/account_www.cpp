@@ -1,4 +1,4 @@
-#include "services/korvex_www.h"
+#include "services/account_www.h"
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
@@ -12,14 +12,14 @@
 #include "engine/net/http_client.h"
 #include "engine/platform/main_thread.h"
 
-namespace Korvex {
+namespace account {
 
 namespace {
 
 bool isFormSafe(unsigned char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '*' || c == '-' ||
-           c == '.' || c == '_';
+        c == '.' || c == '_';
 }
 
 std::string formEncode(const std::string& text)
@@ -108,7 +108,7 @@ void WWW::request(const std::string& url, const WWWForm& form, Callback callback
     callback_ = std::move(callback);
     if (!isSafeAddress(url)) {
         // The form carries the password: it is not sent where anyone on the way could read it.
-        engine::log("Korvex: the account service address is not https; nothing sent");
+        engine::log("AccountClient: the account service address is not https; nothing sent");
         engine::RefPtr<WWW> self = engine::RefPtr<WWW>::share(this);
         engine::runOnMainThread([self] { self->fail("The account service address is not secure (https is needed)."); });
         return;
@@ -121,9 +121,8 @@ void WWW::request(const std::string& url, const WWWForm& form, Callback callback
     // The request holds the exchange until its answer has been handed on, and lets it go with
     // itself if the client drops the request unanswered.
     engine::RefPtr<WWW> self = engine::RefPtr<WWW>::share(this);
-    request->setResponseCallback([self](engine::HttpClient*, engine::HttpResponse* response) {
-        self->onResponse(response);
-    });
+    request->setResponseCallback(
+        [self](engine::HttpClient*, engine::HttpResponse* response) { self->onResponse(response); });
     engine::HttpClient::getInstance().send(request.get());
 }
 
@@ -162,4 +161,4 @@ void WWW::fail(const std::string& reason)
     if (callback) callback(this);
 }
 
-} // namespace Korvex
+} // namespace account

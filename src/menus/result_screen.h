@@ -13,9 +13,9 @@ class Sprite;
 } // namespace engine
 
 // Spelling kept ("result"): the round map opens the result screen by this name.
-class UiResuft : public DialogFrame {
+class ResultScreen : public DialogFrame {
 public:
-    using Callback = std::function<void(UiResuft*)>;
+    using Callback = std::function<void(ResultScreen*)>;
 
     // oldBest 0: the round had never been finished, so only the time is shown.
     bool initWith(int32_t round, int32_t time, int32_t oldBest);

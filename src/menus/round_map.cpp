@@ -1,4 +1,4 @@
-#include "menus/ui_round.h"
+#include "menus/round_map.h"
 
 #include <algorithm>
 
@@ -10,11 +10,11 @@
 #include "engine/log.h"
 #include "engine/scene/director.h"
 #include "menus/account_progress_store.h"
+#include "menus/result_screen.h"
 #include "menus/round_node.h"
 #include "menus/round_scenery.h"
-#include "menus/ui_resuft.h"
 #include "platformer/level_session.h"
-#include "services/korvex_sdk.h"
+#include "services/account_client.h"
 #include "ui/back_key.h"
 #include "ui/layer_pan_zoom.h"
 #include "ui/picture_button.h"
@@ -36,21 +36,21 @@ float fullMapWidth(float screenWidth)
 
 } // namespace
 
-UiRound::~UiRound()
+RoundMap::~RoundMap()
 {
     if (!previousScreen_) return;
     previousScreen_->setVisible(true);
     Utilities::resumeAllInNode(previousScreen_.get());
 }
 
-bool UiRound::initWith(engine::Node* previousScreen)
+bool RoundMap::initWith(engine::Node* previousScreen)
 {
-    if (Korvex::KorvexSdk::GetInstance()->hasSession())
+    if (account::AccountClient::GetInstance()->hasSession())
         return initWith(previousScreen, std::make_unique<AccountProgressStore>());
     return initWith(previousScreen, std::make_unique<LocalProgressStore>());
 }
 
-bool UiRound::initWith(engine::Node* previousScreen, std::unique_ptr<ProgressStore> store)
+bool RoundMap::initWith(engine::Node* previousScreen, std::unique_ptr<ProgressStore> store)
 {
     if (!store) return false;
     store_ = std::move(store);
@@ -67,7 +67,7 @@ bool UiRound::initWith(engine::Node* previousScreen, std::unique_ptr<ProgressSto
     return true;
 }
 
-void UiRound::createMap()
+void RoundMap::createMap()
 {
     const engine::Size screen = getContentSize();
     mapWidth_ = fullMapWidth(screen.width);
@@ -95,9 +95,9 @@ void UiRound::createMap()
     }
 }
 
-void UiRound::createCloud() { round_scenery::addClouds(mapContent_, mapWidth_, getContentSize().width); }
+void RoundMap::createCloud() { round_scenery::addClouds(mapContent_, mapWidth_, getContentSize().width); }
 
-void UiRound::addBackButton()
+void RoundMap::addBackButton()
 {
     auto back = PictureButton::create();
     back->initWithTwoPath("buttons_back.png", "buttons_back_selected.png");
@@ -109,7 +109,7 @@ void UiRound::addBackButton()
     backButton_ = back.get();
 }
 
-void UiRound::loadData()
+void RoundMap::loadData()
 {
     if (progress_) return;
     store_->load([this](std::unique_ptr<base::Dictionary> saved) {
@@ -118,13 +118,13 @@ void UiRound::loadData()
     });
 }
 
-void UiRound::saveData()
+void RoundMap::saveData()
 {
     if (!progress_) return;
     store_->save(progress_->prepareForSave());
 }
 
-void UiRound::needLayout(bool moveToSelected)
+void RoundMap::needLayout(bool moveToSelected)
 {
     if (!progress_) return;
     const int unlocked = progress_->getUnlockedRound();
@@ -155,20 +155,20 @@ void UiRound::needLayout(bool moveToSelected)
     }
 }
 
-void UiRound::onClickUntaget(RoundNode* node)
+void RoundMap::onClickUntaget(RoundNode* node)
 {
     if (!progress_ || node->getIndex() == progress_->getSelectedRound()) return;
     if (progress_->selectRound(node->getIndex())) needLayout(true);
 }
 
-void UiRound::onClickLeaderBoard(RoundNode* node)
+void RoundMap::onClickLeaderBoard(RoundNode* node)
 {
     const int round = node->getIndex();
     if (round < 1 || round > RoundProgress::kLastRound) return;
     NativeAdapter::sharedNativeAdapter()->open_leaderboard(round);
 }
 
-bool UiRound::playMap(int round, LevelSession* previousSession)
+bool RoundMap::playMap(int round, LevelSession* previousSession)
 {
     GameController* controller = GameController::getInstance();
     if (!controller) return false;
@@ -186,13 +186,13 @@ bool UiRound::playMap(int round, LevelSession* previousSession)
     };
     session->onFinished = [this](LevelSession* finished) { onFinishRound(finished); };
     if (session->initWith(this, getContentSize(), RoundProgress::getPathByIndext(round), -1, -1, "")) return true;
-    engine::log("UiRound: round %d could not be opened", round);
+    engine::log("RoundMap: round %d could not be opened", round);
     // The session may have hidden the map before it failed; the player must not be left without it.
     comeBackFromSession();
     return false;
 }
 
-void UiRound::comeBackFromSession()
+void RoundMap::comeBackFromSession()
 {
     setVisible(true);
     Utilities::resumeAllInNode(this);
@@ -201,7 +201,7 @@ void UiRound::comeBackFromSession()
     if (GameController* controller = GameController::getInstance()) controller->hideAds();
 }
 
-void UiRound::onFinishRound(LevelSession* session)
+void RoundMap::onFinishRound(LevelSession* session)
 {
     engine::RefPtr<LevelSession> keep = engine::RefPtr<LevelSession>::share(session);
     const int round = progress_ ? progress_->getSelectedRound() : -1;
@@ -227,7 +227,7 @@ void UiRound::onFinishRound(LevelSession* session)
     saveData();
 }
 
-void UiRound::goToNextRound(LevelSession* finished)
+void RoundMap::goToNextRound(LevelSession* finished)
 {
     engine::RefPtr<LevelSession> keep = engine::RefPtr<LevelSession>::share(finished);
     // The new session takes the map as its last screen; the finished one must not bring it back.
@@ -236,12 +236,14 @@ void UiRound::goToNextRound(LevelSession* finished)
     finished->removeFromParent();
 }
 
-void UiRound::showResult(LevelSession* finished, int round, int32_t seconds, int32_t oldBestSeconds)
+void RoundMap::showResult(LevelSession* finished, int round, int32_t seconds, int32_t oldBestSeconds)
 {
-    auto result = engine::makeRef<UiResuft>();
+    auto result = engine::makeRef<ResultScreen>();
     result->initWith(round, seconds, oldBestSeconds);
     result->setPosition(finished->getContentSize().width * 0.5f, finished->getContentSize().height * 0.5f);
-    result->nextCallback = [this, finished](UiResuft*) { goToNextRound(finished); };
-    result->leaderboardCallback = [round](UiResuft*) { NativeAdapter::sharedNativeAdapter()->open_leaderboard(round); };
+    result->nextCallback = [this, finished](ResultScreen*) { goToNextRound(finished); };
+    result->leaderboardCallback = [round](ResultScreen*) {
+        NativeAdapter::sharedNativeAdapter()->open_leaderboard(round);
+    };
     finished->addChild(result, kResultZOrder);
 }

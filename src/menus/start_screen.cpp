@@ -1,4 +1,4 @@
-#include "menus/ui_velk_fist.h"
+#include "menus/start_screen.h"
 
 #include <algorithm>
 
@@ -14,10 +14,10 @@
 #include "engine/sprites/layer_color.h"
 #include "engine/sprites/sprite.h"
 #include "menus/about_panel.h"
+#include "menus/account_login_screen.h"
 #include "menus/controls_panel.h"
-#include "menus/ui_korvex_login.h"
-#include "menus/ui_round.h"
-#include "services/korvex_sdk.h"
+#include "menus/round_map.h"
+#include "services/account_client.h"
 #include "ui/back_key.h"
 #include "ui/capture_screen.h"
 #include "ui/dialog_frame.h"
@@ -48,14 +48,14 @@ engine::RefPtr<PictureButton> twoFrameButton(const char* normal, const char* pre
 
 } // namespace
 
-engine::RefPtr<UiVelkFist> UiVelkFist::create()
+engine::RefPtr<StartScreen> StartScreen::create()
 {
-    auto screen = engine::makeRef<UiVelkFist>();
+    auto screen = engine::makeRef<StartScreen>();
     screen->initWith();
     return screen;
 }
 
-bool UiVelkFist::initWith()
+bool StartScreen::initWith()
 {
     // Built once: a second call would stack a second title sequence over the first.
     if (goButton_) return false;
@@ -74,17 +74,18 @@ bool UiVelkFist::initWith()
     return true;
 }
 
-void UiVelkFist::addBackground(const engine::Size& visible)
+void StartScreen::addBackground(const engine::Size& visible)
 {
     auto back = engine::Sprite::create("norrik_back/norrik_menu_back.png");
     back->setAnchorPoint({0.5f, 1});
     back->setPosition(visible.width * 0.5f, visible.height);
     const engine::Size size = back->getContentSize();
-    if (size.width > 0 && size.height > 0) back->setScale(std::max(visible.width / size.width, visible.height / size.height));
+    if (size.width > 0 && size.height > 0)
+        back->setScale(std::max(visible.width / size.width, visible.height / size.height));
     addChild(back, -1);
 }
 
-void UiVelkFist::addNorrik(const engine::Size& visible)
+void StartScreen::addNorrik(const engine::Size& visible)
 {
     const engine::Vec2 target(visible.width * 0.5f + 120, visible.height - 329);
     auto norrik = engine::Sprite::create("norrik_back/norrik_menu_back2.png");
@@ -99,7 +100,7 @@ void UiVelkFist::addNorrik(const engine::Size& visible)
     addChild(norrik);
 }
 
-void UiVelkFist::addLogo(const engine::Size& visible)
+void StartScreen::addLogo(const engine::Size& visible)
 {
     auto logo = engine::Sprite::create("norrik_back/norrik_menu_logo.png");
     logo->setAnchorPoint({0.5f, 0.5f});
@@ -113,7 +114,7 @@ void UiVelkFist::addLogo(const engine::Size& visible)
     addChild(logo, -1);
 }
 
-void UiVelkFist::addGoButton()
+void StartScreen::addGoButton()
 {
     auto go = PictureButton::create();
     go->initWithTwoPath("menu_bt_01.png", "menu_bt_02.png");
@@ -125,7 +126,7 @@ void UiVelkFist::addGoButton()
     createActionForBt(goButton_, 0, 0, 10);
 }
 
-void UiVelkFist::createActionForBt(PictureButton* button, float extraDelay, float dx, float dy)
+void StartScreen::createActionForBt(PictureButton* button, float extraDelay, float dx, float dy)
 {
     const float w = button->getContentSize().width;
     const float h = button->getContentSize().height;
@@ -138,27 +139,29 @@ void UiVelkFist::createActionForBt(PictureButton* button, float extraDelay, floa
     button->setRotation(-90);
     engine::Node* target = button;
     button->runAction(engine::Sequence::create(
-        {engine::DelayTime::create(extraDelay + 3), SoundEffectHelper::shareSoundEffectHelper()->callFuncPlay_magical_stars(),
-         engine::Spawn::create({engine::MoveTo::create(0.6f, engine::Vec2(x, kGoPivotY + dy - 10)),
-                                engine::RotateTo::create(0.6f, 0)}),
+        {engine::DelayTime::create(extraDelay + 3),
+         SoundEffectHelper::shareSoundEffectHelper()->callFuncPlay_magical_stars(),
+         engine::Spawn::create(
+             {engine::MoveTo::create(0.6f, engine::Vec2(x, kGoPivotY + dy - 10)), engine::RotateTo::create(0.6f, 0)}),
          engine::CallFunc::create([target] {
-             target->runAction(engine::RepeatForever::create(engine::Sequence::create(
-                 {engine::MoveBy::create(1.2f, engine::Vec2(0, 5)), engine::MoveBy::create(0.7f, engine::Vec2(0, -5))})));
+             target->runAction(engine::RepeatForever::create(
+                 engine::Sequence::create({engine::MoveBy::create(1.2f, engine::Vec2(0, 5)),
+                                           engine::MoveBy::create(0.7f, engine::Vec2(0, -5))})));
          })}));
 }
 
-void UiVelkFist::clickOffline()
+void StartScreen::clickOffline()
 {
     // Offline play keeps the progress in the local file, never with an account.
-    Korvex::KorvexSdk::GetInstance()->clearSession();
+    account::AccountClient::GetInstance()->clearSession();
     goOffline();
 }
 
-UiRound* UiVelkFist::goOffline()
+RoundMap* StartScreen::goOffline()
 {
     GameController* controller = GameController::getInstance();
     if (!controller) return nullptr;
-    auto map = engine::makeRef<UiRound>();
+    auto map = engine::makeRef<RoundMap>();
     map->initWith(this);
     controller->getUINode()->addChild(map);
     controller->getHubNode()->runAction(
@@ -168,7 +171,7 @@ UiRound* UiVelkFist::goOffline()
     return map.get();
 }
 
-void UiVelkFist::createBtSetting()
+void StartScreen::createBtSetting()
 {
     if (settingsButton_) return;
     const float screenWidth = getContentSize().width;
@@ -176,7 +179,8 @@ void UiVelkFist::createBtSetting()
 
     auto close = twoFrameButton("bt_1.png", "bt_1b.png");
     const engine::Size closeSize = close->getContentSize();
-    const engine::Vec2 corner(screenWidth - kCornerMargin - closeSize.width * 0.5f, closeSize.height * 0.5f + kCornerMargin);
+    const engine::Vec2 corner(screenWidth - kCornerMargin - closeSize.width * 0.5f,
+                              closeSize.height * 0.5f + kCornerMargin);
     close->setPosition(corner);
     close->setVisible(false);
     close->callbackClick = [this](Button*) { openSettings(false); };
@@ -224,7 +228,8 @@ void UiVelkFist::createBtSetting()
         SoundEffectHelper::shareSoundEffectHelper()->setEnableBack(true);
         showMusicSwitch(true);
     };
-    for (auto* button : {effectsOff.get(), effectsOn.get(), musicOff.get(), musicOn.get()}) switchGroup_->addChild(button);
+    for (auto* button : {effectsOff.get(), effectsOn.get(), musicOff.get(), musicOn.get()})
+        switchGroup_->addChild(button);
     effectsOn_ = effectsOn.get();
     effectsOff_ = effectsOff.get();
     musicOn_ = musicOn.get();
@@ -233,14 +238,16 @@ void UiVelkFist::createBtSetting()
     showMusicSwitch(sound->isEnableBack());
     addFullscreenSwitch({musicOff->getPositionX() - musicOff->getContentSize().width - kCornerMargin, corner.y});
     auto controls = twoFrameButton("bt_6.png", "bt_6b.png");
-    controls->setPosition(fullscreenButton_->getPositionX() - controls->getContentSize().width - kCornerMargin, corner.y);
+    controls->setPosition(fullscreenButton_->getPositionX() - controls->getContentSize().width - kCornerMargin,
+                          corner.y);
     controls->callbackClick = [this](Button*) { showControls(); };
     switchGroup_->addChild(controls);
     controlsButton_ = controls.get();
 
     auto info = twoFrameButton("bt_i.png", "bt_ib.png");
     const engine::Size infoSize = info->getContentSize();
-    info->setPosition(screenWidth - kCornerMargin - infoSize.width * 0.5f, infoSize.height * 0.5f + 40 + infoSize.height);
+    info->setPosition(screenWidth - kCornerMargin - infoSize.width * 0.5f,
+                      infoSize.height * 0.5f + 40 + infoSize.height);
     info->callbackClick = [this](Button*) { showCredits(); };
     addChild(info);
     infoButton_ = info.get();
@@ -259,13 +266,13 @@ void UiVelkFist::createBtSetting()
     accountButton_ = account.get();
 }
 
-UiLogin_Korvex* UiVelkFist::openAccountLogin()
+AccountLoginScreen* StartScreen::openAccountLogin()
 {
     GameController* controller = GameController::getInstance();
     if (!controller) return nullptr;
     openSettings(false);
-    Korvex::KorvexSdk::GetInstance()->clearSession();
-    auto login = engine::makeRef<UiLogin_Korvex>();
+    account::AccountClient::GetInstance()->clearSession();
+    auto login = engine::makeRef<AccountLoginScreen>();
     login->initWith();
     const engine::Size visible = engine::Director::getInstance().getVisibleSize();
     const engine::Size size = login->getContentSize();
@@ -273,7 +280,7 @@ UiLogin_Korvex* UiVelkFist::openAccountLogin()
     auto backdrop = engine::LayerColor::create(engine::Color4B(0, 0, 0, 100), visible.width, visible.height);
     backdrop->setPosition(-login->getPosition());
     login->addChild(backdrop, -1);
-    login->callbackSuccess = [this](UiLogin_Korvex* done) {
+    login->callbackSuccess = [this](AccountLoginScreen* done) {
         done->removeFromParent();
         goOffline();
     };
@@ -281,7 +288,7 @@ UiLogin_Korvex* UiVelkFist::openAccountLogin()
     return login.get();
 }
 
-void UiVelkFist::openSettings(bool open)
+void StartScreen::openSettings(bool open)
 {
     settingsButton_->setVisible(!open);
     closeButton_->setVisible(open);
@@ -290,7 +297,7 @@ void UiVelkFist::openSettings(bool open)
     if (open) showFullscreenSwitch(isFullscreen());
 }
 
-void UiVelkFist::addFullscreenSwitch(engine::Vec2 position)
+void StartScreen::addFullscreenSwitch(engine::Vec2 position)
 {
     auto fullscreen = twoFrameButton("bt_5.png", "bt_5b.png");
     fullscreen->setPosition(position);
@@ -304,37 +311,38 @@ void UiVelkFist::addFullscreenSwitch(engine::Vec2 position)
     windowedButton_ = windowed.get();
     showFullscreenSwitch(isFullscreen());
     // F11 and Alt+Enter switch behind the corner's back, also while it is open.
-    auto follow = engine::EventListenerCustom::create(engine::Application::kFullscreenChangedEvent,
-                                                      [this](engine::EventCustom*) { showFullscreenSwitch(isFullscreen()); });
+    auto follow =
+        engine::EventListenerCustom::create(engine::Application::kFullscreenChangedEvent,
+                                            [this](engine::EventCustom*) { showFullscreenSwitch(isFullscreen()); });
     engine::Director::getInstance().getEventDispatcher()->addEventListenerWithSceneGraphPriority(follow, this);
 }
 
-void UiVelkFist::setFullscreen(bool fullscreen)
+void StartScreen::setFullscreen(bool fullscreen)
 {
     if (engine::Application* app = engine::Application::getInstance()) app->setFullscreen(fullscreen);
     // The switch shows what the window did, which is not always what was asked.
     showFullscreenSwitch(isFullscreen());
 }
 
-void UiVelkFist::showFullscreenSwitch(bool fullscreen)
+void StartScreen::showFullscreenSwitch(bool fullscreen)
 {
     fullscreenButton_->setVisible(!fullscreen);
     windowedButton_->setVisible(fullscreen);
 }
 
-void UiVelkFist::showMusicSwitch(bool on)
+void StartScreen::showMusicSwitch(bool on)
 {
     musicOn_->setVisible(on);
     musicOff_->setVisible(!on);
 }
 
-void UiVelkFist::showEffectsSwitch(bool on)
+void StartScreen::showEffectsSwitch(bool on)
 {
     effectsOn_->setVisible(on);
     effectsOff_->setVisible(!on);
 }
 
-void UiVelkFist::confirmQuit()
+void StartScreen::confirmQuit()
 {
     CaptureScreen::create([](engine::Texture2D* screen) {
         GameController* controller = GameController::getInstance();
@@ -354,12 +362,12 @@ void UiVelkFist::confirmQuit()
     });
 }
 
-void UiVelkFist::showCredits()
+void StartScreen::showCredits()
 {
     CaptureScreen::create([](engine::Texture2D* screen) { showAboutPanel(screen); });
 }
 
-void UiVelkFist::showControls()
+void StartScreen::showControls()
 {
     CaptureScreen::create([](engine::Texture2D* screen) { ControlsPanel::show(screen); });
 }

@@ -1,4 +1,4 @@
-#include "menus/ui_resuft.h"
+#include "menus/result_screen.h"
 
 #include <cstdio>
 
@@ -24,7 +24,8 @@ std::string clockText(int32_t seconds)
 
 } // namespace
 
-engine::Label* UiResuft::addLine(const std::string& text, float size, const engine::Color3B& color, float x, float y)
+engine::Label* ResultScreen::addLine(const std::string& text, float size, const engine::Color3B& color, float x,
+                                     float y)
 {
     auto label = engine::Label::createWithTTF(text, kFont, size, engine::Size(0, 0), engine::TextHAlignment::LEFT,
                                               engine::TextVAlignment::CENTER);
@@ -35,7 +36,7 @@ engine::Label* UiResuft::addLine(const std::string& text, float size, const engi
     return label.get();
 }
 
-bool UiResuft::initWith(int32_t round, int32_t time, int32_t oldBest)
+bool ResultScreen::initWith(int32_t round, int32_t time, int32_t oldBest)
 {
     if (!DialogFrame::initWith()) return false;
     char title[32];

@@ -1,10 +1,10 @@
-#include "services/korvex_json.h"
+#include "services/account_json.h"
 
 #include <rapidjson/error/en.h>
 
 #include "engine/log.h"
 
-namespace Korvex {
+namespace account {
 
 JSONObject::JSONObject(const char* text)
 {
@@ -49,4 +49,4 @@ std::string JSONObject::getField(const char* name) const
     return {};
 }
 
-} // namespace Korvex
+} // namespace account

@@ -6,21 +6,21 @@
 #include "../../../net/socket_test_support.h"
 #include "../socket_test_support.h"
 #include "engine/ref.h"
+#include "net/game_socket.h"
+#include "net/game_socket_delegate.h"
 #include "net/message.h"
-#include "net/mina_socket.h"
-#include "net/mina_socket_delegate.h"
 
 namespace {
 
-struct Heard : base::MinaSocketDelegate {
+struct Heard : base::GameSocketDelegate {
     bool connected = false;
     bool closed = false;
     std::vector<int64_t> pings;
     std::vector<engine::RefPtr<base::Message>> messages;
-    void connectSuccess(base::MinaSocket*) override { connected = true; }
-    void onClose(base::MinaSocket*) override { closed = true; }
-    void reciverPing(int64_t serverTimeMs) override { pings.push_back(serverTimeMs); }
-    void reciverMessage(base::MinaSocket*, base::Message* message) override
+    void connectSuccess(base::GameSocket*) override { connected = true; }
+    void onClose(base::GameSocket*) override { closed = true; }
+    void receivePing(int64_t serverTimeMs) override { pings.push_back(serverTimeMs); }
+    void receiveMessage(base::GameSocket*, base::Message* message) override
     {
         messages.push_back(engine::RefPtr<base::Message>::share(message));
     }
@@ -32,7 +32,7 @@ struct Heard : base::MinaSocketDelegate {
     }
 };
 
-class MinaSocketAgainstServer : public net_test::SocketTest {
+class GameSocketAgainstServer : public net_test::SocketTest {
 protected:
     void SetUp() override
     {
@@ -43,7 +43,7 @@ protected:
             [](const std::string&) {});
         std::string error;
         ASSERT_TRUE(server->start("127.0.0.1", 0, error)) << error;
-        socket = std::make_unique<base::MinaSocket>();
+        socket = std::make_unique<base::GameSocket>();
         socket->initWith("127.0.0.1", server->port());
         socket->setDelegate(&heard);
         ASSERT_TRUE(stepUntil([&] { return heard.connected; }));
@@ -72,11 +72,11 @@ protected:
 
     socket_test::FakeStore store;
     std::unique_ptr<server::SocketServer> server;
-    std::unique_ptr<base::MinaSocket> socket;
+    std::unique_ptr<base::GameSocket> socket;
     Heard heard;
 };
 
-TEST_F(MinaSocketAgainstServer, LogsInWithItsTicket)
+TEST_F(GameSocketAgainstServer, LogsInWithItsTicket)
 {
     base::Message* answer = sendAndWait(login("norrik", "ticket-of-norrik"));
     ASSERT_NE(answer, nullptr);
@@ -86,24 +86,24 @@ TEST_F(MinaSocketAgainstServer, LogsInWithItsTicket)
     EXPECT_EQ(heard.last(23)->getData()->readInt32(), 1);
 }
 
-TEST_F(MinaSocketAgainstServer, IsRefusedWithAWrongTicket)
+TEST_F(GameSocketAgainstServer, IsRefusedWithAWrongTicket)
 {
     base::Message* answer = sendAndWait(login("norrik", "not-the-ticket"));
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer->getData()->readShort(), 3);
 }
 
-TEST_F(MinaSocketAgainstServer, HearsThePingAnswerWithTheServersTime)
+TEST_F(GameSocketAgainstServer, HearsThePingAnswerWithTheServersTime)
 {
     socket->ping();
     ASSERT_TRUE(stepUntil([&] { return !heard.pings.empty(); }));
-    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
+    const auto now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     EXPECT_NEAR(double(heard.pings[0]), double(now), 5000.0);
 }
 
-TEST_F(MinaSocketAgainstServer, SavesAndLoadsThePlayersFileMatchedByIndex)
+TEST_F(GameSocketAgainstServer, SavesAndLoadsThePlayersFileMatchedByIndex)
 {
     sendAndWait(login("norrik", "ticket-of-norrik"));
     const std::vector<unsigned char> file{1, 2, 3, 0, 255};
@@ -127,7 +127,7 @@ TEST_F(MinaSocketAgainstServer, SavesAndLoadsThePlayersFileMatchedByIndex)
     EXPECT_EQ(back, file);
 }
 
-TEST_F(MinaSocketAgainstServer, HearsTheCloseWhenTheSamePlayerLogsInElsewhere)
+TEST_F(GameSocketAgainstServer, HearsTheCloseWhenTheSamePlayerLogsInElsewhere)
 {
     sendAndWait(login("norrik", "ticket-of-norrik"));
     socket_test::RawClient elsewhere(server->port());

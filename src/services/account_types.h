@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-namespace Korvex {
+namespace account {
 
 enum class SocialPlatforms : int { NONE = 0, FACEBOOK = 1 };
 
@@ -36,15 +36,13 @@ const std::map<Error, std::string>& errorTexts();
 
 struct Converter {
     // The text of a value; empty for a value the map does not hold.
-    template <class E>
-    static std::string DescriptionFromEnum(const std::map<E, std::string>& map, E value)
+    template <class E> static std::string DescriptionFromEnum(const std::map<E, std::string>& map, E value)
     {
         auto it = map.find(value);
         return it == map.end() ? std::string() : it->second;
     }
     // The smallest value whose text is exactly the one given; value 0 when none is.
-    template <class E>
-    static E EnumFromDescription(const std::map<E, std::string>& map, const std::string& text)
+    template <class E> static E EnumFromDescription(const std::map<E, std::string>& map, const std::string& text)
     {
         for (const auto& [value, description] : map)
             if (description == text) return value;
@@ -98,4 +96,4 @@ struct Constants {
     static constexpr const char* RESPONSE_JSON_TRUE = "true";
 };
 
-} // namespace Korvex
+} // namespace account

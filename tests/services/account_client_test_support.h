@@ -11,9 +11,9 @@
 #include "core/game_settings.h"
 #include "engine/log.h"
 #include "engine/testing/http_client_fake.h"
-#include "services/korvex_sdk.h"
+#include "services/account_client.h"
 
-namespace korvex_support {
+namespace account_client_support {
 
 inline constexpr const char* kBase = "https://accounts.example.test/api/1/";
 inline constexpr const char* kGameId = "0b5ad7c2-5f0e-4a0b-9d7e-3c1f2a4b6e8d";
@@ -46,13 +46,14 @@ inline Fields fieldsOf(const std::string& body)
         if (end == std::string::npos) end = body.size();
         const std::string field = body.substr(start, end - start);
         const size_t eq = field.find('=');
-        fields.emplace_back(formDecode(field.substr(0, eq)), eq == std::string::npos ? "" : formDecode(field.substr(eq + 1)));
+        fields.emplace_back(formDecode(field.substr(0, eq)),
+                            eq == std::string::npos ? "" : formDecode(field.substr(eq + 1)));
         start = end + 1;
     }
     return fields;
 }
 
-class KorvexTest : public ::testing::Test {
+class AccountTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -63,19 +64,19 @@ protected:
         auto fake = std::make_unique<engine::HttpClientFake>();
         http = fake.get();
         engine::HttpClient::install(std::move(fake));
-        Korvex::KorvexSdk::destroyForTests();
+        account::AccountClient::destroyForTests();
     }
     void TearDown() override
     {
         // Unanswered requests hold callbacks into the client: they go before it does.
         engine::HttpClient::install(std::make_unique<engine::HttpClientFake>());
         http = nullptr;
-        Korvex::KorvexSdk::destroyForTests();
+        account::AccountClient::destroyForTests();
         GameSettings::shared().reload();
         engine::setLogSink(nullptr);
     }
 
-    static Korvex::KorvexSdk* sdk() { return Korvex::KorvexSdk::GetInstance(); }
+    static account::AccountClient* sdk() { return account::AccountClient::GetInstance(); }
     size_t sentCount() const { return http->sentRequests().size(); }
     std::string urlOf(size_t i) const { return http->sentRequests().at(i)->getUrl(); }
     std::string bodyOf(size_t i) const
@@ -96,4 +97,4 @@ protected:
     std::vector<std::string> logLines;
 };
 
-} // namespace korvex_support
+} // namespace account_client_support

@@ -1,4 +1,4 @@
-#include "net/mina_socket.h"
+#include "net/game_socket.h"
 
 #include "core/utilities.h"
 #include "engine/log.h"
@@ -15,33 +15,33 @@ uint32_t elapsedSince(int64_t then) { return uint32_t(now()) - uint32_t(then); }
 
 } // namespace
 
-MinaSocket::MinaSocket() : lastActivity_(now()) {}
+GameSocket::GameSocket() : lastActivity_(now()) {}
 
-MinaSocket::~MinaSocket()
+GameSocket::~GameSocket()
 {
     close();
-    engine::log("MinaSocket (%p) release", static_cast<void*>(this));
+    engine::log("GameSocket (%p) release", static_cast<void*>(this));
 }
 
-bool MinaSocket::initWith(const std::string& host, int port)
+bool GameSocket::initWith(const std::string& host, int port)
 {
     worker_ = engine::makeRef<SocketThreadHelper>();
     worker_->setDelegate(this);
     return worker_->initWith(host, port);
 }
 
-void MinaSocket::sendMessage(Message* message)
+void GameSocket::sendMessage(Message* message)
 {
     if (!worker_ || message == nullptr) return;
     lastActivity_ = now();
     message->setIndextMessage(counter_);
     worker_->sendMessageToSenderThread(SocketClient::buildFrame(counter_, *message->getData()));
-    engine::log("MinaSocket (%p) (%d) send message    (%d) (%d byte)", static_cast<void*>(this), counter_,
+    engine::log("GameSocket (%p) (%d) send message    (%d) (%d byte)", static_cast<void*>(this), counter_,
                 message->getId(), message->getData()->getLenght());
     counter_ = counter_ >= kLastIndex ? 0 : counter_ + 1;
 }
 
-void MinaSocket::ping()
+void GameSocket::ping()
 {
     waitingForPing_ = true;
     pingStart_ = now();
@@ -49,13 +49,13 @@ void MinaSocket::ping()
     sendMessage(message.get());
 }
 
-void MinaSocket::beginPing()
+void GameSocket::beginPing()
 {
     ping();
     pinging_ = true;
 }
 
-void MinaSocket::close()
+void GameSocket::close()
 {
     if (closing_) return;
     closing_ = true;
@@ -67,12 +67,12 @@ void MinaSocket::close()
     closing_ = false;
 }
 
-bool MinaSocket::isOnConnecting() const { return worker_ && worker_->isOnConnecting(); }
+bool GameSocket::isOnConnecting() const { return worker_ && worker_->isOnConnecting(); }
 
-void MinaSocket::onUIThreadReceiveMessage(Message* message)
+void GameSocket::onUIThreadReceiveMessage(Message* message)
 {
     const int32_t command = message->getId();
-    engine::log("Minasocket (%p) (%d) reciver message (%d) (%d byte)", static_cast<void*>(this),
+    engine::log("GameSocket (%p) (%d) received message (%d) (%d byte)", static_cast<void*>(this),
                 message->getIndextMessage(), command, message->getData()->getLenght() - 4);
     switch (command) {
     case kPingCommand: {
@@ -80,7 +80,7 @@ void MinaSocket::onUIThreadReceiveMessage(Message* message)
         lastActivity_ = now();
         const int64_t serverTime = message->getData()->readLong64();
         engine::log("Ping %lld", static_cast<long long>(lastActivity_ - pingStart_));
-        if (delegate_) delegate_->reciverPing(serverTime);
+        if (delegate_) delegate_->receivePing(serverTime);
         break;
     }
     case kSocketConnected:
@@ -88,25 +88,26 @@ void MinaSocket::onUIThreadReceiveMessage(Message* message)
         if (delegate_) delegate_->connectSuccess(this);
         break;
     case kSocketConnectFailed:
-        if (delegate_) delegate_->connectFall(this);
+        if (delegate_) delegate_->connectFailed(this);
         break;
     case kSocketEnded: {
         // Built here rather than received, so its body still starts with the command number.
         Data* body = message->getData();
         body->readInt32();
         const std::string refusal = body->readUTF();
-        if (!refusal.empty()) engine::log("MinaSocket (%p) frame refused: %s", static_cast<void*>(this), refusal.c_str());
+        if (!refusal.empty())
+            engine::log("GameSocket (%p) frame refused: %s", static_cast<void*>(this), refusal.c_str());
         if (delegate_) delegate_->onClose(this);
         break;
     }
     default:
         lastActivity_ = now();
-        if (delegate_) delegate_->reciverMessage(this, message);
+        if (delegate_) delegate_->receiveMessage(this, message);
         break;
     }
 }
 
-void MinaSocket::onUIThreadLoop()
+void GameSocket::onUIThreadLoop()
 {
     if (waitingForPing_) {
         const uint32_t elapsed = elapsedSince(pingStart_);

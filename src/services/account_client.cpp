@@ -1,38 +1,38 @@
-#include "services/korvex_sdk.h"
+#include "services/account_client.h"
 
-#include "services/korvex_www.h"
+#include "services/account_www.h"
 
-namespace Korvex {
+namespace account {
 
 namespace {
 
 // The slot's handler is copied first: a handler may empty or replace its own slot, as the login
 // screen does when a successful login closes it.
-void handOn(const KorvexSdk::Handler& slot, IResult* result)
+void handOn(const AccountClient::Handler& slot, IResult* result)
 {
     if (!slot) return;
-    KorvexSdk::Handler handler = slot;
+    AccountClient::Handler handler = slot;
     handler(result);
 }
 
 } // namespace
 
-void KorvexSdk::send(const char* action, const WWWForm& form, std::function<void(WWW*)> onAnswer)
+void AccountClient::send(const char* action, const WWWForm& form, std::function<void(WWW*)> onAnswer)
 {
     WWW::CREATE(UrlExtension::ToURL(action, useLiveServer), form, std::move(onAnswer));
 }
 
-void KorvexSdk::registerWith(const std::string& username, const std::string& password, const std::string& gameId,
-                             const std::string& email, const std::string& nickname, Gender gender,
-                             const std::string& referralCode)
+void AccountClient::registerWith(const std::string& username, const std::string& password, const std::string& gameId,
+                                 const std::string& email, const std::string& nickname, Gender gender,
+                                 const std::string& referralCode)
 {
     if (!onRegister) return;
     registerAsync(username, password, gameId, email, nickname, gender, referralCode);
 }
 
-void KorvexSdk::registerAsync(const std::string& username, const std::string& password, const std::string& gameId,
-                              const std::string& email, const std::string& nickname, Gender gender,
-                              const std::string& referralCode)
+void AccountClient::registerAsync(const std::string& username, const std::string& password, const std::string& gameId,
+                                  const std::string& email, const std::string& nickname, Gender gender,
+                                  const std::string& referralCode)
 {
     WWWForm form;
     form.addFieldLowerCase(Constants::FIELD_USERNAME, username);
@@ -45,17 +45,17 @@ void KorvexSdk::registerAsync(const std::string& username, const std::string& pa
     send(URLs::ACTION_REGISTER, form, [this, gameId](WWW* www) {
         RegisterResult result;
         result.tryParse(www);
-        finishAccountAnswer(result, gameId, &KorvexSdk::onRegister);
+        finishAccountAnswer(result, gameId, &AccountClient::onRegister);
     });
 }
 
-void KorvexSdk::login(const std::string& username, const std::string& password, const std::string& gameId)
+void AccountClient::login(const std::string& username, const std::string& password, const std::string& gameId)
 {
     if (!onLogin) return;
     loginAsync(username, password, gameId);
 }
 
-void KorvexSdk::loginAsync(const std::string& username, const std::string& password, const std::string& gameId)
+void AccountClient::loginAsync(const std::string& username, const std::string& password, const std::string& gameId)
 {
     WWWForm form;
     form.addFieldLowerCase(Constants::FIELD_USERNAME, username);
@@ -64,29 +64,30 @@ void KorvexSdk::loginAsync(const std::string& username, const std::string& passw
     send(URLs::ACTION_LOGIN, form, [this, gameId](WWW* www) {
         LoginResult result;
         result.tryParse(www);
-        finishAccountAnswer(result, gameId, &KorvexSdk::onLogin);
+        finishAccountAnswer(result, gameId, &AccountClient::onLogin);
     });
 }
 
-void KorvexSdk::finishAccountAnswer(RegisterResult& result, const std::string& gameId, Handler KorvexSdk::*slot)
+void AccountClient::finishAccountAnswer(RegisterResult& result, const std::string& gameId, Handler AccountClient::*slot)
 {
     if (result.success) {
         session = result.session;
         if (pendingOAuth) {
-            connectOauthAsync(gameId, pendingOAuth, [this, slot](IResult* connected) { handOn(this->*slot, connected); });
+            connectOauthAsync(gameId, pendingOAuth,
+                              [this, slot](IResult* connected) { handOn(this->*slot, connected); });
             return;
         }
     }
     handOn(this->*slot, &result);
 }
 
-void KorvexSdk::login(SocialPlatforms service, const std::string& token, const std::string& gameId)
+void AccountClient::login(SocialPlatforms service, const std::string& token, const std::string& gameId)
 {
     if (!onLogin) return;
     loginAsync(service, token, gameId);
 }
 
-void KorvexSdk::loginAsync(SocialPlatforms service, const std::string& token, const std::string& gameId)
+void AccountClient::loginAsync(SocialPlatforms service, const std::string& token, const std::string& gameId)
 {
     WWWForm form;
     form.addField(Constants::FIELD_SERVICE, Converter::DescriptionFromEnum(socialPlatformTexts(), service));
@@ -103,8 +104,8 @@ void KorvexSdk::loginAsync(SocialPlatforms service, const std::string& token, co
     });
 }
 
-void KorvexSdk::connectOauthAsync(const std::string& gameId, std::shared_ptr<OAuthDataObject> oauthData,
-                                  Handler handler)
+void AccountClient::connectOauthAsync(const std::string& gameId, std::shared_ptr<OAuthDataObject> oauthData,
+                                      Handler handler)
 {
     if (!oauthData) return;
     WWWForm form;
@@ -118,13 +119,13 @@ void KorvexSdk::connectOauthAsync(const std::string& gameId, std::shared_ptr<OAu
     });
 }
 
-void KorvexSdk::getProgress(const std::string& gameId, bool sendData)
+void AccountClient::getProgress(const std::string& gameId, bool sendData)
 {
     if (!onGetProgress || !hasSession()) return;
     getProgressAsync(gameId, sendData);
 }
 
-void KorvexSdk::getProgressAsync(const std::string& gameId, bool sendData)
+void AccountClient::getProgressAsync(const std::string& gameId, bool sendData)
 {
     WWWForm form;
     form.addField(Constants::FIELD_SESSION, session.getString());
@@ -137,13 +138,13 @@ void KorvexSdk::getProgressAsync(const std::string& gameId, bool sendData)
     });
 }
 
-void KorvexSdk::saveProgress(const std::string& gameId, const std::string& data, const std::string& meta)
+void AccountClient::saveProgress(const std::string& gameId, const std::string& data, const std::string& meta)
 {
     if (!onSaveProgress || !hasSession()) return;
     saveProgressAsync(gameId, data, meta);
 }
 
-void KorvexSdk::saveProgressAsync(const std::string& gameId, const std::string& data, const std::string& meta)
+void AccountClient::saveProgressAsync(const std::string& gameId, const std::string& data, const std::string& meta)
 {
     WWWForm form;
     form.addField(Constants::FIELD_SESSION, session.getString());
@@ -157,4 +158,4 @@ void KorvexSdk::saveProgressAsync(const std::string& gameId, const std::string& 
     });
 }
 
-} // namespace Korvex
+} // namespace account

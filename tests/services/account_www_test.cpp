@@ -1,23 +1,23 @@
 // The account service's HTTPS exchange: failures, bodies, the CA file and dropped exchanges.
-#include "services/korvex_www.h"
+#include "services/account_www.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
-#include "korvex_test_support.h"
+#include "account_client_test_support.h"
 
 namespace {
 
-class KorvexWwwTest : public korvex_support::KorvexTest {
+class AccountWwwTest : public account_client_support::AccountTest {
 protected:
     // Starts one exchange and keeps what its callback saw.
     void start()
     {
-        Korvex::WWWForm form;
+        account::WWWForm form;
         form.addField("a", "1");
-        Korvex::WWW::CREATE("https://service.test/x", form, [this](Korvex::WWW* www) {
+        account::WWW::CREATE("https://service.test/x", form, [this](account::WWW* www) {
             ++calls;
             error = www->getError();
             raw = www->getRaw();
@@ -29,7 +29,7 @@ protected:
     std::vector<char> raw;
 };
 
-TEST_F(KorvexWwwTest, AFailedExchangeSaysWhyWithTheStatusAndTheHeader)
+TEST_F(AccountWwwTest, AFailedExchangeSaysWhyWithTheStatusAndTheHeader)
 {
     const struct {
         const char* what;
@@ -57,7 +57,7 @@ TEST_F(KorvexWwwTest, AFailedExchangeSaysWhyWithTheStatusAndTheHeader)
     }
 }
 
-TEST_F(KorvexWwwTest, ASucceededExchangeKeepsTheBodyWithAZeroByteAndLogsOnlyItsSize)
+TEST_F(AccountWwwTest, ASucceededExchangeKeepsTheBodyWithAZeroByteAndLogsOnlyItsSize)
 {
     start();
     ASSERT_EQ(sentCount(), 1u);
@@ -70,7 +70,7 @@ TEST_F(KorvexWwwTest, ASucceededExchangeKeepsTheBodyWithAZeroByteAndLogsOnlyItsS
     EXPECT_FALSE(loggedContaining("body-text"));
 }
 
-TEST_F(KorvexWwwTest, TheServiceIsTrustedThroughTheCaFileSettingWhenOneIsNamed)
+TEST_F(AccountWwwTest, TheServiceIsTrustedThroughTheCaFileSettingWhenOneIsNamed)
 {
     start();
     EXPECT_EQ(http->sentRequests().at(0)->getCaFile(), "");
@@ -79,7 +79,7 @@ TEST_F(KorvexWwwTest, TheServiceIsTrustedThroughTheCaFileSettingWhenOneIsNamed)
     EXPECT_EQ(http->sentRequests().at(1)->getCaFile(), "/srv/norrik/tls/cert.pem");
 }
 
-TEST_F(KorvexWwwTest, AnExchangeThatTheClientDropsUnansweredCallsNothing)
+TEST_F(AccountWwwTest, AnExchangeThatTheClientDropsUnansweredCallsNothing)
 {
     start();
     engine::HttpClient::install(std::make_unique<engine::HttpClientFake>());
@@ -87,9 +87,9 @@ TEST_F(KorvexWwwTest, AnExchangeThatTheClientDropsUnansweredCallsNothing)
     EXPECT_EQ(calls, 0);
 }
 
-TEST_F(KorvexWwwTest, FormFieldsAreJoinedAndCountedAndEmptyOptionalOnesLeftOut)
+TEST_F(AccountWwwTest, FormFieldsAreJoinedAndCountedAndEmptyOptionalOnesLeftOut)
 {
-    Korvex::WWWForm form;
+    account::WWWForm form;
     form.addFieldIfValid("email", "");
     EXPECT_EQ(form.getFieldCount(), 0);
     form.addFieldLowerCase("user name", "ABC xyz");

@@ -1,9 +1,9 @@
-#include "services/korvex_results.h"
+#include "services/account_results.h"
 
-#include "services/korvex_json.h"
-#include "services/korvex_www.h"
+#include "services/account_json.h"
+#include "services/account_www.h"
 
-namespace Korvex {
+namespace account {
 
 bool Result::tryParse(WWW* www)
 {
@@ -39,4 +39,4 @@ void GetProgressResult::onParse(const JSONObject& json)
     meta = json.getField(Constants::RESPONSE_META);
 }
 
-} // namespace Korvex
+} // namespace account

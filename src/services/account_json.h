@@ -4,7 +4,7 @@
 
 #include <rapidjson/document.h>
 
-namespace Korvex {
+namespace account {
 
 class JSONObject {
 public:
@@ -26,4 +26,4 @@ private:
 // strings do not count). The service's answers are flat; a deep one is damage or malice.
 bool nestsNoDeeperThan(const std::string& text, int maxDepth);
 
-} // namespace Korvex
+} // namespace account

@@ -4,16 +4,16 @@
 #include "../ui/ui_controller_support.h"
 #include "engine/sprites/sprite.h"
 #include "engine/text/label.h"
-#include "menus/ui_resuft.h"
+#include "menus/result_screen.h"
 #include "ui/picture_button.h"
 
 namespace {
 
-class UiResuftTest : public ui_support::ControllerTest {
+class ResultScreenTest : public ui_support::ControllerTest {
 protected:
-    UiResuft* show(int32_t round, int32_t time, int32_t oldBest)
+    ResultScreen* show(int32_t round, int32_t time, int32_t oldBest)
     {
-        result = engine::makeRef<UiResuft>();
+        result = engine::makeRef<ResultScreen>();
         EXPECT_TRUE(result->initWith(round, time, oldBest));
         result->setPosition(480, 320);
         uiLayer()->addChild(result);
@@ -29,13 +29,13 @@ protected:
     static bool ringMarks(const engine::Sprite* ring, const engine::Label* label)
     {
         return ring->getPositionY() == label->getPositionY() + 10 &&
-               ring->getPositionX() == label->getPositionX() + label->getContentSize().width + 40;
+            ring->getPositionX() == label->getPositionX() + label->getContentSize().width + 40;
     }
 
-    engine::RefPtr<UiResuft> result;
+    engine::RefPtr<ResultScreen> result;
 };
 
-TEST_F(UiResuftTest, ShowsTheTimeAndMarksTheBetterOne)
+TEST_F(ResultScreenTest, ShowsTheTimeAndMarksTheBetterOne)
 {
     const struct {
         const char* what;
@@ -54,7 +54,7 @@ TEST_F(UiResuftTest, ShowsTheTimeAndMarksTheBetterOne)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        UiResuft* shown = show(c.round, c.time, c.oldBest);
+        ResultScreen* shown = show(c.round, c.time, c.oldBest);
         EXPECT_EQ(shown->getTitleLabel()->getString(), "PASS ROUND 5");
         EXPECT_EQ(shown->getTimeValue()->getString(), c.timeText);
         EXPECT_EQ(shown->getSecondLabel()->isVisible(), c.secondLine);
@@ -73,15 +73,15 @@ TEST_F(UiResuftTest, ShowsTheTimeAndMarksTheBetterOne)
     }
 }
 
-TEST_F(UiResuftTest, ItsButtonsRunTheCallbacksTheMapGaveIt)
+TEST_F(ResultScreenTest, ItsButtonsRunTheCallbacksTheMapGaveIt)
 {
-    UiResuft* shown = show(3, 60, 0);
+    ResultScreen* shown = show(3, 60, 0);
     int next = 0, board = 0;
-    shown->nextCallback = [&](UiResuft* r) {
+    shown->nextCallback = [&](ResultScreen* r) {
         EXPECT_EQ(r, shown);
         ++next;
     };
-    shown->leaderboardCallback = [&](UiResuft*) { ++board; };
+    shown->leaderboardCallback = [&](ResultScreen*) { ++board; };
     ASSERT_EQ(shown->getButtons().size(), 1u);
     tapOn(shown->getButtons()[0]);
     EXPECT_EQ(next, 1);
@@ -94,7 +94,7 @@ TEST_F(UiResuftTest, ItsButtonsRunTheCallbacksTheMapGaveIt)
     tapOn(shown->getButtons()[0]); // nothing set: nothing happens, nothing breaks
 }
 
-TEST_F(UiResuftTest, PlaysTheUnlockSound)
+TEST_F(ResultScreenTest, PlaysTheUnlockSound)
 {
     show(2, 60, 0);
     bool played = false;

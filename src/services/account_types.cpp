@@ -1,8 +1,8 @@
-#include "services/korvex_types.h"
+#include "services/account_types.h"
 
 #include "core/game_settings.h"
 
-namespace Korvex {
+namespace account {
 
 const std::map<SocialPlatforms, std::string>& socialPlatformTexts()
 {
@@ -54,4 +54,4 @@ std::string UrlExtension::ToURL(const std::string& path, bool live)
     return (live ? URLs::BASE_LIVE_SERVER() : URLs::BASE_DEV_SERVER()) + path;
 }
 
-} // namespace Korvex
+} // namespace account

@@ -9,17 +9,16 @@
 #include <string>
 
 #include "data/protected_value.h"
-#include "services/korvex_results.h"
-#include "services/korvex_types.h"
+#include "services/account_results.h"
+#include "services/account_types.h"
 
-namespace Korvex {
+namespace account {
 
 class WWW;
 class WWWForm;
 
 // Owns the one instance of T, made on first use.
-template <class T>
-class Singleton {
+template <class T> class Singleton {
 public:
     static T* GetInstance()
     {
@@ -39,7 +38,7 @@ private:
     }
 };
 
-class KorvexSdk : public Singleton<KorvexSdk> {
+class AccountClient : public Singleton<AccountClient> {
 public:
     using Handler = std::function<void(IResult*)>;
 
@@ -79,8 +78,8 @@ public:
 private:
     // After a password login or a registration: the session is taken and a pending identity
     // is connected to it, whose answer then goes to the slot instead.
-    void finishAccountAnswer(RegisterResult& result, const std::string& gameId, Handler KorvexSdk::*slot);
+    void finishAccountAnswer(RegisterResult& result, const std::string& gameId, Handler AccountClient::*slot);
     void send(const char* action, const WWWForm& form, std::function<void(WWW*)> onAnswer);
 };
 
-} // namespace Korvex
+} // namespace account

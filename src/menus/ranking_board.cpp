@@ -1,4 +1,4 @@
-#include "menus/ui_list_player_drimo.h"
+#include "menus/ranking_board.h"
 
 #include <jansson.h>
 
@@ -21,11 +21,14 @@ constexpr const char* kFont = "fonts/myriadprobold.ttf";
 const engine::Color3B kTabOn{220, 220, 220};
 const engine::Color3B kTabOff{150, 150, 150};
 
-std::string serverUrl(const std::string& path) { return GameSettings::shared().get(setting::kGameServerBaseUrl) + path; }
+std::string serverUrl(const std::string& path)
+{
+    return GameSettings::shared().get(setting::kGameServerBaseUrl) + path;
+}
 
 } // namespace
 
-bool UiListPlayerDrimo::initWithSize(const engine::Size& size, CellRankPlayer::Callback rowCallback)
+bool RankingBoard::initWithSize(const engine::Size& size, CellRankPlayer::Callback rowCallback)
 {
     const float w = size.width;
     const float h = size.height;
@@ -97,10 +100,11 @@ bool UiListPlayerDrimo::initWithSize(const engine::Size& size, CellRankPlayer::C
     return true;
 }
 
-PictureButton* UiListPlayerDrimo::createBtTab(const std::string& caption, float width)
+PictureButton* RankingBoard::createBtTab(const std::string& caption, float width)
 {
     auto look = [width](const engine::Color3B& tint) {
-        auto frame = engine::Scale9Sprite::createWithSpriteFrameName("dialog_back_item2.png", engine::Rect(16, 16, 1, 1));
+        auto frame =
+            engine::Scale9Sprite::createWithSpriteFrameName("dialog_back_item2.png", engine::Rect(16, 16, 1, 1));
         if (!frame) return engine::RefPtr<engine::Scale9Sprite>();
         frame->setContentSize(engine::Size(width, 45));
         frame->setColor(tint);
@@ -120,14 +124,14 @@ PictureButton* UiListPlayerDrimo::createBtTab(const std::string& caption, float 
     return button.get();
 }
 
-void UiListPlayerDrimo::selectTab(int tab)
+void RankingBoard::selectTab(int tab)
 {
     tab_ = tab;
     if (list_->getOnlineLabel()) list_->getOnlineLabel()->setVisible(tab == kTabGlobal);
     updateTab();
 }
 
-void UiListPlayerDrimo::updateTab()
+void RankingBoard::updateTab()
 {
     const bool global = tab_ == kTabGlobal;
     // The shown tab's button stays lit and takes no touches.
@@ -145,13 +149,13 @@ void UiListPlayerDrimo::updateTab()
     }
 }
 
-void UiListPlayerDrimo::refreshData()
+void RankingBoard::refreshData()
 {
     if (tab_ == kTabGlobal) getListGlobal();
     else getFriendListFb();
 }
 
-void UiListPlayerDrimo::getListGlobal()
+void RankingBoard::getListGlobal()
 {
     list_->clearData();
     list_->reloadData();
@@ -164,24 +168,24 @@ void UiListPlayerDrimo::getListGlobal()
     if (round_ >= 0) query += (query.empty() ? "" : "&") + std::string("round=") + std::to_string(round_);
     if (!query.empty()) url += "?" + query;
     controller->httpRequest(
-        this, [this](ObjHttpRequestResuft* r) { onHttpResponseWhenRefresh_Global(r); }, url, "", "", true, false);
+        this, [this](HttpResult* r) { onHttpResponseWhenRefresh_Global(r); }, url, "", "", true, false);
 }
 
-void UiListPlayerDrimo::onHttpResponseWhenRefresh_Global(ObjHttpRequestResuft* result)
+void RankingBoard::onHttpResponseWhenRefresh_Global(HttpResult* result)
 {
     if (!result->success) return;
     globalRecords_ = DataRankPlayer::splitAnswer(result->responseBody);
     onHttpResponseWhenRefresh(globalRecords_);
 }
 
-void UiListPlayerDrimo::getFriendListFb()
+void RankingBoard::getFriendListFb()
 {
     list_->clearData();
     list_->reloadData();
     engine::FacebookPlugin* facebook = engine::facebookPlugin();
     if (friendRequestInFlight_ || !facebook->isLoggedIn()) return;
     friendRequestInFlight_ = true;
-    engine::RefPtr<UiListPlayerDrimo> self = engine::RefPtr<UiListPlayerDrimo>::share(this);
+    engine::RefPtr<RankingBoard> self = engine::RefPtr<RankingBoard>::share(this);
     facebook->api("me/friends", "GET", {}, [self](int code, const std::string& jsonText) {
         // Out of the scene: the board has been closed.
         if (!self->getParent()) return;
@@ -189,7 +193,7 @@ void UiListPlayerDrimo::getFriendListFb()
     });
 }
 
-void UiListPlayerDrimo::onFriendsAnswer(int, const std::string& jsonText)
+void RankingBoard::onFriendsAnswer(int, const std::string& jsonText)
 {
     json_error_t error;
     json_t* answer = json_loads(jsonText.c_str(), 0, &error);
@@ -211,11 +215,11 @@ void UiListPlayerDrimo::onFriendsAnswer(int, const std::string& jsonText)
     const std::string body = "array_fb=" + urlEscape(controller->getMyChar()->getFb_Id()) + "," + urlEscape(ids);
     // The game server's paths are kept as it serves them.
     controller->httpRequest(
-        this, [this](ObjHttpRequestResuft* r) { onHttpResponseWhenRefresh_Friend(r); },
+        this, [this](HttpResult* r) { onHttpResponseWhenRefresh_Friend(r); },
         serverUrl("/varn/get_rankingplayerdrimo_by_arrayfb.php"), "", body, true, false);
 }
 
-void UiListPlayerDrimo::onHttpResponseWhenRefresh_Friend(ObjHttpRequestResuft* result)
+void RankingBoard::onHttpResponseWhenRefresh_Friend(HttpResult* result)
 {
     friendRequestInFlight_ = false;
     if (!result->success) return;
@@ -223,7 +227,7 @@ void UiListPlayerDrimo::onHttpResponseWhenRefresh_Friend(ObjHttpRequestResuft* r
     onHttpResponseWhenRefresh(friendRecords_);
 }
 
-void UiListPlayerDrimo::onHttpResponseWhenRefresh(const Records& records)
+void RankingBoard::onHttpResponseWhenRefresh(const Records& records)
 {
     engine::log("arrdic.size = %lu", static_cast<unsigned long>(records.size()));
     list_->clearData();

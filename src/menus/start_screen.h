@@ -1,28 +1,28 @@
 #pragma once
 // The first screen: an animated title with sound cues, the big "GO !!!" button that opens the
 // round map, and, after a moment, the settings corner with the music and effect switches, the
-// credits, fullscreen, the controls panel and the account login. It stays on the UI layer for the whole run; the round map hides
-// and pauses it while shown.
+// credits, fullscreen, the controls panel and the account login. It stays on the UI layer for the whole run; the round
+// map hides and pauses it while shown.
 #include "engine/scene/node.h"
 
-class UiLogin_Korvex;
-class UiRound;
+class AccountLoginScreen;
+class RoundMap;
 class PictureButton;
 
-class UiVelkFist : public engine::Node {
+class StartScreen : public engine::Node {
 public:
     static constexpr const char* kMenuMusic = "sound/back/3.mp3";
     // When the settings corner appears.
     static constexpr float kSettingsDelay = 1.5f;
 
     // Made and built.
-    static engine::RefPtr<UiVelkFist> create();
+    static engine::RefPtr<StartScreen> create();
     // Refuses a screen that is already built.
     bool initWith();
 
     void createActionForBt(PictureButton* button, float extraDelay, float dx, float dy);
     void clickOffline();
-    UiRound* goOffline();
+    RoundMap* goOffline();
     void createBtSetting();
     void showCredits();
     // The panel where the player picks the keys.
@@ -31,7 +31,7 @@ public:
     void confirmQuit();
     // Ends any account session and opens the account login over this screen; a login there
     // opens the round map on the account's progress.
-    UiLogin_Korvex* openAccountLogin();
+    AccountLoginScreen* openAccountLogin();
 
     PictureButton* getGoButton() const { return goButton_; }
     PictureButton* getSettingsButton() const { return settingsButton_; }

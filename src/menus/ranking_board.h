@@ -10,10 +10,10 @@
 #include "menus/cell_rank_player.h"
 
 class ListRankPlayer;
-class ObjHttpRequestResuft;
+class HttpResult;
 class PictureButton;
 
-class UiListPlayerDrimo : public engine::Node {
+class RankingBoard : public engine::Node {
 public:
     using Records = std::vector<std::map<std::string, std::string>>;
 
@@ -32,8 +32,8 @@ public:
     void refreshData();
     void getListGlobal();
     void getFriendListFb();
-    void onHttpResponseWhenRefresh_Global(ObjHttpRequestResuft* result);
-    void onHttpResponseWhenRefresh_Friend(ObjHttpRequestResuft* result);
+    void onHttpResponseWhenRefresh_Global(HttpResult* result);
+    void onHttpResponseWhenRefresh_Friend(HttpResult* result);
     void onHttpResponseWhenRefresh(const Records& records);
 
     // The tabs' buttons act through these, as a press would.

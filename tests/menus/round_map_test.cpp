@@ -4,9 +4,9 @@
 #include "core/sound_effect_helper.h"
 #include "engine/actions/actions_interval.h"
 #include "engine/text/label.h"
+#include "menus/result_screen.h"
+#include "menus/round_map.h"
 #include "menus/round_node.h"
-#include "menus/ui_resuft.h"
-#include "menus/ui_round.h"
 #include "menus_test_support.h"
 #include "ui/layer_pan_zoom.h"
 #include "ui/picture_button.h"
@@ -15,7 +15,7 @@ namespace {
 
 using menus_support::MemoryProgressStore;
 
-class UiRoundTest : public menus_support::MenusTest {
+class RoundMapTest : public menus_support::MenusTest {
 protected:
     void SetUp() override
     {
@@ -37,9 +37,9 @@ protected:
         for (const auto& [round, frames] : times)
             progress->saved.setLongForKey(("round_" + std::to_string(round)).c_str(), frames);
     }
-    UiRound* openMap()
+    RoundMap* openMap()
     {
-        map = engine::makeRef<UiRound>();
+        map = engine::makeRef<RoundMap>();
         EXPECT_TRUE(map->initWith(previous.get(), std::make_unique<MemoryProgressStore>(progress)));
         uiLayer()->addChild(map);
         steps(1);
@@ -78,23 +78,23 @@ protected:
         played->frameCounter = frames;
         played->restart("Elsewhere", 1, 1);
     }
-    UiResuft* resultOn(LevelSession* played) const
+    ResultScreen* resultOn(LevelSession* played) const
     {
         for (engine::Node* child : played->getChildren())
-            if (auto* r = dynamic_cast<UiResuft*>(child)) return r;
+            if (auto* r = dynamic_cast<ResultScreen*>(child)) return r;
         return nullptr;
     }
 
     engine::RefPtr<engine::Node> previous;
     std::shared_ptr<MemoryProgressStore::Shared> progress;
-    engine::RefPtr<UiRound> map;
+    engine::RefPtr<RoundMap> map;
 };
 
 constexpr KRoundNode_Status L = KRoundNode_Locked;
 constexpr KRoundNode_Status S = KRoundNode_Selected;
 constexpr KRoundNode_Status O = KRoundNode_Open;
 
-TEST_F(UiRoundTest, AFreshInstallOffersOnlyTheTutorial)
+TEST_F(RoundMapTest, AFreshInstallOffersOnlyTheTutorial)
 {
     openMap();
     EXPECT_EQ(statuses(), std::vector<KRoundNode_Status>({S, L, L, L, L, L, L, L, L, L, L, L, L, L}));
@@ -110,7 +110,7 @@ TEST_F(UiRoundTest, AFreshInstallOffersOnlyTheTutorial)
     EXPECT_TRUE(previous->isPaused());
 }
 
-TEST_F(UiRoundTest, AnOlderSaveOpensTheRoundAfterItsLastFinishedOne)
+TEST_F(RoundMapTest, AnOlderSaveOpensTheRoundAfterItsLastFinishedOne)
 {
     saveProgress(2, 4, {{4, 83 * 60 + 20}});
     openMap();
@@ -133,7 +133,7 @@ TEST_F(UiRoundTest, AnOlderSaveOpensTheRoundAfterItsLastFinishedOne)
     EXPECT_EQ(four->getStatus(), S) << "a locked round cannot be chosen";
 }
 
-TEST_F(UiRoundTest, TheLastRoundUnlockedScrollsNoFurtherThanItsPath)
+TEST_F(RoundMapTest, TheLastRoundUnlockedScrollsNoFurtherThanItsPath)
 {
     saveProgress(3, 13);
     openMap();
@@ -143,7 +143,7 @@ TEST_F(UiRoundTest, TheLastRoundUnlockedScrollsNoFurtherThanItsPath)
     EXPECT_FLOAT_EQ(x, 960 - scrollWidth()) << "the last round sits as far right as the map allows";
 }
 
-TEST_F(UiRoundTest, ADragThatStartsOnARoundScrollsTheMapInsteadOfChoosingIt)
+TEST_F(RoundMapTest, ADragThatStartsOnARoundScrollsTheMapInsteadOfChoosingIt)
 {
     saveProgress(3, 13);
     openMap();
@@ -165,7 +165,7 @@ TEST_F(UiRoundTest, ADragThatStartsOnARoundScrollsTheMapInsteadOfChoosingIt)
     EXPECT_EQ(map->getRoundNodes()[13]->getStatus(), S);
 }
 
-TEST_F(UiRoundTest, TheMapWaitsForAProgressThatArrivesLater)
+TEST_F(RoundMapTest, TheMapWaitsForAProgressThatArrivesLater)
 {
     progress->holdAnswer = true;
     saveProgress(3, 2);
@@ -177,7 +177,7 @@ TEST_F(UiRoundTest, TheMapWaitsForAProgressThatArrivesLater)
     EXPECT_EQ(statuses(), std::vector<KRoundNode_Status>({O, O, S, L, L, L, L, L, L, L, L, L, L, L}));
 }
 
-TEST_F(UiRoundTest, TheBackButtonBringsThePreviousScreenBack)
+TEST_F(RoundMapTest, TheBackButtonBringsThePreviousScreenBack)
 {
     openMap();
     const engine::Size size = map->getBackButton()->getContentSize();
@@ -189,7 +189,7 @@ TEST_F(UiRoundTest, TheBackButtonBringsThePreviousScreenBack)
     EXPECT_FALSE(previous->isPaused());
 }
 
-TEST_F(UiRoundTest, TheLeaderboardButtonOpensThatRoundsBoard)
+TEST_F(RoundMapTest, TheLeaderboardButtonOpensThatRoundsBoard)
 {
     saveProgress(3, 6);
     openMap();
@@ -206,7 +206,7 @@ TEST_F(UiRoundTest, TheLeaderboardButtonOpensThatRoundsBoard)
     EXPECT_EQ(session(), nullptr);
 }
 
-TEST_F(UiRoundTest, TappingTheSelectedRoundPlaysItAndLeavingItComesBackToTheMap)
+TEST_F(RoundMapTest, TappingTheSelectedRoundPlaysItAndLeavingItComesBackToTheMap)
 {
     openMap();
     tapRound(0);
@@ -219,11 +219,11 @@ TEST_F(UiRoundTest, TappingTheSelectedRoundPlaysItAndLeavingItComesBackToTheMap)
     played->clickBack();
     EXPECT_TRUE(map->isVisible());
     EXPECT_FALSE(map->isPaused());
-    EXPECT_EQ(SoundEffectHelper::shareSoundEffectHelper()->getPathBackgroundCurrent(), UiRound::kMusic);
+    EXPECT_EQ(SoundEffectHelper::shareSoundEffectHelper()->getPathBackgroundCurrent(), RoundMap::kMusic);
     EXPECT_EQ(map->getRoundNodes()[0]->getStatus(), S);
 }
 
-TEST_F(UiRoundTest, ARetryFromTheStartRestartsTheClockButOneFromASavePointDoesNot)
+TEST_F(RoundMapTest, ARetryFromTheStartRestartsTheClockButOneFromASavePointDoesNot)
 {
     writeRound("Map1");
     saveProgress(3, 1);
@@ -252,7 +252,7 @@ TEST_F(UiRoundTest, ARetryFromTheStartRestartsTheClockButOneFromASavePointDoesNo
     }
 }
 
-TEST_F(UiRoundTest, AMissingRoundLeavesThePlayerOnTheMap)
+TEST_F(RoundMapTest, AMissingRoundLeavesThePlayerOnTheMap)
 {
     writeDamagedRound("Map12");
     saveProgress(3, 12);
@@ -265,7 +265,7 @@ TEST_F(UiRoundTest, AMissingRoundLeavesThePlayerOnTheMap)
     EXPECT_FALSE(map->isPaused());
 }
 
-TEST_F(UiRoundTest, AFasterReplayKeepsItsTimeAndUnlocksNothing)
+TEST_F(RoundMapTest, AFasterReplayKeepsItsTimeAndUnlocksNothing)
 {
     writeRound("Map3");
     saveProgress(3, 7, {{3, 90 * 60}});
@@ -285,7 +285,7 @@ TEST_F(UiRoundTest, AFasterReplayKeepsItsTimeAndUnlocksNothing)
     EXPECT_EQ(scores[0].parameters.at("round"), "3");
     EXPECT_EQ(scores[0].parameters.at("time"), "70");
 
-    UiResuft* result = resultOn(played);
+    ResultScreen* result = resultOn(played);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->getTitleLabel()->getString(), "PASS ROUND 3");
     EXPECT_EQ(result->getTimeValue()->getString(), "01:10");
@@ -299,7 +299,7 @@ TEST_F(UiRoundTest, AFasterReplayKeepsItsTimeAndUnlocksNothing)
     EXPECT_EQ(opened[0].parameters.at("round"), "3");
 }
 
-TEST_F(UiRoundTest, ASlowerFinishKeepsTheBestAndStillSubmitsIt)
+TEST_F(RoundMapTest, ASlowerFinishKeepsTheBestAndStillSubmitsIt)
 {
     writeRound("Map2");
     saveProgress(3, 2, {{2, 50 * 60}});
@@ -315,7 +315,7 @@ TEST_F(UiRoundTest, ASlowerFinishKeepsTheBestAndStillSubmitsIt)
     EXPECT_EQ(controller->getNotificationNode()->getChildrenCount(), 0u) << "no record, no banner";
 }
 
-TEST_F(UiRoundTest, NextPlaysTheFollowingRoundWithTheCoinsAndLivesWon)
+TEST_F(RoundMapTest, NextPlaysTheFollowingRoundWithTheCoinsAndLivesWon)
 {
     writeRound("Map5");
     writeRound("Map6");
@@ -326,7 +326,7 @@ TEST_F(UiRoundTest, NextPlaysTheFollowingRoundWithTheCoinsAndLivesWon)
     played->lives = 2;
     win(played, 40 * 60);
     EXPECT_EQ(progress->saved.getIntegerForKey("unlock", -1), 6);
-    UiResuft* result = resultOn(played);
+    ResultScreen* result = resultOn(played);
     ASSERT_NE(result, nullptr);
     EXPECT_FALSE(result->getSecondLabel()->isVisible()) << "a first finish shows only its time";
 
@@ -354,7 +354,7 @@ TEST_F(UiRoundTest, NextPlaysTheFollowingRoundWithTheCoinsAndLivesWon)
     EXPECT_EQ(map->getRoundNodes()[6]->getStatus(), S);
 }
 
-TEST_F(UiRoundTest, TheTutorialFlowsStraightIntoRoundOne)
+TEST_F(RoundMapTest, TheTutorialFlowsStraightIntoRoundOne)
 {
     writeRound("Map1");
     openMap();
@@ -378,7 +378,7 @@ TEST_F(UiRoundTest, TheTutorialFlowsStraightIntoRoundOne)
     EXPECT_EQ(progress->saves, 1);
 }
 
-TEST_F(UiRoundTest, WinningTheLastRoundReturnsToTheMap)
+TEST_F(RoundMapTest, WinningTheLastRoundReturnsToTheMap)
 {
     writeRound("Map13");
     saveProgress(3, 13);
@@ -394,7 +394,7 @@ TEST_F(UiRoundTest, WinningTheLastRoundReturnsToTheMap)
     EXPECT_EQ(sent("submit_score")[0].parameters.at("round"), "13");
 }
 
-TEST_F(UiRoundTest, AFinishOnAnotherRoundsMapSavesNothing)
+TEST_F(RoundMapTest, AFinishOnAnotherRoundsMapSavesNothing)
 {
     writeRound("Map2");
     saveProgress(3, 3);
@@ -409,7 +409,7 @@ TEST_F(UiRoundTest, AFinishOnAnotherRoundsMapSavesNothing)
     EXPECT_TRUE(sent("submit_score").empty());
 }
 
-TEST_F(UiRoundTest, ANextRoundThatCannotBeOpenedBringsTheMapBack)
+TEST_F(RoundMapTest, ANextRoundThatCannotBeOpenedBringsTheMapBack)
 {
     writeRound("Map8");
     writeDamagedRound("Map9");
@@ -417,7 +417,7 @@ TEST_F(UiRoundTest, ANextRoundThatCannotBeOpenedBringsTheMapBack)
     openMap();
     LevelSession* played = playSelected();
     win(played, 40 * 60);
-    UiResuft* result = resultOn(played);
+    ResultScreen* result = resultOn(played);
     ASSERT_NE(result, nullptr);
     result->nextCallback(result);
     ASSERT_EQ(sessionDialogs.size(), 1u);

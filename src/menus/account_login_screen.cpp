@@ -1,4 +1,4 @@
-#include "menus/ui_korvex_login.h"
+#include "menus/account_login_screen.h"
 
 #include "controller/game_controller.h"
 #include "core/game_settings.h"
@@ -10,8 +10,8 @@
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
 #include "engine/sprites/sprite.h"
+#include "services/account_client.h"
 #include "services/credential_store.h"
-#include "services/korvex_sdk.h"
 #include "ui/back_key.h"
 #include "ui/node_visibility.h"
 #include "ui/picture_button.h"
@@ -46,7 +46,7 @@ engine::RefPtr<TextBoxEx> addBox(engine::Node* frame, const char* placeholder, f
 
 } // namespace
 
-bool checkString_Korvex(const std::string& value, const char* label)
+bool checkAccountField(const std::string& value, const char* label)
 {
     if (value.size() >= kShortestField && value.size() <= kLongestField) return true;
     GameController* controller = GameController::getInstance();
@@ -59,7 +59,7 @@ bool checkString_Korvex(const std::string& value, const char* label)
     return false;
 }
 
-void DodIrura_Login_Korvex::createTextBox()
+void AccountLoginDialog::createTextBox()
 {
     if (nameBox_) return;
     const float height = getContentSize().height;
@@ -67,7 +67,7 @@ void DodIrura_Login_Korvex::createTextBox()
     passwordBox_ = addBox(this, "Password", height * 0.5f, true).get();
 }
 
-void DodIrura_Register_Korvex::createTextBox()
+void AccountRegisterDialog::createTextBox()
 {
     if (nameBox_) return;
     const float top = getContentSize().height * 0.72f;
@@ -77,11 +77,11 @@ void DodIrura_Register_Korvex::createTextBox()
     referralBox_ = addBox(this, "Referral (Optional)", top - 3 * kRegisterBoxStep, false).get();
 }
 
-UiLogin_Korvex::~UiLogin_Korvex()
+AccountLoginScreen::~AccountLoginScreen()
 {
-    engine::log("~UiLogin_Korvex");
+    engine::log("~AccountLoginScreen");
     decreaseLoading();
-    Korvex::KorvexSdk* sdk = Korvex::KorvexSdk::GetInstance();
+    account::AccountClient* sdk = account::AccountClient::GetInstance();
     sdk->onLogin = nullptr;
     sdk->onRegister = nullptr;
     callbackSuccess = nullptr;
@@ -89,7 +89,7 @@ UiLogin_Korvex::~UiLogin_Korvex()
     if (facebookRegister_) facebookRegister_->removeFromParent();
 }
 
-bool UiLogin_Korvex::initWith()
+bool AccountLoginScreen::initWith()
 {
     if (loginFrame_) return false;
     gameId_ = GameSettings::shared().get(setting::kAccountServiceAppId);
@@ -112,7 +112,7 @@ bool UiLogin_Korvex::initWith()
     return true;
 }
 
-void UiLogin_Korvex::close()
+void AccountLoginScreen::close()
 {
     runAction(engine::CallFunc::create([this] {
         if (facebookRegister_) facebookRegister_->removeFromParent();
@@ -121,15 +121,15 @@ void UiLogin_Korvex::close()
     }));
 }
 
-void UiLogin_Korvex::showUi()
+void AccountLoginScreen::showUi()
 {
-    auto login = engine::makeRef<DodIrura_Login_Korvex>();
+    auto login = engine::makeRef<AccountLoginDialog>();
     login->initWith();
     login->setTitle("Login");
     addChild(login);
     loginFrame_ = login.get();
 
-    auto registration = engine::makeRef<DodIrura_Register_Korvex>();
+    auto registration = engine::makeRef<AccountRegisterDialog>();
     registration->initWith();
     registration->setTitle("Register");
     addChild(registration);
@@ -167,13 +167,13 @@ void UiLogin_Korvex::showUi()
     loadAcount();
 }
 
-void UiLogin_Korvex::showRegisterFace(bool show)
+void AccountLoginScreen::showRegisterFace(bool show)
 {
     registerFrame_->setVisible(show);
     loginFrame_->setVisible(!show);
 }
 
-void UiLogin_Korvex::loadAcount()
+void AccountLoginScreen::loadAcount()
 {
     engine::UserDefault& defaults = engine::UserDefault::getInstance();
     CredentialStore& credentials = CredentialStore::shared();
@@ -192,7 +192,7 @@ void UiLogin_Korvex::loadAcount()
     loginFrame_->getPasswordBox()->setText(password.value_or(std::string()));
 }
 
-void UiLogin_Korvex::saveAcount()
+void AccountLoginScreen::saveAcount()
 {
     engine::UserDefault& defaults = engine::UserDefault::getInstance();
     defaults.setStringForKey(kNameKey, loginFrame_->getNameBox()->getText());
@@ -200,11 +200,11 @@ void UiLogin_Korvex::saveAcount()
     defaults.flush();
 }
 
-void UiLogin_Korvex::requestLogin(const std::string& name, const std::string& password)
+void AccountLoginScreen::requestLogin(const std::string& name, const std::string& password)
 {
-    if (!checkString_Korvex(name, "Login name") || !checkString_Korvex(password, "Password")) return;
-    Korvex::KorvexSdk* sdk = Korvex::KorvexSdk::GetInstance();
-    sdk->onLogin = [this](Korvex::IResult* result) { onAccountAnswer(result->success, result->message); };
+    if (!checkAccountField(name, "Login name") || !checkAccountField(password, "Password")) return;
+    account::AccountClient* sdk = account::AccountClient::GetInstance();
+    sdk->onLogin = [this](account::IResult* result) { onAccountAnswer(result->success, result->message); };
     saveAcount();
     increaseLoading();
     // A social identity left from an earlier attempt must not be tied to this account.
@@ -212,22 +212,22 @@ void UiLogin_Korvex::requestLogin(const std::string& name, const std::string& pa
     sdk->login(name, password, gameId_);
 }
 
-void UiLogin_Korvex::requestRegister(const std::string& name, const std::string& password, const std::string& email,
-                                     const std::string& referral)
+void AccountLoginScreen::requestRegister(const std::string& name, const std::string& password, const std::string& email,
+                                         const std::string& referral)
 {
-    if (!checkString_Korvex(name, "Login name") || !checkString_Korvex(password, "Password")) return;
+    if (!checkAccountField(name, "Login name") || !checkAccountField(password, "Password")) return;
     // The new account becomes the remembered one.
     loginFrame_->getNameBox()->setText(name);
     loginFrame_->getPasswordBox()->setText(password);
     saveAcount();
-    Korvex::KorvexSdk* sdk = Korvex::KorvexSdk::GetInstance();
-    sdk->onRegister = [this](Korvex::IResult* result) { onAccountAnswer(result->success, result->message); };
+    account::AccountClient* sdk = account::AccountClient::GetInstance();
+    sdk->onRegister = [this](account::IResult* result) { onAccountAnswer(result->success, result->message); };
     increaseLoading();
     sdk->removePendingOAuth();
-    sdk->registerWith(name, password, gameId_, email, "", Korvex::Gender::OTHER, referral);
+    sdk->registerWith(name, password, gameId_, email, "", account::Gender::OTHER, referral);
 }
 
-void UiLogin_Korvex::onAccountAnswer(bool success, const std::string& message)
+void AccountLoginScreen::onAccountAnswer(bool success, const std::string& message)
 {
     if (success) {
         // The opener usually removes this panel from inside the callback.
@@ -239,17 +239,17 @@ void UiLogin_Korvex::onAccountAnswer(bool success, const std::string& message)
     notice(message);
 }
 
-void UiLogin_Korvex::loginWithFacebook()
+void AccountLoginScreen::loginWithFacebook()
 {
     increaseLoading();
     // The device login can take minutes: the answer may find the panel closed.
-    engine::RefPtr<UiLogin_Korvex> self = engine::RefPtr<UiLogin_Korvex>::share(this);
+    engine::RefPtr<AccountLoginScreen> self = engine::RefPtr<AccountLoginScreen>::share(this);
     engine::facebookPlugin()->login(kFacebookPermissions, [self](int code, const std::string&) {
         if (self->getParent()) self->onFacebookPluginAnswer(code);
     });
 }
 
-void UiLogin_Korvex::onFacebookPluginAnswer(int code)
+void AccountLoginScreen::onFacebookPluginAnswer(int code)
 {
     if (facebookHandled_) return;
     engine::log("Facebook login answered %d", code);
@@ -261,12 +261,12 @@ void UiLogin_Korvex::onFacebookPluginAnswer(int code)
         return;
     }
     facebookHandled_ = true;
-    Korvex::KorvexSdk* sdk = Korvex::KorvexSdk::GetInstance();
-    sdk->onLogin = [this](Korvex::IResult* result) { onFacebookAnswer(result); };
-    sdk->login(Korvex::SocialPlatforms::FACEBOOK, facebook->getAccessToken(), gameId_);
+    account::AccountClient* sdk = account::AccountClient::GetInstance();
+    sdk->onLogin = [this](account::IResult* result) { onFacebookAnswer(result); };
+    sdk->login(account::SocialPlatforms::FACEBOOK, facebook->getAccessToken(), gameId_);
 }
 
-void UiLogin_Korvex::onFacebookAnswer(Korvex::IResult* result)
+void AccountLoginScreen::onFacebookAnswer(account::IResult* result)
 {
     if (result->success) {
         Callback callback = callbackSuccess;
@@ -274,7 +274,7 @@ void UiLogin_Korvex::onFacebookAnswer(Korvex::IResult* result)
         return;
     }
     decreaseLoading();
-    if (result->error == Korvex::Error::NON_EXISTING_OAUTH) {
+    if (result->error == account::Error::NON_EXISTING_OAUTH) {
         showFacebookRegister();
         return;
     }
@@ -283,11 +283,11 @@ void UiLogin_Korvex::onFacebookAnswer(Korvex::IResult* result)
     notice(result->message);
 }
 
-void UiLogin_Korvex::showFacebookRegister()
+void AccountLoginScreen::showFacebookRegister()
 {
     setVisible(false);
     if (facebookRegister_) facebookRegister_->removeFromParent();
-    facebookRegister_ = engine::makeRef<DodIrura_Register_Korvex>();
+    facebookRegister_ = engine::makeRef<AccountRegisterDialog>();
     facebookRegister_->initWith();
     facebookRegister_->setTitle("Register via Facebook");
     const engine::Size visible = engine::Director::getInstance().getVisibleSize();
@@ -300,20 +300,20 @@ void UiLogin_Korvex::showFacebookRegister()
     listenForBackBeforeChildren(facebookRegister_.get(), [this] { close(); });
 }
 
-void UiLogin_Korvex::requestFacebookRegister()
+void AccountLoginScreen::requestFacebookRegister()
 {
-    DodIrura_Register_Korvex* dialog = facebookRegister_.get();
+    AccountRegisterDialog* dialog = facebookRegister_.get();
     const std::string name = dialog->getNameBox()->getText();
     const std::string password = dialog->getPasswordBox()->getText();
-    if (!checkString_Korvex(name, "Login name") || !checkString_Korvex(password, "Password")) return;
-    Korvex::KorvexSdk* sdk = Korvex::KorvexSdk::GetInstance();
-    sdk->onRegister = [this](Korvex::IResult* result) { onFacebookRegisterAnswer(result); };
+    if (!checkAccountField(name, "Login name") || !checkAccountField(password, "Password")) return;
+    account::AccountClient* sdk = account::AccountClient::GetInstance();
+    sdk->onRegister = [this](account::IResult* result) { onFacebookRegisterAnswer(result); };
     // The pending Facebook identity stays: the client ties it to the new account.
-    sdk->registerWith(name, password, gameId_, dialog->getEmailBox()->getText(), "", Korvex::Gender::OTHER,
+    sdk->registerWith(name, password, gameId_, dialog->getEmailBox()->getText(), "", account::Gender::OTHER,
                       dialog->getReferralBox()->getText());
 }
 
-void UiLogin_Korvex::onFacebookRegisterAnswer(Korvex::IResult* result)
+void AccountLoginScreen::onFacebookRegisterAnswer(account::IResult* result)
 {
     if (!result->success) {
         notice(result->message);
@@ -327,21 +327,21 @@ void UiLogin_Korvex::onFacebookRegisterAnswer(Korvex::IResult* result)
     if (callback) callback(this);
 }
 
-void UiLogin_Korvex::increaseLoading()
+void AccountLoginScreen::increaseLoading()
 {
     if (loading_) return;
     loading_ = true;
     if (GameController* controller = GameController::getInstance()) controller->increaseLoading();
 }
 
-void UiLogin_Korvex::decreaseLoading()
+void AccountLoginScreen::decreaseLoading()
 {
     if (!loading_) return;
     loading_ = false;
     if (GameController* controller = GameController::getInstance()) controller->decreaseLoading();
 }
 
-void UiLogin_Korvex::createTouchOutToRemove()
+void AccountLoginScreen::createTouchOutToRemove()
 {
     listener_ = engine::EventListenerTouchOneByOne::create();
     listener_->setSwallowTouches(true);

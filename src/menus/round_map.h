@@ -14,14 +14,14 @@
 class LevelSession;
 class LayerPanZoom;
 class RoundNode;
-class UiResuft;
+class ResultScreen;
 class PictureButton;
 
-class UiRound : public engine::Node {
+class RoundMap : public engine::Node {
 public:
     static constexpr const char* kMusic = "sound/back/3.mp3";
 
-    ~UiRound() override;
+    ~RoundMap() override;
 
     // Keeps the progress with the account while the account service has a session, else in the
     // local file.

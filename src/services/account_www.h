@@ -11,7 +11,7 @@ namespace engine {
 class HttpResponse;
 }
 
-namespace Korvex {
+namespace account {
 
 // An application/x-www-form-urlencoded body.
 class WWWForm {
@@ -59,4 +59,4 @@ private:
     Callback callback_;
 };
 
-} // namespace Korvex
+} // namespace account

@@ -1,5 +1,5 @@
 // The account service client: the fields of each operation and reading its answers.
-#include "services/korvex_sdk.h"
+#include "services/account_client.h"
 
 #include <gtest/gtest.h>
 
@@ -7,19 +7,19 @@
 #include <memory>
 #include <string>
 
-#include "korvex_test_support.h"
+#include "account_client_test_support.h"
 #include "platform/main_thread_queue.h"
 
 namespace {
 
-using korvex_support::Fields;
-using korvex_support::kBase;
-using korvex_support::kGameId;
-using Korvex::Error;
-using Korvex::Gender;
-using Korvex::IResult;
-using Korvex::KorvexSdk;
-using Korvex::SocialPlatforms;
+using account::AccountClient;
+using account::Error;
+using account::Gender;
+using account::IResult;
+using account::SocialPlatforms;
+using account_client_support::Fields;
+using account_client_support::kBase;
+using account_client_support::kGameId;
 
 // What a handler saw, copied: the answer object goes away when the handler returns.
 struct Seen {
@@ -31,7 +31,7 @@ struct Seen {
     size_t rawSize = 0;
 };
 
-KorvexSdk::Handler recordInto(Seen& seen)
+AccountClient::Handler recordInto(Seen& seen)
 {
     return [&seen](IResult* r) {
         ++seen.calls;
@@ -43,7 +43,7 @@ KorvexSdk::Handler recordInto(Seen& seen)
     };
 }
 
-void setAllHandlers(KorvexSdk* sdk, Seen& seen)
+void setAllHandlers(AccountClient* sdk, Seen& seen)
 {
     sdk->onLogin = recordInto(seen);
     sdk->onRegister = recordInto(seen);
@@ -51,42 +51,61 @@ void setAllHandlers(KorvexSdk* sdk, Seen& seen)
     sdk->onSaveProgress = recordInto(seen);
 }
 
-class KorvexSdkTest : public korvex_support::KorvexTest {};
+class AccountClientTest : public account_client_support::AccountTest {};
 
-TEST_F(KorvexSdkTest, EachOperationPostsItsFieldsInOrderToItsAction)
+TEST_F(AccountClientTest, EachOperationPostsItsFieldsInOrderToItsAction)
 {
     const struct {
         const char* what;
-        std::function<void(KorvexSdk*)> call;
+        std::function<void(AccountClient*)> call;
         std::string action;
         Fields fields;
     } cases[] = {
         {"registration with every field",
-         [](KorvexSdk* s) { s->registerWith("NoRRik", "PaSS word", kGameId, "n@north.test", "Nick", Gender::MALE, "REF1"); },
+         [](AccountClient* s) {
+             s->registerWith("NoRRik", "PaSS word", kGameId, "n@north.test", "Nick", Gender::MALE, "REF1");
+         },
          "account/register",
-         {{"username", "norrik"}, {"password", "pass word"}, {"game_id", kGameId}, {"gender", "male"},
-          {"email", "n@north.test"}, {"nickname", "Nick"}, {"referral_code", "REF1"}}},
+         {{"username", "norrik"},
+          {"password", "pass word"},
+          {"game_id", kGameId},
+          {"gender", "male"},
+          {"email", "n@north.test"},
+          {"nickname", "Nick"},
+          {"referral_code", "REF1"}}},
         {"registration without the optional fields",
-         [](KorvexSdk* s) { s->registerWith("elf", "Secret", kGameId, "", "", Gender::FEMALE, ""); },
+         [](AccountClient* s) { s->registerWith("elf", "Secret", kGameId, "", "", Gender::FEMALE, ""); },
          "account/register",
          {{"username", "elf"}, {"password", "secret"}, {"game_id", kGameId}, {"gender", "female"}}},
-        {"password login", [](KorvexSdk* s) { s->login("ELF", "SeCrEt", kGameId); }, "account/login-password",
+        {"password login",
+         [](AccountClient* s) { s->login("ELF", "SeCrEt", kGameId); },
+         "account/login-password",
          {{"username", "elf"}, {"password", "secret"}, {"game_id", kGameId}}},
-        {"facebook login", [](KorvexSdk* s) { s->login(SocialPlatforms::FACEBOOK, "FbToKen", kGameId); },
-         "account/login-oauth", {{"service", "facebook"}, {"token", "FbToKen"}, {"game_id", kGameId}}},
-        {"progress with its data", [](KorvexSdk* s) { s->getProgress(kGameId, true); }, "game/get-progress",
+        {"facebook login",
+         [](AccountClient* s) { s->login(SocialPlatforms::FACEBOOK, "FbToKen", kGameId); },
+         "account/login-oauth",
+         {{"service", "facebook"}, {"token", "FbToKen"}, {"game_id", kGameId}}},
+        {"progress with its data",
+         [](AccountClient* s) { s->getProgress(kGameId, true); },
+         "game/get-progress",
          {{"session", "S-1"}, {"game_id", kGameId}, {"send_data", "True"}}},
-        {"progress without its data", [](KorvexSdk* s) { s->getProgress(kGameId, false); }, "game/get-progress",
+        {"progress without its data",
+         [](AccountClient* s) { s->getProgress(kGameId, false); },
+         "game/get-progress",
          {{"session", "S-1"}, {"game_id", kGameId}, {"send_data", "False"}}},
-        {"save with meta", [](KorvexSdk* s) { s->saveProgress(kGameId, "AAEC+/==", "ver1"); }, "game/save-progress",
+        {"save with meta",
+         [](AccountClient* s) { s->saveProgress(kGameId, "AAEC+/==", "ver1"); },
+         "game/save-progress",
          {{"session", "S-1"}, {"game_id", kGameId}, {"data", "AAEC+/=="}, {"meta", "ver1"}}},
-        {"save without meta", [](KorvexSdk* s) { s->saveProgress(kGameId, "AAEC", ""); }, "game/save-progress",
+        {"save without meta",
+         [](AccountClient* s) { s->saveProgress(kGameId, "AAEC", ""); },
+         "game/save-progress",
          {{"session", "S-1"}, {"game_id", kGameId}, {"data", "AAEC"}}},
     };
     Seen seen;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Korvex::KorvexSdk::destroyForTests();
+        account::AccountClient::destroyForTests();
         setAllHandlers(sdk(), seen);
         sdk()->session = std::string("S-1");
         const size_t before = sentCount();
@@ -100,7 +119,7 @@ TEST_F(KorvexSdkTest, EachOperationPostsItsFieldsInOrderToItsAction)
     EXPECT_EQ(seen.calls, 0) << "nothing was answered yet";
 }
 
-TEST_F(KorvexSdkTest, UserTextIsEncodedSoItStaysOneFieldAndOnlyAsciiCapitalsAreLowered)
+TEST_F(AccountClientTest, UserTextIsEncodedSoItStaysOneFieldAndOnlyAsciiCapitalsAreLowered)
 {
     Seen seen;
     sdk()->onLogin = recordInto(seen);
@@ -111,31 +130,31 @@ TEST_F(KorvexSdkTest, UserTextIsEncodedSoItStaysOneFieldAndOnlyAsciiCapitalsAreL
               (Fields{{"username", "sn\xC3\x96w&game_id=x"}, {"password", "p=\xC3\x84+b%"}, {"game_id", kGameId}}));
 }
 
-TEST_F(KorvexSdkTest, AnOperationWithoutItsNeedsSendsNothingAndCallsNothing)
+TEST_F(AccountClientTest, AnOperationWithoutItsNeedsSendsNothingAndCallsNothing)
 {
     const struct {
         const char* what;
         bool withSession;
-        KorvexSdk::Handler KorvexSdk::*emptySlot;
-        std::function<void(KorvexSdk*)> call;
+        AccountClient::Handler AccountClient::*emptySlot;
+        std::function<void(AccountClient*)> call;
     } cases[] = {
-        {"registration without its handler", true, &KorvexSdk::onRegister,
-         [](KorvexSdk* s) { s->registerWith("elf", "secret", kGameId, "", "", Gender::OTHER, ""); }},
-        {"password login without its handler", true, &KorvexSdk::onLogin,
-         [](KorvexSdk* s) { s->login("elf", "secret", kGameId); }},
-        {"facebook login without its handler", true, &KorvexSdk::onLogin,
-         [](KorvexSdk* s) { s->login(SocialPlatforms::FACEBOOK, "t", kGameId); }},
-        {"progress without its handler", true, &KorvexSdk::onGetProgress,
-         [](KorvexSdk* s) { s->getProgress(kGameId, true); }},
-        {"progress without a session", false, nullptr, [](KorvexSdk* s) { s->getProgress(kGameId, true); }},
-        {"save without its handler", true, &KorvexSdk::onSaveProgress,
-         [](KorvexSdk* s) { s->saveProgress(kGameId, "AAEC", "ver1"); }},
-        {"save without a session", false, nullptr, [](KorvexSdk* s) { s->saveProgress(kGameId, "AAEC", "ver1"); }},
+        {"registration without its handler", true, &AccountClient::onRegister,
+         [](AccountClient* s) { s->registerWith("elf", "secret", kGameId, "", "", Gender::OTHER, ""); }},
+        {"password login without its handler", true, &AccountClient::onLogin,
+         [](AccountClient* s) { s->login("elf", "secret", kGameId); }},
+        {"facebook login without its handler", true, &AccountClient::onLogin,
+         [](AccountClient* s) { s->login(SocialPlatforms::FACEBOOK, "t", kGameId); }},
+        {"progress without its handler", true, &AccountClient::onGetProgress,
+         [](AccountClient* s) { s->getProgress(kGameId, true); }},
+        {"progress without a session", false, nullptr, [](AccountClient* s) { s->getProgress(kGameId, true); }},
+        {"save without its handler", true, &AccountClient::onSaveProgress,
+         [](AccountClient* s) { s->saveProgress(kGameId, "AAEC", "ver1"); }},
+        {"save without a session", false, nullptr, [](AccountClient* s) { s->saveProgress(kGameId, "AAEC", "ver1"); }},
     };
     Seen seen;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Korvex::KorvexSdk::destroyForTests();
+        account::AccountClient::destroyForTests();
         setAllHandlers(sdk(), seen);
         if (c.withSession) sdk()->session = std::string("S-1");
         if (c.emptySlot) sdk()->*c.emptySlot = nullptr;
@@ -145,7 +164,7 @@ TEST_F(KorvexSdkTest, AnOperationWithoutItsNeedsSendsNothingAndCallsNothing)
     EXPECT_EQ(seen.calls, 0);
 }
 
-TEST_F(KorvexSdkTest, AnswersAreReadIntoSuccessMessageErrorAndSession)
+TEST_F(AccountClientTest, AnswersAreReadIntoSuccessMessageErrorAndSession)
 {
     const struct {
         const char* body;
@@ -171,7 +190,7 @@ TEST_F(KorvexSdkTest, AnswersAreReadIntoSuccessMessageErrorAndSession)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
-        Korvex::KorvexSdk::destroyForTests();
+        account::AccountClient::destroyForTests();
         Seen seen;
         sdk()->onLogin = recordInto(seen);
         const size_t index = sentCount();
@@ -188,7 +207,7 @@ TEST_F(KorvexSdkTest, AnswersAreReadIntoSuccessMessageErrorAndSession)
     }
 }
 
-TEST_F(KorvexSdkTest, AnAnswerThatIsNotJsonLogsWhereAndWhyParsingFailed)
+TEST_F(AccountClientTest, AnAnswerThatIsNotJsonLogsWhereAndWhyParsingFailed)
 {
     const struct {
         const char* body;
@@ -215,7 +234,7 @@ TEST_F(KorvexSdkTest, AnAnswerThatIsNotJsonLogsWhereAndWhyParsingFailed)
     }
 }
 
-TEST_F(KorvexSdkTest, ADeeplyNestedAnswerIsAFailureNotACrash)
+TEST_F(AccountClientTest, ADeeplyNestedAnswerIsAFailureNotACrash)
 {
     Seen seen;
     sdk()->onLogin = recordInto(seen);
@@ -227,16 +246,20 @@ TEST_F(KorvexSdkTest, ADeeplyNestedAnswerIsAFailureNotACrash)
     EXPECT_FALSE(sdk()->hasSession());
 }
 
-TEST_F(KorvexSdkTest, ThePasswordGoesOnlyOverHttpsOrToThisMachine)
+TEST_F(AccountClientTest, ThePasswordGoesOnlyOverHttpsOrToThisMachine)
 {
     const struct {
         const char* base;
         bool sent;
     } cases[] = {
-        {"https://accounts.example.test/api/1/", true}, {"http://127.0.0.1:8080/api/1/", true},
-        {"http://localhost:8080/api/1/", true},          {"http://[::1]:8080/api/1/", true},
-        {"http://accounts.example.test/api/1/", false},  {"http://127.0.0.1.example.test/api/1/", false},
-        {"ftp://127.0.0.1/api/1/", false},               {"not a url", false},
+        {"https://accounts.example.test/api/1/", true},
+        {"http://127.0.0.1:8080/api/1/", true},
+        {"http://localhost:8080/api/1/", true},
+        {"http://[::1]:8080/api/1/", true},
+        {"http://accounts.example.test/api/1/", false},
+        {"http://127.0.0.1.example.test/api/1/", false},
+        {"ftp://127.0.0.1/api/1/", false},
+        {"not a url", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.base);
@@ -254,7 +277,7 @@ TEST_F(KorvexSdkTest, ThePasswordGoesOnlyOverHttpsOrToThisMachine)
     }
 }
 
-TEST_F(KorvexSdkTest, AFailedExchangeGivesItsReasonAndKeepsTheSession)
+TEST_F(AccountClientTest, AFailedExchangeGivesItsReasonAndKeepsTheSession)
 {
     const struct {
         const char* what;
@@ -275,7 +298,7 @@ TEST_F(KorvexSdkTest, AFailedExchangeGivesItsReasonAndKeepsTheSession)
         SCOPED_TRACE(c.what);
         engine::HttpClient::install(std::make_unique<engine::HttpClientFake>());
         http = static_cast<engine::HttpClientFake*>(&engine::HttpClient::getInstance());
-        Korvex::KorvexSdk::destroyForTests();
+        account::AccountClient::destroyForTests();
         Seen seen;
         setAllHandlers(sdk(), seen);
         sdk()->session = std::string("kept");
@@ -291,13 +314,13 @@ TEST_F(KorvexSdkTest, AFailedExchangeGivesItsReasonAndKeepsTheSession)
     }
 }
 
-TEST_F(KorvexSdkTest, ProgressAnswersCarryDataAndMetaAndTheirRawText)
+TEST_F(AccountClientTest, ProgressAnswersCarryDataAndMetaAndTheirRawText)
 {
-    Korvex::GetProgressResult read;
+    account::GetProgressResult read;
     std::string raw;
     sdk()->session = std::string("S-1");
     sdk()->onGetProgress = [&](IResult* r) {
-        auto* progress = static_cast<Korvex::GetProgressResult*>(r);
+        auto* progress = static_cast<account::GetProgressResult*>(r);
         read.data = progress->data;
         read.meta = progress->meta;
         raw = r->rawText();
@@ -310,7 +333,7 @@ TEST_F(KorvexSdkTest, ProgressAnswersCarryDataAndMetaAndTheirRawText)
     EXPECT_EQ(raw, body);
 }
 
-TEST_F(KorvexSdkTest, AnswersGoToTheHandlerTheSlotHoldsWhenTheyArriveOrAreDropped)
+TEST_F(AccountClientTest, AnswersGoToTheHandlerTheSlotHoldsWhenTheyArriveOrAreDropped)
 {
     Seen first, second;
     sdk()->onLogin = recordInto(first);
@@ -326,14 +349,14 @@ TEST_F(KorvexSdkTest, AnswersGoToTheHandlerTheSlotHoldsWhenTheyArriveOrAreDroppe
     EXPECT_EQ(sdk()->session.getString(), "s") << "the session is still taken";
 }
 
-TEST_F(KorvexSdkTest, AHandlerMayEmptyItsOwnSlotWhileItRuns)
+TEST_F(AccountClientTest, AHandlerMayEmptyItsOwnSlotWhileItRuns)
 {
     // As the login panel does when a successful login closes it: the slot's function object is
     // destroyed while it is running, together with everything it captured.
     auto state = std::make_shared<std::string>("still here");
     std::string seenAfterwards;
     sdk()->onLogin = [state, &seenAfterwards](IResult*) {
-        Korvex::KorvexSdk::GetInstance()->onLogin = nullptr;
+        account::AccountClient::GetInstance()->onLogin = nullptr;
         seenAfterwards = *state;
     };
     state.reset();
@@ -343,28 +366,28 @@ TEST_F(KorvexSdkTest, AHandlerMayEmptyItsOwnSlotWhileItRuns)
     EXPECT_FALSE(sdk()->onLogin);
 }
 
-TEST_F(KorvexSdkTest, ARegistrationAfterAnUnknownFacebookIdentityConnectsItAndReportsTheConnection)
+TEST_F(AccountClientTest, ARegistrationAfterAnUnknownFacebookIdentityConnectsItAndReportsTheConnection)
 {
     const struct {
         const char* what;
-        std::function<void(KorvexSdk*)> account;
-        KorvexSdk::Handler KorvexSdk::*slot;
+        std::function<void(AccountClient*)> account;
+        AccountClient::Handler AccountClient::*slot;
         const char* connectAnswer;
         bool success;
         Error error;
     } cases[] = {
         {"registration connected",
-         [](KorvexSdk* s) { s->registerWith("elf", "secret", kGameId, "", "", Gender::OTHER, ""); },
-         &KorvexSdk::onRegister, R"({"success":true})", true, Error::NO_ERROR},
-        {"password login, identity already taken", [](KorvexSdk* s) { s->login("elf", "secret", kGameId); },
-         &KorvexSdk::onLogin, R"({"success":false,"message":"in use","error_code":"EXISTING_OAUTH"})", false,
+         [](AccountClient* s) { s->registerWith("elf", "secret", kGameId, "", "", Gender::OTHER, ""); },
+         &AccountClient::onRegister, R"({"success":true})", true, Error::NO_ERROR},
+        {"password login, identity already taken", [](AccountClient* s) { s->login("elf", "secret", kGameId); },
+         &AccountClient::onLogin, R"({"success":false,"message":"in use","error_code":"EXISTING_OAUTH"})", false,
          Error::EXISTING_OAUTH},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         engine::HttpClient::install(std::make_unique<engine::HttpClientFake>());
         http = static_cast<engine::HttpClientFake*>(&engine::HttpClient::getInstance());
-        Korvex::KorvexSdk::destroyForTests();
+        account::AccountClient::destroyForTests();
         Seen facebook, account;
         sdk()->onLogin = recordInto(facebook);
         sdk()->login(SocialPlatforms::FACEBOOK, "FB-TOKEN", kGameId);
@@ -379,10 +402,9 @@ TEST_F(KorvexSdkTest, ARegistrationAfterAnUnknownFacebookIdentityConnectsItAndRe
         EXPECT_EQ(account.calls, 0) << "the account answer waits for the connection";
         ASSERT_EQ(sentCount(), 3u);
         EXPECT_EQ(urlOf(2), std::string(kBase) + "account/connect-oauth");
-        EXPECT_EQ(fieldsOfRequest(2), (Fields{{"session", "NEW-SESSION"},
-                                              {"game_id", kGameId},
-                                              {"service", "facebook"},
-                                              {"token", "FB-TOKEN"}}));
+        EXPECT_EQ(
+            fieldsOfRequest(2),
+            (Fields{{"session", "NEW-SESSION"}, {"game_id", kGameId}, {"service", "facebook"}, {"token", "FB-TOKEN"}}));
         answer(2, c.connectAnswer);
         ASSERT_EQ(account.calls, 1);
         EXPECT_EQ(account.success, c.success);
@@ -392,7 +414,7 @@ TEST_F(KorvexSdkTest, ARegistrationAfterAnUnknownFacebookIdentityConnectsItAndRe
     }
 }
 
-TEST_F(KorvexSdkTest, FacebookLoginsLeaveTheirIdentityPendingOnlyWhenItCanBeConnected)
+TEST_F(AccountClientTest, FacebookLoginsLeaveTheirIdentityPendingOnlyWhenItCanBeConnected)
 {
     const struct {
         const char* answer;
@@ -405,7 +427,7 @@ TEST_F(KorvexSdkTest, FacebookLoginsLeaveTheirIdentityPendingOnlyWhenItCanBeConn
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
-        Korvex::KorvexSdk::destroyForTests();
+        account::AccountClient::destroyForTests();
         Seen seen;
         sdk()->onLogin = recordInto(seen);
         const size_t index = sentCount();
@@ -421,7 +443,7 @@ TEST_F(KorvexSdkTest, FacebookLoginsLeaveTheirIdentityPendingOnlyWhenItCanBeConn
     }
 }
 
-TEST_F(KorvexSdkTest, APasswordLoginAfterTheIdentityWasRemovedConnectsNothing)
+TEST_F(AccountClientTest, APasswordLoginAfterTheIdentityWasRemovedConnectsNothing)
 {
     Seen seen;
     sdk()->onLogin = recordInto(seen);
@@ -436,7 +458,7 @@ TEST_F(KorvexSdkTest, APasswordLoginAfterTheIdentityWasRemovedConnectsNothing)
     EXPECT_EQ(sdk()->session.getString(), "PW-SESSION");
 }
 
-TEST_F(KorvexSdkTest, AnIdentityReplacedWhileItsConnectionIsUnderwayStillTakesTheAnswer)
+TEST_F(AccountClientTest, AnIdentityReplacedWhileItsConnectionIsUnderwayStillTakesTheAnswer)
 {
     Seen seen;
     sdk()->onLogin = recordInto(seen);
@@ -452,7 +474,7 @@ TEST_F(KorvexSdkTest, AnIdentityReplacedWhileItsConnectionIsUnderwayStillTakesTh
     EXPECT_EQ(seen.message, "gone");
 }
 
-TEST_F(KorvexSdkTest, NeitherPasswordsNorTokensNorSessionsReachTheLog)
+TEST_F(AccountClientTest, NeitherPasswordsNorTokensNorSessionsReachTheLog)
 {
     Seen seen;
     setAllHandlers(sdk(), seen);
@@ -463,12 +485,13 @@ TEST_F(KorvexSdkTest, NeitherPasswordsNorTokensNorSessionsReachTheLog)
     sdk()->login(SocialPlatforms::FACEBOOK, "FB-SECRET", kGameId);
     http->respondFail(2, "");
     ASSERT_FALSE(logLines.empty());
-    for (const char* secret : {"hunter22", "SESSION-SECRET", "FB-SECRET"}) EXPECT_FALSE(loggedContaining(secret)) << secret;
+    for (const char* secret : {"hunter22", "SESSION-SECRET", "FB-SECRET"})
+        EXPECT_FALSE(loggedContaining(secret)) << secret;
 }
 
-TEST_F(KorvexSdkTest, TheDevelopmentServerIsUsedOnlyWhenTheLiveOneIsSwitchedOff)
+TEST_F(AccountClientTest, TheDevelopmentServerIsUsedOnlyWhenTheLiveOneIsSwitchedOff)
 {
-    GameSettings::shared().overrideForTests(Korvex::kDevServerSetting, "https://dev.example.test/api/1/");
+    GameSettings::shared().overrideForTests(account::kDevServerSetting, "https://dev.example.test/api/1/");
     Seen seen;
     sdk()->onLogin = recordInto(seen);
     EXPECT_TRUE(sdk()->useLiveServer);

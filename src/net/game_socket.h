@@ -6,27 +6,27 @@
 #include <string>
 
 #include "engine/ref.h"
-#include "net/mina_socket_delegate.h"
+#include "net/game_socket_delegate.h"
 #include "net/socket_thread_helper.h"
 
 namespace base {
 
-class MinaSocket : public SocketThreadHelper_delegate {
+class GameSocket : public SocketThreadHelper_delegate {
 public:
     static constexpr int32_t kPingCommand = 2;
     static constexpr int32_t kLastIndex = 999999;
     static constexpr uint32_t kPingAnswerWaitMs = 20001;
     static constexpr uint32_t kIdleBeforePingMs = 40001;
 
-    MinaSocket();
-    MinaSocket(const MinaSocket&) = delete;
-    MinaSocket& operator=(const MinaSocket&) = delete;
-    ~MinaSocket() override;
+    GameSocket();
+    GameSocket(const GameSocket&) = delete;
+    GameSocket& operator=(const GameSocket&) = delete;
+    ~GameSocket() override;
 
     // Starts connecting in the background.
     bool initWith(const std::string& host, int port);
-    void setDelegate(MinaSocketDelegate* delegate) { delegate_ = delegate; }
-    MinaSocketDelegate* getDelegate() const { return delegate_; }
+    void setDelegate(GameSocketDelegate* delegate) { delegate_ = delegate; }
+    GameSocketDelegate* getDelegate() const { return delegate_; }
 
     // Stamps the message with the next index and queues it; without a connection worker,
     // nothing happens. Messages queued while connecting go out once connected.
@@ -47,7 +47,7 @@ private:
     bool waitingForPing_ = false;
     bool closing_ = false;
     bool pinging_ = false;
-    MinaSocketDelegate* delegate_ = nullptr;
+    GameSocketDelegate* delegate_ = nullptr;
     int64_t lastActivity_ = 0;
     int32_t counter_ = 0;
 };

@@ -1,5 +1,5 @@
 // The framed socket: message order and layout, pings, time-outs and closing.
-#include "net/mina_socket.h"
+#include "net/game_socket.h"
 
 #include <gtest/gtest.h>
 
@@ -22,28 +22,28 @@ using net_test::encodeFrame;
 using net_test::Frame;
 using net_test::LoopbackServer;
 
-struct Recorder : base::MinaSocketDelegate {
+struct Recorder : base::GameSocketDelegate {
     std::vector<std::string> events;
     std::vector<int32_t> commands;
     std::vector<std::string> payloads;
     int64_t serverTime = 0;
     long timeOutElapsed = 0;
 
-    void connectSuccess(base::MinaSocket*) override { events.push_back("connected"); }
-    void connectFall(base::MinaSocket*) override { events.push_back("failed"); }
-    void onClose(base::MinaSocket*) override { events.push_back("closed"); }
-    void connectTimeOut(base::MinaSocket*, long elapsed) override
+    void connectSuccess(base::GameSocket*) override { events.push_back("connected"); }
+    void connectFailed(base::GameSocket*) override { events.push_back("failed"); }
+    void onClose(base::GameSocket*) override { events.push_back("closed"); }
+    void connectTimeOut(base::GameSocket*, long elapsed) override
     {
         events.push_back("timeout");
         timeOutElapsed = elapsed;
     }
-    void reciverMessage(base::MinaSocket*, base::Message* message) override
+    void receiveMessage(base::GameSocket*, base::Message* message) override
     {
         events.push_back("message");
         commands.push_back(message->getId());
         payloads.push_back(message->getData()->readUTF());
     }
-    void reciverPing(int64_t time) override
+    void receivePing(int64_t time) override
     {
         events.push_back("ping");
         serverTime = time;
@@ -56,7 +56,7 @@ struct Recorder : base::MinaSocketDelegate {
     }
 };
 
-class MinaSocketTest : public net_test::SocketTest {
+class GameSocketTest : public net_test::SocketTest {
 protected:
     void TearDown() override
     {
@@ -65,7 +65,7 @@ protected:
     }
     void open(int port)
     {
-        socket = std::make_unique<base::MinaSocket>();
+        socket = std::make_unique<base::GameSocket>();
         socket->initWith("127.0.0.1", port);
         socket->setDelegate(&recorder);
     }
@@ -89,10 +89,10 @@ protected:
 
     LoopbackServer server;
     Recorder recorder;
-    std::unique_ptr<base::MinaSocket> socket;
+    std::unique_ptr<base::GameSocket> socket;
 };
 
-TEST_F(MinaSocketTest, MessagesGoOutInOrderNumberedFromZeroAfterTheOpeningByte)
+TEST_F(GameSocketTest, MessagesGoOutInOrderNumberedFromZeroAfterTheOpeningByte)
 {
     open(server.port());
     // Queued while the connection is still being opened: they wait for it.
@@ -110,7 +110,7 @@ TEST_F(MinaSocketTest, MessagesGoOutInOrderNumberedFromZeroAfterTheOpeningByte)
     EXPECT_EQ(second.readUTF(), "second");
 }
 
-TEST_F(MinaSocketTest, APingIsSixteenBytesWithTheTokenOverIndexAndCommand)
+TEST_F(GameSocketTest, APingIsSixteenBytesWithTheTokenOverIndexAndCommand)
 {
     server.setAnswerPings(false);
     openConnected();
@@ -122,12 +122,13 @@ TEST_F(MinaSocketTest, APingIsSixteenBytesWithTheTokenOverIndexAndCommand)
     const std::vector<unsigned char> head = {0, 0, 0, 8, 0, 0, 0, 1, 0, 0, 0, 2};
     EXPECT_TRUE(std::equal(head.begin(), head.end(), raw.begin()));
     const uint32_t token = base::token::checksum(raw.data() + 4, 8, 0);
-    const std::vector<unsigned char> tail = {static_cast<unsigned char>(token >> 24), static_cast<unsigned char>(token >> 16),
+    const std::vector<unsigned char> tail = {static_cast<unsigned char>(token >> 24),
+                                             static_cast<unsigned char>(token >> 16),
                                              static_cast<unsigned char>(token >> 8), static_cast<unsigned char>(token)};
     EXPECT_TRUE(std::equal(tail.begin(), tail.end(), raw.begin() + 12));
 }
 
-TEST_F(MinaSocketTest, APingAnswerCarriesTheServerTimeAndEndsTheWait)
+TEST_F(GameSocketTest, APingAnswerCarriesTheServerTimeAndEndsTheWait)
 {
     openConnected();
     socket->ping();
@@ -138,7 +139,7 @@ TEST_F(MinaSocketTest, APingAnswerCarriesTheServerTimeAndEndsTheWait)
     EXPECT_TRUE(recorder.commands.empty()) << "a ping answer is not an ordinary message";
 }
 
-TEST_F(MinaSocketTest, IdleLinePingsAfterFortySecondsAndTimesOutTwentySecondsLater)
+TEST_F(GameSocketTest, IdleLinePingsAfterFortySecondsAndTimesOutTwentySecondsLater)
 {
     server.setAnswerPings(false);
     openConnected();
@@ -155,7 +156,7 @@ TEST_F(MinaSocketTest, IdleLinePingsAfterFortySecondsAndTimesOutTwentySecondsLat
     EXPECT_EQ(recorder.timeOutElapsed, 20'001);
 }
 
-TEST_F(MinaSocketTest, PeriodicPingsWaitForFortySecondsWithoutTraffic)
+TEST_F(GameSocketTest, PeriodicPingsWaitForFortySecondsWithoutTraffic)
 {
     openConnected();
     socket->beginPing();
@@ -174,7 +175,7 @@ TEST_F(MinaSocketTest, PeriodicPingsWaitForFortySecondsWithoutTraffic)
     }));
 }
 
-TEST_F(MinaSocketTest, ABurstFromTheServerIsHandedOverInOneFrameInOrder)
+TEST_F(GameSocketTest, ABurstFromTheServerIsHandedOverInOneFrameInOrder)
 {
     openConnected();
     std::vector<unsigned char> burst;
@@ -191,7 +192,7 @@ TEST_F(MinaSocketTest, ABurstFromTheServerIsHandedOverInOneFrameInOrder)
     EXPECT_EQ(recorder.payloads, (std::vector<std::string>{"m0", "m1", "m2"}));
 }
 
-TEST_F(MinaSocketTest, AServerFloodingTheReceiveQueueIsDisconnected)
+TEST_F(GameSocketTest, AServerFloodingTheReceiveQueueIsDisconnected)
 {
     openConnected();
     // Small frames, many more than the queue takes, while the game draws no frame.
@@ -210,7 +211,7 @@ TEST_F(MinaSocketTest, AServerFloodingTheReceiveQueueIsDisconnected)
     EXPECT_TRUE(loggedContaining("frame refused: receive queue full"));
 }
 
-TEST_F(MinaSocketTest, AFrameOfOnlyAnIndexIsCommandZero)
+TEST_F(GameSocketTest, AFrameOfOnlyAnIndexIsCommandZero)
 {
     openConnected();
     std::vector<unsigned char> frame = {0, 0, 0, 4, 0, 0, 0, 9};
@@ -228,9 +229,9 @@ struct BadFrame {
     const char* logPart; // what the log says about it, or null for a plain end
 };
 
-class MinaSocketBadFrameTest : public MinaSocketTest, public ::testing::WithParamInterface<BadFrame> {};
+class GameSocketBadFrameTest : public GameSocketTest, public ::testing::WithParamInterface<BadFrame> {};
 
-TEST_P(MinaSocketBadFrameTest, EndsTheConnectionWithoutDeliveringIt)
+TEST_P(GameSocketBadFrameTest, EndsTheConnectionWithoutDeliveringIt)
 {
     openConnected();
     ASSERT_TRUE(server.sendToClient(GetParam().bytes()));
@@ -245,10 +246,14 @@ TEST_P(MinaSocketBadFrameTest, EndsTheConnectionWithoutDeliveringIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Frames, MinaSocketBadFrameTest,
-    ::testing::Values(BadFrame{"lengthThree", [] { return std::vector<unsigned char>{0, 0, 0, 3, 1, 2, 3, 0, 0, 0, 0}; },
+    Frames, GameSocketBadFrameTest,
+    ::testing::Values(BadFrame{"lengthThree",
+                               [] { return std::vector<unsigned char>{0, 0, 0, 3, 1, 2, 3, 0, 0, 0, 0}; },
                                "frame refused: length 3"},
-                      BadFrame{"negativeLength", [] { return std::vector<unsigned char>{0xff, 0xff, 0xff, 0xf0}; },
+                      BadFrame{"negativeLength",
+                               [] {
+                                   return std::vector<unsigned char>{0xff, 0xff, 0xff, 0xf0};
+                               },
                                "frame refused: length -16"},
                       BadFrame{"oversized",
                                [] {
@@ -272,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
                                nullptr}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
-TEST_F(MinaSocketTest, TheServerEndingTheConnectionIsAClose)
+TEST_F(GameSocketTest, TheServerEndingTheConnectionIsAClose)
 {
     openConnected();
     server.dropClient();
@@ -280,7 +285,7 @@ TEST_F(MinaSocketTest, TheServerEndingTheConnectionIsAClose)
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"connected", "closed"}));
 }
 
-TEST_F(MinaSocketTest, AConnectionThatCannotOpenFailsThenEndsAndStopsItsPump)
+TEST_F(GameSocketTest, AConnectionThatCannotOpenFailsThenEndsAndStopsItsPump)
 {
     open(net_test::closedLoopbackPort());
     ASSERT_TRUE(stepUntil([&] { return recorder.has("closed"); }));
@@ -291,7 +296,7 @@ TEST_F(MinaSocketTest, AConnectionThatCannotOpenFailsThenEndsAndStopsItsPump)
     EXPECT_FALSE(loggedContaining("send message    (40)"));
 }
 
-TEST_F(MinaSocketTest, ClosingWhileTheConnectionOpensDeliversNothingAfterwards)
+TEST_F(GameSocketTest, ClosingWhileTheConnectionOpensDeliversNothingAfterwards)
 {
     base::SocketAdapter::setHelloDelayMs(200);
     open(server.port());
@@ -304,7 +309,7 @@ TEST_F(MinaSocketTest, ClosingWhileTheConnectionOpensDeliversNothingAfterwards)
     EXPECT_TRUE(stepUntil([&] { return logged("Socket UI Theard: Close"); }));
 }
 
-TEST_F(MinaSocketTest, ClosingWhileTheServerHoldsTheConnectDoesNotWaitItOut)
+TEST_F(GameSocketTest, ClosingWhileTheServerHoldsTheConnectDoesNotWaitItOut)
 {
     net_test::FullBacklogListener listener;
     ASSERT_TRUE(listener.holdsConnects());
@@ -312,8 +317,7 @@ TEST_F(MinaSocketTest, ClosingWhileTheServerHoldsTheConnectDoesNotWaitItOut)
     ASSERT_TRUE(stepUntil([&] { return socket->isOnConnecting(); }, 500));
     auto closing = std::async(std::launch::async, [&] { socket->close(); });
     // A hang guard far below the connect's own two minutes, not a measure of speed.
-    ASSERT_EQ(closing.wait_for(std::chrono::seconds(20)), std::future_status::ready)
-        << "quitting froze on the connect";
+    ASSERT_EQ(closing.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "quitting froze on the connect";
     EXPECT_FALSE(socket->isOnConnecting());
     steps(3);
     EXPECT_TRUE(recorder.events.empty()) << "no event follows a close";
@@ -322,7 +326,7 @@ TEST_F(MinaSocketTest, ClosingWhileTheServerHoldsTheConnectDoesNotWaitItOut)
 // Quitting or logging out must never freeze the game on the connection: whether the close comes
 // the moment the socket is made (before its reading thread has started), during a connect the
 // server never answers, or during a name lookup that hangs, it returns at once.
-TEST_F(MinaSocketTest, ClosingAtAnyMomentOfTheConnectReturnsWithinAHundredMilliseconds)
+TEST_F(GameSocketTest, ClosingAtAnyMomentOfTheConnectReturnsWithinAHundredMilliseconds)
 {
     net_test::FullBacklogListener listener;
     ASSERT_TRUE(listener.holdsConnects());
@@ -341,7 +345,7 @@ TEST_F(MinaSocketTest, ClosingAtAnyMomentOfTheConnectReturnsWithinAHundredMillis
                                  Moment{"during the name lookup", "hung.invalid", true}}) {
         SCOPED_TRACE(moment.name);
         recorder.events.clear();
-        socket = std::make_unique<base::MinaSocket>();
+        socket = std::make_unique<base::GameSocket>();
         socket->initWith(moment.host, listener.port());
         socket->setDelegate(&recorder);
         if (moment.waitForConnecting) {
@@ -360,7 +364,7 @@ TEST_F(MinaSocketTest, ClosingAtAnyMomentOfTheConnectReturnsWithinAHundredMillis
     std::printf("worst socket close: %.1f ms\n", std::chrono::duration<double, std::milli>(worst).count());
 }
 
-TEST_F(MinaSocketTest, DeletingALiveSocketJoinsItsThreads)
+TEST_F(GameSocketTest, DeletingALiveSocketJoinsItsThreads)
 {
     openConnected();
     send(40, "bye");
