@@ -6,9 +6,11 @@
 
 #include "controller/game_controller.h"
 #include "core/resource_map_editor.h"
+#include "core/string_in_game.h"
 #include "data/data.h"
 #include "engine/input/touch.h"
 #include "engine/io/file_utils.h"
+#include "engine/io/user_default.h"
 #include "engine/log.h"
 #include "engine/platform/application.h"
 #include "engine/platform/system.h"
@@ -37,7 +39,8 @@ bool parseInputScript(const std::string& text, std::vector<ScriptCommand>& out, 
         bool ok = c.frame >= 0;
         if (verb == "press" || verb == "release") {
             c.kind = verb == "press" ? ScriptCommand::Kind::PRESS : ScriptCommand::Kind::RELEASE;
-            ok = ok && static_cast<bool>(words >> c.key) && (c.key == "left" || c.key == "right" || c.key == "jump");
+            ok = ok && static_cast<bool>(words >> c.key) &&
+                (c.key == "left" || c.key == "right" || c.key == "jump" || c.key == "pause");
         } else if (verb == "touch") {
             std::string phase;
             ok = ok && static_cast<bool>(words >> phase >> c.touchId >> c.x >> c.y) && (phase == "down" || phase == "up");
@@ -158,6 +161,10 @@ void HeadlessDriver::applyScript()
 {
     while (nextCommand_ < script_.size() && script_[nextCommand_].frame <= frame_) {
         const ScriptCommand& c = script_[nextCommand_++];
+        if (c.key == "pause") {
+            if (c.kind == ScriptCommand::Kind::PRESS) session_->openPauseMenu();
+            continue;
+        }
         auto key = c.key == "left" ? engine::KeyCode::KEY_LEFT_ARROW
                                    : c.key == "right" ? engine::KeyCode::KEY_RIGHT_ARROW : engine::KeyCode::KEY_SPACE;
         switch (c.kind) {
@@ -258,6 +265,9 @@ public:
             showFatalError("Norrik cannot start", atlasError);
             return false;
         }
+        // The run reads as the player's game does, in the player's language.
+        StringInGame::sharedStringInGame()->setLanguage(StringInGame::languageOfCode(
+            engine::UserDefault::getInstance().getStringForKey(StringInGame::kLanguageKey)));
         auto scene = engine::Scene::create();
         director.runWithScene(scene);
         auto controller = GameController::create();

@@ -9,7 +9,8 @@
 // of --screenshot-every, all of them for --stats (which prints the draw times at the end).
 //
 // With --window the session plays in a window, taking the keyboard and mouse as well.
-// The input script holds one command per line, "<frame> press|release left|right|jump" or
+// The input script holds one command per line, "<frame> press|release left|right|jump", "<frame> press pause" (the
+// round's pause menu) or
 // "<frame> touch down|up <id> <x> <y>" (session coordinates); '#' starts a comment. Frames count
 // from 0, the first frame the session runs.
 #include <cstdio>
@@ -40,7 +41,7 @@ struct ScriptCommand {
     enum class Kind { PRESS, RELEASE, TOUCH_DOWN, TOUCH_UP };
     int frame = 0;
     Kind kind = Kind::PRESS;
-    std::string key; // left, right, jump
+    std::string key; // left, right, jump, pause
     int touchId = 0;
     float x = 0;
     float y = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "controller/game_controller.h"
+#include "core/string_in_game.h"
 #include "core/utilities.h"
 #include "data/file_store.h"
 #include "data/token.h"
@@ -117,7 +118,7 @@ bool LevelSession::loadData(base::Data* data, const std::string& mapName)
     if (auto* dispatcher = engine::Director::getInstance().getEventDispatcher()) {
         dispatcher->addEventListenerWithSceneGraphPriority(touches, this);
         dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
-        listenForBack(this, [this] { confirmQuit(); });
+        listenForBack(this, [this] { pauseMenu_ ? closePauseMenu() : openPauseMenu(); });
     }
 
     buildControls();
@@ -141,7 +142,8 @@ void LevelSession::placeHero()
 {
     hero_ = engine::makeRef<Character>();
     hero_->initWith(engine::Size(26, 53));
-    hero_->setOnDeath([] {
+    hero_->setOnDeath([this] {
+        ++deaths;
         level_sounds::heroDeath();
         // A lost life is a pause in the play: the moment a banner may show.
         if (GameController* controller = GameController::getInstance()) controller->showAds();
@@ -164,9 +166,11 @@ void LevelSession::openLoadedSession()
         lastScreen_->setVisible(false);
         Utilities::pauseAllInNode(lastScreen_.get());
     }
-    for (engine::Node* button : {static_cast<engine::Node*>(leftButton_), static_cast<engine::Node*>(rightButton_),
-                                 static_cast<engine::Node*>(jumpButton_)})
-        button->runAction(engine::Sequence::create({engine::DelayTime::create(0.5f), engine::FadeIn::create(1)}));
+    if (touchControlsShown_)
+        for (engine::Node* button : {static_cast<engine::Node*>(leftButton_), static_cast<engine::Node*>(rightButton_),
+                                     static_cast<engine::Node*>(jumpButton_)})
+            button->runAction(
+                engine::Sequence::create({engine::DelayTime::create(0.5f), engine::FadeTo::create(1, kTouchOpacity)}));
     registerListener();
     scheduleUpdate();
     if (!musicPath_.empty()) level_sounds::playMusic(musicPath_);
@@ -513,8 +517,7 @@ void LevelSession::restart()
     if (lives > 0) {
         --lives;
         refreshLivesLabel();
-        char text[64];
-        std::snprintf(text, sizeof text, "Norrik x %d", lives.getValue());
+        const std::string text = StringInGame::sharedStringInGame()->format("Norrik x %d", lives.getValue());
         if (GameController* controller = GameController::getInstance()) controller->showAds();
         showSessionDialog(this, {"Failed", text, 0.45f, 32, {{"Retry", BT_CENTER, BT_COLOR_GREEN, [this] {
                                                                   restart(saveMap_, saveX_, saveY_);
@@ -541,6 +544,8 @@ void LevelSession::restart(const std::string& mapName, int x, int y)
     auto fresh = engine::makeRef<LevelSession>();
     fresh->coins = coins.getValue();
     fresh->lives = lives.getValue();
+    fresh->deaths = deaths;
+    fresh->assisted = assisted;
     fresh->sessionMode_ = sessionMode_;
     fresh->musicPath_ = musicPath_;
     fresh->onLoaded = [this, mapName, x, y](LevelSession* loaded) { takeOver(loaded, mapName, x, y); };

@@ -24,6 +24,7 @@
 #include "platformer/parallax_strip.h"
 #include "platformer/tile_dynamic_wait.h"
 
+class PauseMenu;
 class PictureButton;
 
 class LevelSession : public engine::Node, public NotificationListener, public HeroWorld {
@@ -41,6 +42,15 @@ public:
     // The strip along the top of the screen that the back and restart buttons and the head-up
     // display take, in screen points.
     static constexpr float kHudBand = 88;
+    static constexpr float kHudWidth = 300;
+    // The on-screen buttons are see-through enough that a hazard behind one stays in sight.
+    static constexpr uint8_t kTouchOpacity = 110;
+    // A phone has no keys to fall back on, so its buttons never hide.
+#if defined(__ANDROID__) || (defined(__APPLE__) && defined(TARGET_OS_IPHONE) && TARGET_OS_IPHONE)
+    static constexpr bool kTouchScreenOnly = true;
+#else
+    static constexpr bool kTouchScreenOnly = false;
+#endif
 
     // Advanced once per session; picks the far parallax picture.
     static int COUNT_BACK_GROUND;
@@ -106,15 +116,25 @@ public:
     engine::Node* getLastScreen() const { return lastScreen_.get(); }
     bool isLeftHeld() const { return leftMarker_ && leftMarker_->isVisible(); }
     bool isRightHeld() const { return rightMarker_ && rightMarker_->isVisible(); }
+    // The left, right and jump buttons show while the player plays by touch: from a touch on the
+    // screen until a key or pad button is pressed.
+    bool areTouchControlsShown() const { return touchControlsShown_; }
     bool isJumpMarkerShown() const { return jumpMarker_ && jumpMarker_->isVisible(); }
     engine::Sprite* getLeftMarker() const { return leftMarker_; }
     engine::Sprite* getRightMarker() const { return rightMarker_; }
+    engine::Sprite* getJumpButton() const { return jumpButton_; }
     engine::Node* getCameraNode() const { return cameraNode_; }
     PictureButton* getBackButton() const { return backButton_; }
     PictureButton* getRestartButton() const { return restartButton_; }
+    PauseMenu* getPauseMenu() const { return pauseMenu_; }
+    // The round stands still while its menu is open (the back key, the back button).
+    void openPauseMenu();
+    void closePauseMenu();
     engine::Rect getCameraRect() const;
     // The part of the camera's view, in map points, that nothing of the head-up display covers.
     engine::Rect getReadableArea() const;
+    // Where the head-up display sits, in the session's points.
+    engine::Rect getHudArea() const;
     const std::vector<DynamicObjPtr>& getLiveObjects() const { return liveObjects_; }
     void addTileRestorer(int id, int column, int row);
     const std::string& getMapName() const { return mapName_; }
@@ -131,6 +151,10 @@ public:
     ProtectedLong frameCounter;
     ProtectedInt coins;
     ProtectedInt lives;
+    // Deaths in this round, retries included.
+    int deaths = 0;
+    // The round was started with the assist's spare lives: its time is not a ranked one.
+    bool assisted = false;
 
     SessionCallback onLoaded;
     SessionCallback onLoadFailed;
@@ -138,6 +162,8 @@ public:
     SessionCallback onClosed;
     ReplacedCallback onReplaced;
     SessionCallback onFinished;
+    // Opens the panel where the player picks the keys; the pause menu offers it when set.
+    std::function<void()> onShowControls;
 
 private:
     // Keeps the level's bytes as "cache_file_map", which the restart of a downloaded map opens.
@@ -153,6 +179,7 @@ private:
     void confirmQuit();
     void confirmReturnToSave();
     void refreshCoinLabel();
+    void showTouchControls(bool shown);
     void refreshLivesLabel();
     void showLifeGained();
     void dropJumpTouch();
@@ -193,7 +220,11 @@ private:
     engine::Sprite* jumpMarker_ = nullptr;
     PictureButton* backButton_ = nullptr;
     PictureButton* restartButton_ = nullptr;
+    PauseMenu* pauseMenu_ = nullptr;
     std::vector<engine::RefPtr<engine::Touch>> touches_;
+    // Whether the player last played by touch: the next round opens the way this one ended.
+    static bool playingByTouch_;
+    bool touchControlsShown_ = kTouchScreenOnly || playingByTouch_;
     engine::Label* timerLabel_ = nullptr;
     engine::Label* coinLabel_ = nullptr;
     engine::Label* livesLabel_ = nullptr;

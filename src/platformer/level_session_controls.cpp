@@ -1,8 +1,10 @@
 // The session's controls, head-up display and dialogs: what the player sees and touches around
 // the map.
+#include <algorithm>
 #include <cstdio>
 
 #include "controller/game_controller.h"
+#include "core/string_in_game.h"
 #include "core/utilities.h"
 #include "engine/actions/actions_instant.h"
 #include "engine/actions/actions_interval.h"
@@ -10,6 +12,7 @@
 #include "engine/sprites/scale9_sprite.h"
 #include "platformer/level_session.h"
 #include "platformer/level_sounds.h"
+#include "platformer/pause_menu.h"
 #include "platformer/session_dialog.h"
 #include "ui/picture_button.h"
 
@@ -27,7 +30,6 @@ engine::RefPtr<engine::Label> hudLabel(const std::string& text, float size, engi
 {
     auto label = engine::Label::createWithTTF(text, kFont, size, engine::Size(0, 0), align);
     label->enableOutline(engine::Color4B(0, 0, 0, 80), 2);
-    label->setAdditionalKerning(-4);
     return label;
 }
 
@@ -49,7 +51,13 @@ engine::RefPtr<engine::Sprite> hintPicture(const char* name)
 
 bool isLowerPart(const engine::Vec2& p, float height) { return p.y <= 0.8f * height; }
 
+constexpr float kHudMargin = 4;
+constexpr float kHudPadding = 14;
+constexpr float kHudIconSize = 30;
+
 } // namespace
+
+bool LevelSession::playingByTouch_ = false;
 
 void LevelSession::prefetchBackgrounds()
 {
@@ -131,9 +139,12 @@ void LevelSession::buildControls()
         slot.button->addChild(marker);
         slot.button->setCascadeOpacityEnabled(true);
         slot.button->setOpacity(0);
+        slot.button->setVisible(touchControlsShown_);
         *slot.marker = marker.get();
     }
 
+    // The hints point at buttons a player at the keyboard does not see.
+    if (!touchControlsShown_) return;
     auto hints = engine::Node::create();
     panel->addChild(hints, -1);
     for (float x : {left->getPositionX() - 36, right->getPositionX() + 36}) {
@@ -164,7 +175,7 @@ void LevelSession::buildBackAndRestart()
         auto back = makeButton("buttons_back.png", "buttons_back_selected.png");
         back->setPosition(12, area.height - 6);
         back->marginRight = 0;
-        back->callbackClick = [this](Button*) { confirmQuit(); };
+        back->callbackClick = [this](Button*) { openPauseMenu(); };
         addChild(back, -2);
         backButton_ = back.get();
         restartX = back->getBoundingBox().getMaxX() + 6;
@@ -186,7 +197,7 @@ void LevelSession::buildBackAndRestart()
     hint->setRotation(-90);
     hint->setAnchorPoint(engine::Vec2(1, 1));
     hint->setPosition(-5, h + 5);
-    auto text = engine::Label::createWithTTF("Refresh stage", kFont, 32, engine::Size(440, 0),
+    auto text = engine::Label::createWithTTF(tr("Refresh stage"), kFont, 32, engine::Size(440, 0),
                                              engine::TextHAlignment::RIGHT, engine::TextVAlignment::CENTER);
     text->setTextColor(engine::Color4B(91, 211, 241, 255));
     text->setBlendFunc(engine::BlendFunc::ADDITIVE);
@@ -202,50 +213,66 @@ void LevelSession::buildBackAndRestart()
 
 void LevelSession::buildHud()
 {
-    const engine::Size area = getContentSize();
+    // Two rows on one plate: the name over the lives on the left, the clock over the coins on
+    // the right. The plate is opaque, so nothing of the level ever shows behind the figures.
+    const engine::Rect hud = getHudArea();
+    auto plate = engine::Scale9Sprite::createWithSpriteFrameName("hud_plate.png", engine::Rect(16, 16, 16, 16));
+    plate->setContentSize(hud.size);
+    plate->setAnchorPoint(engine::Vec2(0, 0));
+    plate->setPosition(hud.origin);
+    addChild(plate, -2);
+    const float left = hud.getMinX() + kHudPadding;
+    const float right = hud.getMaxX() - kHudPadding;
+    const float upper = hud.getMaxY() - hud.size.height / 4;
+    const float lower = hud.getMinY() + hud.size.height / 4;
+
     auto clock = frame("alarm_clock2.png");
-    clock->setAnchorPoint(engine::Vec2(1, 1));
-    clock->setPosition(area.width - 7, area.height - 7);
+    clock->setAnchorPoint(engine::Vec2(1, 0.5f));
+    clock->setPosition(right, upper);
     addChild(clock, -2);
-    auto timer = hudLabel("", 30, engine::TextHAlignment::RIGHT);
+    auto timer = hudLabel("", 28, engine::TextHAlignment::RIGHT);
     timer->setAnchorPoint(engine::Vec2(1, 0.5f));
-    timer->setPosition(clock->getPositionX() - clock->getContentSize().width - 6,
-                       clock->getPositionY() - clock->getContentSize().height / 2 - 4);
+    timer->setPosition(right - clock->getContentSize().width - 6, upper);
     addChild(timer, -2);
     timerLabel_ = timer.get();
 
     auto coin = frame("tile-6.png");
-    coin->setAnchorPoint(engine::Vec2(1, 1));
-    coin->setPosition(area.width - 7, area.height - 44);
-    coin->setScale(0.9f);
+    coin->setAnchorPoint(engine::Vec2(1, 0.5f));
+    coin->setScale(kHudIconSize / std::max(1.0f, coin->getContentSize().height));
+    coin->setPosition(right, lower);
     addChild(coin, -2);
-    const engine::Size icon = coin->getContentSize();
     char perLife[16];
     std::snprintf(perLife, sizeof perLife, "/%d", kCoinsPerLife);
-    auto per = hudLabel(perLife, 28, engine::TextHAlignment::LEFT);
-    per->setTextColor(engine::Color4B(255, 255, 0, 255));
+    auto per = hudLabel(perLife, 26, engine::TextHAlignment::LEFT);
+    per->setTextColor(engine::Color4B(255, 209, 102, 255));
     per->setAnchorPoint(engine::Vec2(1, 0.5f));
-    per->setPosition(coin->getPositionX() - icon.width + 2, coin->getPositionY() - icon.height / 2 - 6);
+    per->setPosition(right - kHudIconSize - 6, lower);
     addChild(per, -2);
-    auto count = hudLabel("", 30, engine::TextHAlignment::RIGHT);
+    auto count = hudLabel("", 28, engine::TextHAlignment::RIGHT);
     count->setAnchorPoint(engine::Vec2(1, 0.5f));
-    count->setPosition(coin->getPositionX() - icon.width - per->getContentSize().width,
-                       coin->getPositionY() - icon.height / 2 - 6);
+    count->setPosition(per->getPositionX() - per->getContentSize().width - 2, lower);
     addChild(count, -2);
     coinLabel_ = count.get();
     refreshCoinLabel();
 
-    auto name = hudLabel("Norrik\n x   ", 30, engine::TextHAlignment::LEFT);
-    name->setTextColor(engine::Color4B(228, 136, 96, 255));
-    name->setAnchorPoint(engine::Vec2(1, 1));
-    name->setPosition(area.width - 200, area.height - 7);
+    auto name = hudLabel(tr("Norrik"), 28, engine::TextHAlignment::LEFT);
+    name->setTextColor(engine::Color4B(255, 179, 71, 255));
+    name->setAnchorPoint(engine::Vec2(0, 0.5f));
+    name->setPosition(left, upper);
     addChild(name, -2);
-    auto livesCount = hudLabel("", 30, engine::TextHAlignment::LEFT);
-    livesCount->setAnchorPoint(engine::Vec2(1, 0.5f));
-    livesCount->setPosition(name->getPosition() + engine::Vec2(-32, -62));
+    auto livesCount = hudLabel("", 28, engine::TextHAlignment::LEFT);
+    livesCount->setAnchorPoint(engine::Vec2(0, 0.5f));
+    livesCount->setPosition(left, lower);
     addChild(livesCount, -2);
     livesLabel_ = livesCount.get();
     refreshLivesLabel();
+}
+
+engine::Rect LevelSession::getHudArea() const
+{
+    const engine::Size area = getContentSize();
+    return engine::Rect(area.width - kHudWidth - kHudMargin, area.height - kHudBand + kHudMargin, kHudWidth,
+                        kHudBand - 2 * kHudMargin);
 }
 
 void LevelSession::refreshCoinLabel()
@@ -255,7 +282,7 @@ void LevelSession::refreshCoinLabel()
 
 void LevelSession::refreshLivesLabel()
 {
-    if (livesLabel_) livesLabel_->setString(std::to_string(lives.getValue()));
+    if (livesLabel_) livesLabel_->setString("x " + std::to_string(lives.getValue()));
 }
 
 void LevelSession::visibleAllBt()
@@ -268,8 +295,23 @@ void LevelSession::visibleAllBt()
 
 // --- touches and keys ---------------------------------------------------------------------------
 
+void LevelSession::showTouchControls(bool shown)
+{
+    if (kTouchScreenOnly) shown = true;
+    playingByTouch_ = shown;
+    if (shown == touchControlsShown_) return;
+    touchControlsShown_ = shown;
+    for (engine::Node* button : {static_cast<engine::Node*>(leftButton_), static_cast<engine::Node*>(rightButton_),
+                                 static_cast<engine::Node*>(jumpButton_)}) {
+        button->stopAllActions();
+        button->setVisible(shown);
+        button->setOpacity(shown ? kTouchOpacity : 0);
+    }
+}
+
 void LevelSession::onTouchesBegan(const std::vector<engine::Touch*>& touches)
 {
+    showTouchControls(true);
     const engine::Size area = getContentSize();
     for (engine::Touch* t : touches) {
         engine::Vec2 p = convertToNodeSpace(t->getLocation());
@@ -317,6 +359,7 @@ void LevelSession::checkBt()
 void LevelSession::onKeyPressed(engine::KeyCode key)
 {
     if (!leftMarker_) return;
+    showTouchControls(false);
     if (key == engine::KeyCode::KEY_LEFT_ARROW) leftMarker_->setVisible(true);
     else if (key == engine::KeyCode::KEY_RIGHT_ARROW) rightMarker_->setVisible(true);
     else if (key == engine::KeyCode::KEY_SPACE) input_.jumpKeyFrame = static_cast<int>(frameCounter.getValue());
@@ -331,6 +374,38 @@ void LevelSession::onKeyReleased(engine::KeyCode key)
 }
 
 // --- dialogs and messages -------------------------------------------------------------------------
+
+void LevelSession::openPauseMenu()
+{
+    if (pauseMenu_) return;
+    increasePause();
+    PauseMenu::Choices choices;
+    choices.resume = [this] { closePauseMenu(); };
+    choices.lastSavePoint = [this] {
+        closePauseMenu();
+        confirmReturnToSave();
+    };
+    if (onShowControls) choices.controls = [this] { onShowControls(); };
+    choices.roundMap = [this] {
+        closePauseMenu();
+        confirmQuit();
+    };
+    auto menu = engine::makeRef<PauseMenu>();
+    menu->initWith(std::move(choices));
+    menu->setPosition(getContentSize().width / 2, getContentSize().height / 2);
+    addChild(menu, 10);
+    pauseMenu_ = menu.get();
+}
+
+void LevelSession::closePauseMenu()
+{
+    if (!pauseMenu_) return;
+    // The menu may be closing from inside one of its own buttons.
+    pauseMenu_->runAction(engine::RemoveSelf::create());
+    pauseMenu_->setVisible(false);
+    pauseMenu_ = nullptr;
+    decreasePause();
+}
 
 void LevelSession::confirmQuit()
 {
@@ -380,7 +455,7 @@ void LevelSession::pushLog(const std::string& text)
     panel->setAnchorPoint(engine::Vec2(0.5f, 1));
     panel->setPosition(area.width / 2, area.height - 40);
     panel->setCascadeOpacityEnabled(true);
-    auto label = engine::Label::createWithTTF(text, kFont, 26, engine::Size(340, 140));
+    auto label = engine::Label::createWithTTF(tr(text), kFont, 26, engine::Size(340, 0));
     label->setTextColor(engine::Color4B(139, 139, 139, 255));
     label->setAnchorPoint(engine::Vec2(0.5f, 1));
     label->setPosition(200, 170);
@@ -410,12 +485,12 @@ void LevelSession::SHOW_NEWSCORE(int round, float delay)
     ring->setAnchorPoint(engine::Vec2(1, 1));
     ring->setPosition(kWidth, kHeight);
     banner->addChild(ring);
-    char text[160];
+    StringInGame* strings = StringInGame::sharedStringInGame();
     const std::string user = controller->getUserRegister();
-    if (round == 0) std::snprintf(text, sizeof text, "Congratulations\nYou had completed tutorial");
-    else if (user.empty())
-        std::snprintf(text, sizeof text, "Congratulations\nYou got new hight score in round %d", round);
-    else std::snprintf(text, sizeof text, "%s\nYou got new hight score in round %d", user.c_str(), round);
+    std::string text;
+    if (round == 0) text = tr("Congratulations\nYou had completed tutorial");
+    else if (user.empty()) text = strings->format("Congratulations\nYou got new hight score in round %d", round);
+    else text = strings->format("%s\nYou got new hight score in round %d", user.c_str(), round);
     // The text keeps between the picture and the bell and may take three lines, so a long line
     // wraps instead of being cut off or hidden under the bell.
     const float textLeft = 30 + picture->getContentSize().width + 12;

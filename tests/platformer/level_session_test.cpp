@@ -12,6 +12,7 @@
 #include "engine/text/label.h"
 #include "level_session_support.h"
 #include "platformer/objects/dynamic_obj_factory.h"
+#include "platformer/pause_menu.h"
 #include "ui/picture_button.h"
 
 namespace {
@@ -402,6 +403,8 @@ TEST_F(SessionTest, QuitFromTheBackButtonClosesTheSession)
     session->onClosed = [this](LevelSession*) { ++closed_; };
     ASSERT_TRUE(session->initWith(screen.get(), engine::Size(960, 640), "flat", -1, -1, ""));
     session->getBackButton()->callbackClick(session->getBackButton());
+    ASSERT_NE(session->getPauseMenu(), nullptr) << "the back button pauses";
+    session->getPauseMenu()->getRoundMapButton()->callbackClick(session->getPauseMenu()->getRoundMapButton());
     ASSERT_EQ(dialogs_.size(), 1u);
     EXPECT_EQ(dialogs_[0].title, "Quit Game");
     EXPECT_EQ(session->getPauseCount(), 1);
@@ -410,19 +413,23 @@ TEST_F(SessionTest, QuitFromTheBackButtonClosesTheSession)
     EXPECT_EQ(session->getParent(), nullptr);
 }
 
-TEST_F(SessionTest, BackKeyAsksToQuitTheLevelLikeTheBackButton)
+TEST_F(SessionTest, BackKeyPausesTheRoundLikeTheBackButtonAndAgainResumes)
 {
     save("flat", kFlat);
     LevelSession* s = open("flat");
     step(1);
     auto& keys = *engine::Director::getInstance().getEventDispatcher();
-    keys.handleKeyPressed(engine::KeyCode::KEY_ESCAPE);
-    keys.handleKeyReleased(engine::KeyCode::KEY_ESCAPE);
-    ASSERT_EQ(dialogs_.size(), 1u);
-    EXPECT_EQ(dialogs_[0].title, "Quit Game");
-    EXPECT_EQ(s->getPauseCount(), 1);
-    dialogs_[0].buttons.at(0).onPress();
-    EXPECT_EQ(s->getPauseCount(), 0) << "NO goes on playing";
+    for (engine::KeyCode key : {engine::KeyCode::KEY_ESCAPE, engine::KeyCode::KEY_BACK}) {
+        keys.handleKeyPressed(key);
+        keys.handleKeyReleased(key);
+        ASSERT_NE(s->getPauseMenu(), nullptr);
+        EXPECT_EQ(s->getPauseCount(), 1);
+        keys.handleKeyPressed(key);
+        keys.handleKeyReleased(key);
+        EXPECT_EQ(s->getPauseMenu(), nullptr);
+        EXPECT_EQ(s->getPauseCount(), 0) << "goes on playing";
+    }
+    EXPECT_TRUE(dialogs_.empty());
     EXPECT_EQ(closed_, 0);
 }
 
