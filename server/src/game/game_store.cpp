@@ -5,6 +5,7 @@
 
 #include "app/login_attempts.h"
 #include "app/secret_token.h"
+#include "app/text_rules.h"
 #include "game/rank_counts.h"
 
 namespace server {
@@ -101,11 +102,12 @@ const std::vector<Migration>& GameStore::migrations() {
 
 std::optional<PlayerRecord> GameStore::playerForFacebook(const FacebookIdentity& identity) {
     if (identity.id.empty()) return std::nullopt;
-    const SqlResult result = database_.query(
-        std::string("INSERT INTO game_players (fb_id, name, created_at) VALUES (?, ?, ?)"
-                    " ON CONFLICT (fb_id) DO UPDATE SET name = excluded.name RETURNING ") +
-            kPlayerColumns,
-        {identity.id, identity.name, clock_()});
+    const SqlResult result =
+        database_.query(std::string("INSERT INTO game_players (fb_id, name, created_at) VALUES (?, ?, ?)"
+                                    " ON CONFLICT (fb_id) DO UPDATE SET name = excluded.name RETURNING ") +
+                            kPlayerColumns,
+                        // The name is shown to every other player: nothing in it may hide or reorder text.
+                        {identity.id, showableName(identity.name), clock_()});
     if (!result || result.rows.empty()) return std::nullopt;
     return playerFrom(result.rows.front());
 }
