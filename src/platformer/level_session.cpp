@@ -171,6 +171,7 @@ void LevelSession::openLoadedSession()
                                      static_cast<engine::Node*>(jumpButton_)})
             button->runAction(
                 engine::Sequence::create({engine::DelayTime::create(0.5f), engine::FadeTo::create(1, kTouchOpacity)}));
+    if (!title_.empty()) showTitleCard();
     registerListener();
     scheduleUpdate();
     if (!musicPath_.empty()) level_sounds::playMusic(musicPath_);
