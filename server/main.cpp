@@ -117,7 +117,9 @@ int main(int argc, char** argv) {
     server::TlsFiles tls{options.tlsCert, options.tlsKey};
     if (tls.certificate.empty() && !server::ensureSelfSignedCertificate(options.dataDir, tls, error))
         return fail(error);
-    server::AccountService account(io, handlers, openDatabase, options.accountAppId, verifier, {}, web);
+    server::AccountApiOptions accountOptions;
+    accountOptions.facebookLogins = facebookLogins;
+    server::AccountService account(io, handlers, openDatabase, options.accountAppId, verifier, accountOptions, web);
     if (!account.start(options.host, options.accountPort, tls.certificate, tls.privateKey, error))
         return fail("account service: " + error);
 

@@ -9,6 +9,7 @@
 #include "account/account_store.h"
 #include "app/secret_token.h"
 #include "app/server_log.h"
+#include "app/text_rules.h"
 
 namespace server {
 
@@ -28,11 +29,12 @@ constexpr std::size_t kLongestToken = 4096;
 constexpr const char* kFacebook = "facebook";
 
 const std::set<std::string, std::less<>> kActions = {
-    "account/register",      "account/login-password", "account/login-oauth",
-    "account/connect-oauth", "game/get-progress",      "game/save-progress",
+    "account/register",  "account/login-password", "account/login-oauth", "account/connect-oauth",
+    "game/get-progress", "game/save-progress",     "account/logout",
 };
 
-std::string refusal(const char* errorCode, const std::string& message) {
+AccountAnswer refusal(const char* errorCode, const std::string& message)
+{
     rapidjson::StringBuffer json;
     JsonWriter out(json);
     out.StartObject();
@@ -43,7 +45,9 @@ std::string refusal(const char* errorCode, const std::string& message) {
     out.Key("error_code");
     out.String(errorCode);
     out.EndObject();
-    return json.GetString();
+    AccountAnswer answer(json.GetString());
+    answer.outcome = errorCode;
+    return answer;
 }
 
 // A success with text members, in order.
@@ -102,25 +106,37 @@ bool truthy(const std::string& text) {
     return lower == "true" || lower == "1" || lower == "yes";
 }
 
-std::string waitMessage(std::chrono::seconds wait) {
-    return "Too many failed logins. Try again in " + std::to_string(wait.count()) + " seconds.";
+int wholeSeconds(std::chrono::milliseconds wait)
+{
+    return static_cast<int>(std::max<std::int64_t>(1, std::chrono::ceil<std::chrono::seconds>(wait).count()));
+}
+
+AccountAnswer tooMany(const char* what, int seconds)
+{
+    AccountAnswer answer =
+        refusal("TOO_MANY_ATTEMPTS",
+                std::string("Too many ") + what + ". Try again in " + std::to_string(seconds) + " seconds.");
+    answer.retryAfterSeconds = seconds;
+    return answer;
 }
 
 }  // namespace
 
 AccountApi::AccountApi(DatabasePool& pool, std::string appId, std::shared_ptr<FacebookTokenVerifier> verifier,
                        AccountApiOptions options)
-    : pool_(pool),
-      appId_(std::move(appId)),
-      verifier_(std::move(verifier)),
-      options_(std::move(options)),
-      names_(options_.nameThrottle, options_.throttleClock),
-      peers_(options_.peerThrottle, options_.throttleClock) {}
+        : pool_(pool), appId_(std::move(appId)), verifier_(std::move(verifier)), options_(std::move(options)),
+          registrations_(options_.registrationsPerMinute),
+          facebookLogins_(options_.facebookLogins ? options_.facebookLogins : std::make_shared<AddressRateLimit>(60)),
+          hashing_(options_.hashingSlots, options_.hashingQueue)
+{}
 
 bool AccountApi::prepare(std::string& error) {
     auto database = pool_.lease(error);
-    return database && (*database)->migrate(AccountStore::migrations(), error);
+    return database && (*database)->migrate(AccountStore::migrations(), error) &&
+        (*database)->migrate(LoginAttempts::migrations(), error);
 }
+
+bool AccountApi::hashed(const std::function<void()>& hash) { return hashing_.run(hash); }
 
 std::vector<std::string> AccountApi::actions() { return {kActions.begin(), kActions.end()}; }
 
@@ -141,19 +157,24 @@ AccountAnswer AccountApi::handle(const std::string& action, const RequestFields&
     const std::string* gameId = field(fields, "game_id");
     if (!gameId) return refusal("MISSING_FIELDS", "The game's id is missing.");
     if (*gameId != appId_) return refusal("INVALID_GAME_ID", "This game is not known to the account service.");
+    // Whatever is stored comes back inside JSON answers, which must stay valid.
+    for (const auto& [key, value] : fields)
+        if (!isValidUtf8(key) || !isValidUtf8(value))
+            return refusal("INVALID_TEXT", "The request holds text that is not UTF-8.");
     std::string error;
     auto database = pool_.lease(error);
     if (!database) return unavailable(action.c_str(), error);
-    if (action == "account/register") return registerAccount(fields, **database);
+    if (action == "account/register") return registerAccount(fields, peer, **database);
     if (action == "account/login-password") return loginPassword(fields, peer, **database);
     if (action == "account/login-oauth") return loginOAuth(fields, peer, **database);
-    if (action == "account/connect-oauth") return connectOAuth(fields, **database);
+    if (action == "account/connect-oauth") return connectOAuth(fields, peer, **database);
     if (action == "game/get-progress") return getProgress(fields, **database);
     if (action == "game/save-progress") return saveProgress(fields, **database);
+    if (action == "account/logout") return logout(fields, **database);
     return refusal("MISSING_FIELDS", "There is no such action.");
 }
 
-AccountAnswer AccountApi::registerAccount(const RequestFields& fields, Database& database)
+AccountAnswer AccountApi::registerAccount(const RequestFields& fields, const std::string& peer, Database& database)
 {
     const std::string* name = field(fields, "username");
     const std::string* password = field(fields, "password");
@@ -174,26 +195,39 @@ AccountAnswer AccountApi::registerAccount(const RequestFields& fields, Database&
     account.referralCode = valueOr(fields, "referral_code");
     if (account.nickname.size() > kLongestOptional || account.referralCode.size() > kLongestOptional)
         return refusal("FIELD_TOO_LONG", "The nickname or referral code is too long.");
+    if (!isShowableName(account.nickname))
+        return refusal("INVALID_NICKNAME", "A nickname cannot hold invisible or reordering characters.");
     account.gender = gender(valueOr(fields, "gender"));
+    if (const auto wait = registrations_.retryAfter(peer, AddressRateLimit::Clock::now()); wait.count() > 0)
+        return tooMany("new accounts from here", static_cast<int>(wait.count()));
 
-    auto hash = hashPassword(*password, options_.passwordCost);
+    std::optional<std::string> hash;
+    if (!hashed([&] { hash = hashPassword(*password, options_.passwordCost); })) return busy();
     if (!hash) return unavailable("register", "the password could not be hashed");
     account.passwordHash = std::move(*hash);
 
+    // The account and its first session are stored together or not at all.
     std::string error;
-    std::int64_t id = 0;
-    AccountStore store(database);
-    switch (store.create(account, options_.unixNow(), id, error)) {
+    AccountAnswer answer;
+    database.transaction([&] {
+        std::int64_t id = 0;
+        switch (AccountStore(database).create(account, options_.unixNow(), id, error)) {
         case CreateOutcome::Created:
-            return openSession(id, database);
+            answer = openSession(id, database);
+            return answer.status == 200;
         case CreateOutcome::UsernameTaken:
-            return refusal("EXISTING_USERNAME_EMAIL", "That login name is taken.");
+            answer = refusal("EXISTING_USERNAME_EMAIL", "That login name is taken.");
+            return false;
         case CreateOutcome::EmailTaken:
-            return refusal("EXISTING_EMAIL", "That email is used by another account.");
+            answer = refusal("EXISTING_EMAIL", "That email is used by another account.");
+            return false;
         case CreateOutcome::Failed:
-            break;
-    }
-    return unavailable("register", error);
+            answer = unavailable("register", error);
+            return false;
+        }
+        return false;
+    });
+    return answer;
 }
 
 AccountAnswer AccountApi::loginPassword(const RequestFields& fields, const std::string& peer, Database& database)
@@ -202,38 +236,46 @@ AccountAnswer AccountApi::loginPassword(const RequestFields& fields, const std::
     const std::string* password = field(fields, "password");
     if (!name || !password) return refusal("MISSING_FIELDS", "Fill in a login name and a password.");
     const std::string username = asciiLower(*name);
-    const std::string nameKey = "name:" + username.substr(0, 64);
-    const std::string peerKey = "peer:" + peer;
-    const auto wait = std::max(names_.waitFor(nameKey), peers_.waitFor(peerKey));
-    if (wait.count() > 0) return refusal("TOO_MANY_ATTEMPTS", waitMessage(wait));
+    const std::string nameKey = "account-name:" + username.substr(0, 64);
+    const std::string addressKey = "account-address:" + peer;
+    LoginAttempts names(database, options_.nameTurns, options_.attemptClock);
+    LoginAttempts addresses(database, options_.addressTurns, options_.attemptClock);
+    // Both turns or neither: a refusal on one counts nothing on the other.
+    std::optional<std::chrono::milliseconds> nameWait, addressWait;
+    database.transaction([&] {
+        nameWait = names.take({nameKey});
+        if (!nameWait || nameWait->count() > 0) return false;
+        addressWait = addresses.take({addressKey});
+        return addressWait && addressWait->count() == 0;
+    });
+    if (!nameWait || (nameWait->count() == 0 && !addressWait))
+        return unavailable("login-password", "the login counts could not be kept");
+    const auto wait = std::max(*nameWait, addressWait.value_or(std::chrono::milliseconds(0)));
+    if (wait.count() > 0) return tooMany("failed logins", wholeSeconds(wait));
 
     std::string error;
     std::optional<StoredAccount> account;
     if (username.size() <= kLongestName && !AccountStore(database).findByUsername(username, account, error))
         return unavailable("login-password", error);
     // An unknown name costs the same hashing as a wrong password: timing tells nothing.
-    const bool matches = passwordMatches(account ? account->passwordHash : decoyPasswordHash(options_.passwordCost),
-                                         password->substr(0, kLongestPassword + 1));
-    if (!account || !matches) {
-        names_.failed(nameKey);
-        peers_.failed(peerKey);
-        return refusal("INVALID_USN_PWD", "Wrong login name or password.");
-    }
-    names_.succeeded(nameKey);
+    bool matches = false;
+    if (!hashed([&] {
+            matches = passwordMatches(account ? account->passwordHash : decoyPasswordHash(options_.passwordCost),
+                                      password->substr(0, kLongestPassword + 1));
+        }))
+        return busy();
+    if (!account || !matches) return refusal("INVALID_USN_PWD", "Wrong login name or password.");
+    // The right password costs no turn, but forgives none of the failures before it.
+    if (!names.giveBack({nameKey}) || !addresses.giveBack({addressKey}))
+        return unavailable("login-password", "the login counts could not be kept");
     return openSession(account->id, database);
 }
 
 AccountAnswer AccountApi::loginOAuth(const RequestFields& fields, const std::string& peer, Database& database)
 {
-    const std::string peerKey = "peer:" + peer;
-    if (const auto wait = peers_.waitFor(peerKey); wait.count() > 0)
-        return refusal("TOO_MANY_ATTEMPTS", waitMessage(wait));
     AccountAnswer answer;
-    const auto identity = facebookIdentity(fields, answer);
-    if (!identity) {
-        peers_.failed(peerKey);
-        return answer;
-    }
+    const auto identity = facebookIdentity(fields, peer, answer);
+    if (!identity) return answer;
     std::string error;
     std::optional<std::int64_t> account;
     if (!AccountStore(database).linkedAccount(kFacebook, identity->id, account, error))
@@ -242,12 +284,12 @@ AccountAnswer AccountApi::loginOAuth(const RequestFields& fields, const std::str
     return openSession(*account, database);
 }
 
-AccountAnswer AccountApi::connectOAuth(const RequestFields& fields, Database& database)
+AccountAnswer AccountApi::connectOAuth(const RequestFields& fields, const std::string& peer, Database& database)
 {
     AccountAnswer answer;
     const auto account = sessionAccount(fields, database, answer);
     if (!account) return answer;
-    const auto identity = facebookIdentity(fields, answer);
+    const auto identity = facebookIdentity(fields, peer, answer);
     if (!identity) return answer;
     std::string error;
     switch (AccountStore(database).link(*account, kFacebook, identity->id, error)) {
@@ -291,6 +333,18 @@ AccountAnswer AccountApi::saveProgress(const RequestFields& fields, Database& da
     return success({}, &progress.savedAt);
 }
 
+AccountAnswer AccountApi::logout(const RequestFields& fields, Database& database)
+{
+    const std::string* session = field(fields, "session");
+    if (!session || session->empty()) return refusal("INVALID_SESSION", "There is no session to end.");
+    std::string error;
+    bool ended = false;
+    if (!AccountStore(database).dropSession(secretTokenDigest(*session), ended, error))
+        return unavailable("logout", error);
+    if (!ended) return refusal("INVALID_SESSION", "There is no session to end.");
+    return success({});
+}
+
 AccountAnswer AccountApi::openSession(std::int64_t accountId, Database& database)
 {
     const std::string token = newSecretToken();
@@ -321,7 +375,8 @@ std::optional<std::int64_t> AccountApi::sessionAccount(const RequestFields& fiel
     return account;
 }
 
-std::optional<FacebookIdentity> AccountApi::facebookIdentity(const RequestFields& fields, AccountAnswer& refusalAnswer)
+std::optional<FacebookIdentity> AccountApi::facebookIdentity(const RequestFields& fields, const std::string& peer,
+                                                             AccountAnswer& refusalAnswer)
 {
     const std::string* service = field(fields, "service");
     const std::string* token = field(fields, "token");
@@ -331,6 +386,11 @@ std::optional<FacebookIdentity> AccountApi::facebookIdentity(const RequestFields
     }
     if (*service != kFacebook) {
         refusalAnswer = refusal("NOT_SUPPORTED_OAUTH_PROVIDER", "Only Facebook logins are supported.");
+        return std::nullopt;
+    }
+    // Each check is a Graph round trip: one allowance per address on every way in.
+    if (const auto wait = facebookLogins_->retryAfter(peer, AddressRateLimit::Clock::now()); wait.count() > 0) {
+        refusalAnswer = tooMany("Facebook logins", static_cast<int>(wait.count()));
         return std::nullopt;
     }
     std::string why;
@@ -344,8 +404,19 @@ std::optional<FacebookIdentity> AccountApi::facebookIdentity(const RequestFields
 
 AccountAnswer AccountApi::unavailable(const char* action, const std::string& error)
 {
-    logLine("account %s failed: %s", action, error.c_str());
-    return refusal("SERVICE_UNAVAILABLE", "The account service cannot answer now. Try again later.");
+    logLine("account %s: storage error: %s", action, error.c_str());
+    AccountAnswer answer = refusal("STORAGE", "The account service cannot store anything now. Try again later.");
+    answer.status = 503;
+    answer.retryAfterSeconds = 5;
+    return answer;
+}
+
+AccountAnswer AccountApi::busy()
+{
+    AccountAnswer answer = refusal("BUSY", "The account service is busy. Try again in a moment.");
+    answer.status = 503;
+    answer.retryAfterSeconds = 1;
+    return answer;
 }
 
 }  // namespace server

@@ -39,6 +39,7 @@ bool AccountService::start(const std::string& host, int port, const std::string&
         const AccountAnswer answer = api_.answer(AccountRequest{
             request.path.substr(kApiPrefix.size()), request.header("Content-Type"), request.body, request.peer});
         HttpAnswer http = HttpAnswer::text(answer.status, answer.body, answer.body.empty() ? "" : "application/json");
+        http.outcome = answer.outcome;
         if (answer.retryAfterSeconds > 0)
             http.headers.emplace_back("Retry-After", std::to_string(answer.retryAfterSeconds));
         return http;

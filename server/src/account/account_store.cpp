@@ -88,6 +88,14 @@ bool AccountStore::dropExpiredSessions(std::int64_t now, std::string& error) {
     return !failed(database_.query("DELETE FROM account_sessions WHERE expires_at <= ?", {now}), error);
 }
 
+bool AccountStore::dropSession(const std::string& tokenDigest, bool& ended, std::string& error)
+{
+    auto dropped = database_.query("DELETE FROM account_sessions WHERE token_digest = ?", {tokenDigest});
+    if (failed(dropped, error)) return false;
+    ended = dropped.changedRows > 0;
+    return true;
+}
+
 bool AccountStore::linkedAccount(const std::string& service, const std::string& subject,
                                  std::optional<std::int64_t>& found, std::string& error) {
     found.reset();

@@ -49,6 +49,8 @@ public:
     bool sessionAccount(const std::string& tokenDigest, std::int64_t now, std::optional<std::int64_t>& found,
                         std::string& error);
     bool dropExpiredSessions(std::int64_t now, std::string& error);
+    // Ends a session; ended says whether there was one.
+    bool dropSession(const std::string& tokenDigest, bool& ended, std::string& error);
 
     bool linkedAccount(const std::string& service, const std::string& subject, std::optional<std::int64_t>& found,
                        std::string& error);

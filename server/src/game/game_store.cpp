@@ -5,6 +5,7 @@
 
 #include "app/login_attempts.h"
 #include "app/secret_token.h"
+#include "app/text_rules.h"
 #include "game/rank_counts.h"
 
 namespace server {
@@ -90,6 +91,11 @@ const std::vector<Migration>& GameStore::migrations() {
         {111, RankCounts::fillSql(), ""},
         // Socket logins now take turns in the counts every kind of login shares.
         {112, "DROP TABLE game_login_failures", ""},
+        // The coins a player gained in its current budget window, and when that began.
+        {113,
+         "ALTER TABLE game_players ADD COLUMN coin_window_start BIGINT NOT NULL DEFAULT 0;"
+         " ALTER TABLE game_players ADD COLUMN coin_window_gained BIGINT NOT NULL DEFAULT 0",
+         ""},
     };
     static const std::vector<Migration> withLoginAttempts = [] {
         std::vector<Migration> all = steps;
@@ -101,11 +107,12 @@ const std::vector<Migration>& GameStore::migrations() {
 
 std::optional<PlayerRecord> GameStore::playerForFacebook(const FacebookIdentity& identity) {
     if (identity.id.empty()) return std::nullopt;
-    const SqlResult result = database_.query(
-        std::string("INSERT INTO game_players (fb_id, name, created_at) VALUES (?, ?, ?)"
-                    " ON CONFLICT (fb_id) DO UPDATE SET name = excluded.name RETURNING ") +
-            kPlayerColumns,
-        {identity.id, identity.name, clock_()});
+    const SqlResult result =
+        database_.query(std::string("INSERT INTO game_players (fb_id, name, created_at) VALUES (?, ?, ?)"
+                                    " ON CONFLICT (fb_id) DO UPDATE SET name = excluded.name RETURNING ") +
+                            kPlayerColumns,
+                        // The name is shown to every other player: nothing in it may hide or reorder text.
+                        {identity.id, showableName(identity.name), clock_()});
     if (!result || result.rows.empty()) return std::nullopt;
     return playerFrom(result.rows.front());
 }
@@ -282,12 +289,26 @@ bool GameStore::updatePlayTimes(std::int64_t playerId, std::int64_t timePlayed, 
     return result && result.changedRows == 1;
 }
 
-std::optional<std::int64_t> GameStore::addCoin(std::int64_t playerId, std::int64_t delta) {
+std::optional<std::int64_t> GameStore::addCoin(std::int64_t playerId, std::int64_t delta, bool* overBudget)
+{
+    const std::int64_t now = clock_();
+    const std::int64_t windowOver = now - kCoinBudgetSeconds;
+    const std::int64_t gain = std::max<std::int64_t>(delta, 0);
+    // One statement, so parallel requests cannot each find the budget unspent.
     const SqlResult result = database_.query(
-        "UPDATE game_players SET coin = coin + ? WHERE id = ? AND coin + ? >= 0 RETURNING coin",
-        {delta, playerId, delta});
-    if (!result || result.rows.empty()) return std::nullopt;
-    return result.rows.front().integer(0);
+        "UPDATE game_players SET coin = coin + ?,"
+        " coin_window_start = CASE WHEN coin_window_start <= ? THEN ? ELSE coin_window_start END,"
+        " coin_window_gained = CASE WHEN coin_window_start <= ? THEN ? ELSE coin_window_gained + ? END"
+        " WHERE id = ? AND coin + ? >= 0"
+        " AND CASE WHEN coin_window_start <= ? THEN ? ELSE coin_window_gained + ? END <= ? RETURNING coin",
+        {delta, windowOver, now, windowOver, gain, gain, playerId, delta, windowOver, gain, gain, kCoinBudget});
+    if (!result) return std::nullopt;
+    if (!result.rows.empty()) return result.rows.front().integer(0);
+    if (overBudget) {
+        const SqlResult why = database_.query("SELECT coin + ? >= 0 FROM game_players WHERE id = ?", {delta, playerId});
+        *overBudget = why && !why.rows.empty() && why.rows.front().integer(0) == 1;
+    }
+    return std::nullopt;
 }
 
 }  // namespace server

@@ -88,8 +88,14 @@ public:
     std::int64_t roundRankOf(std::int64_t playerId, int round);
 
     bool updatePlayTimes(std::int64_t playerId, std::int64_t timePlayed, std::int64_t timeCurrent);
-    // The new coin count; nullopt when it would fall below 0 or the player is unknown.
-    std::optional<std::int64_t> addCoin(std::int64_t playerId, std::int64_t delta);
+    // Coins a player may gain in one window of time, however many requests it sends; spending
+    // is not counted.
+    static constexpr std::int64_t kCoinBudget = 5000;
+    static constexpr std::int64_t kCoinBudgetSeconds = 60 * 60;
+
+    // The new coin count; nullopt when it would fall below 0, when the player's budget of
+    // gains would be passed (overBudget set), or for an unknown player.
+    std::optional<std::int64_t> addCoin(std::int64_t playerId, std::int64_t delta, bool* overBudget = nullptr);
 
 private:
     Database& database_;

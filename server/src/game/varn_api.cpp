@@ -209,7 +209,9 @@ VarnAnswer VarnApi::addToUser(const VarnRequest& request) {
     const auto change = parseInteger(field(fields, "value_add"));
     if (!change || *change == 0 || *change > kMaxCoinChange || *change < -kMaxCoinChange)
         return refuse(400, "bad_value");
-    const std::optional<std::int64_t> coin = store_.addCoin(*id, *change);
+    bool overBudget = false;
+    const std::optional<std::int64_t> coin = store_.addCoin(*id, *change, &overBudget);
+    if (!coin && overBudget) return refuse(429, "coin_budget");
     if (!coin) return refuse(409, "not_enough_coin");
     return {200, "coin=" + std::to_string(*coin)};
 }

@@ -30,6 +30,9 @@ struct HttpAnswer {
     std::string contentType; // none sent when empty
     std::string body;
     HttpHeaders headers;
+    // Added to the request's log line: an outcome the status does not tell (a refused login
+    // answered 200, say). Never a secret.
+    std::string outcome;
 
     static HttpAnswer text(int status, std::string body, std::string contentType = "text/plain");
 };

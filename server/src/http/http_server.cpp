@@ -343,20 +343,20 @@ private:
         const int status = answer.status;
         lowest().expires_after(limits_.writeTimeout);
         http::async_write(stream_, *response,
-                          [self = this->shared_from_this(), response, status,
-                           size](const boost::system::error_code& failure, std::size_t) {
-                              self->finish(status, size);
+                          [self = this->shared_from_this(), response, status, size,
+                           outcome = std::move(answer.outcome)](const boost::system::error_code& failure, std::size_t) {
+                              self->finish(status, size, outcome);
                               if (failure) return self->closeNow();
                               if (!response->keep_alive()) return self->closeGracefully();
                               self->awaitNextRequest();
                           });
     }
 
-    void finish(int status, std::size_t size)
+    void finish(int status, std::size_t size, const std::string& outcome = {})
     {
         const double seconds = std::chrono::duration<double>(Clock::now() - started_).count();
-        logLine("%s %s %s %d %zu %.1fms", state_->options.service.c_str(), method_.c_str(), loggedPath_.c_str(), status,
-                size, seconds * 1000);
+        logLine("%s %s %s %d %zu %.1fms%s%s", state_->options.service.c_str(), method_.c_str(), loggedPath_.c_str(),
+                status, size, seconds * 1000, outcome.empty() ? "" : " ", outcome.c_str());
         if (state_->durations) state_->durations->observe(seconds);
         state_->count("norrik_http_requests_total", "HTTP requests answered, by status.",
                       {{"status", std::to_string(status)}});

@@ -1,6 +1,10 @@
 // The account service's API: registering, logging in, Facebook identities and progress.
 #include "account_fixture.h"
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace server::testing {
 namespace {
 
@@ -68,11 +72,78 @@ TEST_P(AccountLogin, RepeatedFailuresSlowTheNameDown) {
     const Answer refused = logIn("holly", "mistletoe");
     EXPECT_EQ(refused.errorCode, "TOO_MANY_ATTEMPTS");
     EXPECT_NE(refused.message.find("1 seconds"), std::string::npos) << refused.message;
-    steadyNow_ += 1s;
+    attemptMs_ += 1000;
     EXPECT_TRUE(logIn("holly", "mistletoe").success);
-    // The success forgave the name.
-    EXPECT_EQ(logIn("holly", "guess").errorCode, "INVALID_USN_PWD");
+    // The success cost no turn but forgave nothing: the next guess still waits.
+    EXPECT_EQ(logIn("holly", "guess").errorCode, "TOO_MANY_ATTEMPTS");
+    attemptMs_ += 1000;
     EXPECT_TRUE(logIn("holly", "mistletoe").success);
+}
+
+TEST_P(AccountLogin, ParallelGuessesAreCheckedNoMoreThanTheFreeTurns)
+{
+    ASSERT_TRUE(registerAs("holly", "mistletoe").success);
+    std::atomic<int> checked{0};
+    std::vector<std::thread> guessers;
+    for (int t = 0; t < 8; ++t)
+        guessers.emplace_back([&] {
+            for (int i = 0; i < 25; ++i) // 200 guesses in all
+                if (readAnswer(api_.handle("account/login-password",
+                                           {{"username", "holly"}, {"password", "guess"}, {"game_id", kAppId}},
+                                           "192.0.2.7")
+                                   .body)
+                        .errorCode == "INVALID_USN_PWD")
+                    ++checked;
+        });
+    for (auto& guesser : guessers) guesser.join();
+    EXPECT_EQ(checked.load(), 5);
+}
+
+TEST_P(AccountLogin, ALoggedOutSessionNoLongerWorks)
+{
+    const Answer registered = registerAs("holly", "mistletoe");
+    const Answer other = logIn("holly", "mistletoe");
+    ASSERT_TRUE(registered.success && other.success);
+    EXPECT_TRUE(call("account/logout", {{"session", registered.session}}).success);
+    EXPECT_EQ(call("game/get-progress", {{"session", registered.session}}).errorCode, "INVALID_SESSION");
+    EXPECT_EQ(call("account/logout", {{"session", registered.session}}).errorCode, "INVALID_SESSION");
+    // Within its thirty days, only the ended one stops.
+    EXPECT_TRUE(call("game/get-progress", {{"session", other.session}}).success);
+}
+
+TEST_P(AccountLogin, OneAddressOpensOnlyAFewAccountsAMinute)
+{
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(registerAs("elf" + std::to_string(i), "mistletoe").success) << i;
+    const Answer refused = registerAs("elf10", "mistletoe");
+    EXPECT_EQ(refused.errorCode, "TOO_MANY_ATTEMPTS");
+    EXPECT_EQ(call("account/login-password", {{"username", "elf10"}, {"password", "mistletoe"}}).errorCode,
+              "INVALID_USN_PWD")
+        << "nothing was made";
+    EXPECT_TRUE(
+        readAnswer(api_.handle("account/register",
+                               {{"username", "elf11"}, {"password", "mistletoe"}, {"game_id", kAppId}}, "192.0.2.9")
+                       .body)
+            .success);
+}
+
+TEST_P(AccountLogin, FacebookChecksShareTheCapOfEveryOtherWayIn)
+{
+    verifier_->add("token-holly", {"2001", "Holly"});
+    for (int i = 0; i < 60; ++i)
+        EXPECT_EQ(logInWithFacebook("token-holly", "192.0.2.5").errorCode, "NON_EXISTING_OAUTH");
+    const Answer capped = logInWithFacebook("token-holly", "192.0.2.5");
+    EXPECT_EQ(capped.errorCode, "TOO_MANY_ATTEMPTS");
+    EXPECT_EQ(logInWithFacebook("token-holly", "192.0.2.6").errorCode, "NON_EXISTING_OAUTH");
+}
+
+TEST_P(AccountLogin, StoredTextIsUtf8AndNicknamesHideNothing)
+{
+    EXPECT_EQ(registerAs("holly", "mistletoe", {{"nickname", "\xff\xfe"}}).errorCode, "INVALID_TEXT");
+    EXPECT_EQ(registerAs("holly", "mistletoe", {{"nickname", "Holly\u202Eylloh"}}).errorCode, "INVALID_NICKNAME");
+    EXPECT_EQ(registerAs("holly", "mistletoe", {{"nickname", "Hol\u200Bly"}}).errorCode, "INVALID_NICKNAME");
+    const Answer holly = registerAs("holly", "mistletoe", {{"nickname", "Hölly ❄"}});
+    ASSERT_TRUE(holly.success);
+    EXPECT_EQ(call("game/save-progress", {{"session", holly.session}, {"data", "\xff\xfe"}}).errorCode, "INVALID_TEXT");
 }
 
 TEST_P(AccountLogin, RepeatedFailuresFromOneAddressSlowItDown) {

@@ -56,7 +56,7 @@ protected:
         options.passwordCost = PasswordCost::Minimum;
         options.sessionLifetime = std::chrono::hours(1);
         options.unixNow = [this] { return unixNow_; };
-        options.throttleClock = [this] { return steadyNow_; };
+        options.attemptClock = [this] { return attemptMs_; };
         return options;
     }
 
@@ -76,8 +76,9 @@ protected:
         return call("account/login-password", {{"username", name}, {"password", password}}, peer);
     }
 
-    Answer logInWithFacebook(const std::string& token) {
-        return call("account/login-oauth", {{"service", "facebook"}, {"token", token}});
+    Answer logInWithFacebook(const std::string& token, const std::string& peer = "127.0.0.1")
+    {
+        return call("account/login-oauth", {{"service", "facebook"}, {"token", token}}, peer);
     }
 
     Answer connectFacebook(const std::string& session, const std::string& token) {
@@ -85,7 +86,7 @@ protected:
     }
 
     std::int64_t unixNow_ = 1'800'000'000;
-    std::chrono::steady_clock::time_point steadyNow_{};
+    std::int64_t attemptMs_ = 1'800'000'000'000;
     TestDatabase database_{GetParam()};
     std::shared_ptr<FakeTokenVerifier> verifier_ = std::make_shared<FakeTokenVerifier>();
     DatabasePool pool_;

@@ -54,6 +54,13 @@ TEST_P(GameStoreTest, ATicketLogsInItsOwnPlayerUntilItExpires) {
     EXPECT_FALSE(store.playerForTicket(*annTicket));
 }
 
+TEST_P(GameStoreTest, AFacebookNameIsStoredWithoutWhatHidesOrReordersText)
+{
+    const auto player = store.playerForFacebook({"1001", "Ann\u202e\u200bLee\xff"});
+    ASSERT_TRUE(player);
+    EXPECT_EQ(store.player(player->id)->name, "AnnLee\xef\xbf\xbd");
+}
+
 TEST_P(GameStoreTest, ANewTicketRetiresThePlayersOlderOnes)
 {
     const std::int64_t ann = playerId("1001");
@@ -256,6 +263,24 @@ TEST_P(GameStoreTest, CoinsNeverFallBelowZero) {
     EXPECT_FALSE(store.addCoin(ann, -1));
     EXPECT_EQ(store.player(ann)->coin, 0);
     EXPECT_FALSE(store.addCoin(ann + 1, 1));
+}
+
+TEST_P(GameStoreTest, CoinGainsHaveABudgetPerPlayerOverTime)
+{
+    const std::int64_t ann = playerId("1001");
+    const std::int64_t bo = playerId("1002");
+    bool overBudget = false;
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(store.addCoin(ann, 1000, &overBudget)) << i;
+    EXPECT_FALSE(store.addCoin(ann, 1, &overBudget));
+    EXPECT_TRUE(overBudget);
+    EXPECT_EQ(store.addCoin(ann, -500), 4500) << "spending is never held back";
+    EXPECT_FALSE(store.addCoin(ann, 1));
+    EXPECT_EQ(store.addCoin(bo, 1000), 1000) << "each player has a budget of its own";
+    now += GameStore::kCoinBudgetSeconds;
+    EXPECT_EQ(store.addCoin(ann, 1000), 5500) << "a new window, a new budget";
+    overBudget = true;
+    EXPECT_FALSE(store.addCoin(bo, -2000, &overBudget));
+    EXPECT_FALSE(overBudget) << "not enough coin is no budget matter";
 }
 
 TEST_P(GameStoreTest, PlayTimesAreStoredForKnownPlayersOnly) {

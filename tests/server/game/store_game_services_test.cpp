@@ -16,17 +16,6 @@ namespace {
 
 using Outcome = LoginCheck::Outcome;
 
-// A failing database owning the connection it fails, as the services own what they open.
-class OwnedFailingDatabase : public FailingDatabase {
-public:
-    OwnedFailingDatabase(std::unique_ptr<Database> real, int failAt)
-            : FailingDatabase(*real, failAt), real_(std::move(real))
-    {}
-
-private:
-    std::unique_ptr<Database> real_;
-};
-
 class StoreGameServicesTest : public GameDatabaseTest {
 protected:
     static Outcome check(GameServices& services, const std::string& name, const std::string& ticket,

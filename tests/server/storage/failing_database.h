@@ -2,6 +2,7 @@
 // A database that fails its N-th statement, as a full disk or a lost connection would: the
 // statement answers an error, and a transaction it was part of rolls back. Looping N over a
 // request's statements finds every point where storage can give way.
+#include <memory>
 #include <string>
 
 #include "storage/database.h"
@@ -55,6 +56,17 @@ private:
     int statements_ = 0;
     int depth_ = 0;
     bool failedInTransaction_ = false;
+};
+
+// A failing database owning the connection it fails, for services that own what they open.
+class OwnedFailingDatabase : public FailingDatabase {
+public:
+    OwnedFailingDatabase(std::unique_ptr<Database> real, int failAt)
+            : FailingDatabase(*real, failAt), real_(std::move(real))
+    {}
+
+private:
+    std::unique_ptr<Database> real_;
 };
 
 // Every row of the tables named, in one text, to tell whether anything was written.
