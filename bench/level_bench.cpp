@@ -17,10 +17,10 @@
 #include "engine/render/render_backend.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
+#include "platformer/catalogue_entry.h"
 #include "platformer/level_session.h"
 #include "platformer/map_data.h"
 #include "platformer/session_dialog.h"
-#include "platformer/tide_obj_data.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ std::string saveGeneratedLevel(int density)
         for (int x = 7; x < 27; ++x)
             for (int y = 2 + band % 3; y < kRows - 1; y += 3) {
                 const char* kind = kinds[placed++ % 5];
-                if (const TideObjData* entry = catalogue.find(kind)) map->addTileObj(x, y, *entry);
+                if (const CatalogueEntry* entry = catalogue.find(kind)) map->addTileObj(x, y, *entry);
             }
     map->saveData(name);
     return name;

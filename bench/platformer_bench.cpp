@@ -56,7 +56,7 @@ void RangeQueryOverAScreen(benchmark::State& state)
     engine::setLogQuiet(true);
     auto map = floorMap(2000, 20);
     map->setIsOrderBack(true);
-    TideObjData wide;
+    CatalogueEntry wide;
     wide.key = "wide";
     wide.w = static_cast<int>(state.range(0));
     wide.h = 1;

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes, as the account service's get-progress answer, to the reader that
 // unpacks the Base64 progress into the round dictionary; a progress that reads must encode and
-// read back to the same dictionary.
+// read back to the same dictionary. An answer that does not read is refused, which is fine.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     engine::setLogQuiet(true);
     const std::string answer(reinterpret_cast<const char*>(bytes), size);
     std::unique_ptr<base::Dictionary> progress = AccountProgressStore::readAnswer(answer);
-    if (!progress) __builtin_trap();
+    if (!progress) return 0;
     const std::string encoded = AccountProgressStore::encodeProgress(*progress);
     const std::string again = R"({"data":")" + encoded + R"(","meta":")" + AccountProgressStore::kMeta + R"("})";
     std::unique_ptr<base::Dictionary> reread = AccountProgressStore::readAnswer(again);

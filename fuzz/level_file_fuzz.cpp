@@ -7,8 +7,8 @@
 
 #include "data/data.h"
 #include "engine/log.h"
+#include "platformer/catalogue_entry.h"
 #include "platformer/map_data.h"
-#include "platformer/tide_obj_data.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "data/data.h"
+#include "platformer/catalogue_entry.h"
 #include "platformer/map_data.h"
-#include "platformer/tide_obj_data.h"
 #include "platformer/tmx_level.h"
 #include "scratch_folder.h"
 

@@ -2,14 +2,30 @@
 
 #include <jansson.h>
 
+#include <algorithm>
+
 #include "controller/game_controller.h"
 #include "data/data.h"
 #include "net/boxed_int.h"
 #include "net/my_char.h"
 #include "platformer/objects/submit_score.h"
 
-ServerScoreSync::ServerScoreSync()
+namespace {
+
+// The server answers a time it has stored with "1" (a new best) or "0" (not better); anything
+// else, a failed tunnel included, leaves the time waiting.
+bool isAcknowledgement(const HttpResult& result)
 {
+    return result.success && (result.responseBody == "1" || result.responseBody == "0");
+}
+
+} // namespace
+
+ServerScoreSync::ServerScoreSync() : anchor_(engine::Node::create())
+{
+    // Made while a session is up (a second screen, say): it is of use at once.
+    if (GameController* controller = GameController::getInstance())
+        sessionUp_ = controller->isConnecting() && controller->getDataUser() != nullptr;
     registerListener();
     loadWaiting();
 }
@@ -47,43 +63,80 @@ void ServerScoreSync::saveWaiting() const
     data->saveFile(kWaitingFile, false, 0);
 }
 
-bool ServerScoreSync::canSend()
+bool ServerScoreSync::canSend() const
 {
     GameController* controller = GameController::getInstance();
-    return controller && controller->isLogin() && !controller->getMyChar()->getId().empty();
+    return sessionUp_ && controller && controller->isLogin() && !controller->getMyChar()->getId().empty();
 }
 
 void ServerScoreSync::submit(int round, int64_t seconds)
 {
-    if (canSend()) {
-        send({round, seconds});
-        return;
-    }
+    // Kept before it goes, so that a crash or a lost answer cannot lose it.
     waiting_.push_back({round, seconds});
     if (waiting_.size() > kMostWaiting) waiting_.erase(waiting_.begin());
     saveWaiting();
+    sendWaiting();
 }
 
 void ServerScoreSync::performListener(const TNOTIFICATION& kind, engine::Ref* payload)
 {
     if (kind != NOTIFY_LOGIN) return;
     auto* state = dynamic_cast<BoxedInt*>(payload);
-    // The player's data has arrived: the session is the player's and ready for requests.
-    if (!state || state->getValue() != LOGIN_DATA_LOADED || !canSend()) return;
-    std::vector<Score> scores = std::move(waiting_);
-    waiting_.clear();
-    saveWaiting();
-    for (const Score& score : scores) send(score);
+    if (!state) return;
+    switch (state->getValue()) {
+    // The player's data has arrived, or the line is back under the same player: ready for requests.
+    case LOGIN_DATA_LOADED:
+    case LOGIN_RECONNECTED:
+        sessionUp_ = true;
+        sendWaiting();
+        break;
+    case LOGIN_SOCKET_CLOSED:
+    case LOGIN_LOGGED_OUT:
+        sessionUp_ = false;
+        break;
+    default:
+        break;
+    }
 }
 
-void ServerScoreSync::send(const Score& score)
+void ServerScoreSync::sendWaiting()
+{
+    if (!canSend()) return;
+    for (Score& score : waiting_)
+        if (!score.sending) send(score);
+}
+
+void ServerScoreSync::acknowledged(int round, int64_t seconds)
+{
+    auto it = std::find_if(waiting_.begin(), waiting_.end(),
+                           [&](const Score& s) { return s.round == round && s.seconds == seconds; });
+    if (it == waiting_.end()) return;
+    waiting_.erase(it);
+    saveWaiting();
+}
+
+void ServerScoreSync::send(Score& score)
 {
     GameController* controller = GameController::getInstance();
     MyChar* player = controller->getMyChar();
     const std::string url =
         SubmitScore::scoreRequestUrl(player->getId(), player->getFb_Id(), player->getUsername(), score.round,
                                      controller->getServerTime(), static_cast<long>(score.seconds));
-    controller->httpRequest(nullptr, nullptr, url, "", "", true, false);
+    score.sending = true;
+    const int round = score.round;
+    const int64_t seconds = score.seconds;
+    controller->httpRequest(
+        anchor_.get(),
+        [this, round, seconds](HttpResult* result) {
+            if (isAcknowledgement(*result)) {
+                acknowledged(round, seconds);
+                return;
+            }
+            // Tried again at the next login or reconnection.
+            for (Score& waiting : waiting_)
+                if (waiting.round == round && waiting.seconds == seconds) waiting.sending = false;
+        },
+        url, "", "", true, false);
 
     controller->sendDataToServer(kDataResponseSubmitScore,
                                  SubmitScore::scoreRecord(*player, score.round, score.seconds).get());

@@ -1,18 +1,22 @@
 #pragma once
-// Best times of the round map sent to the game server, where the ranking board reads them. A time
-// finished while the player is not logged in to the game server waits for the next login, in this
-// run or a later one (kept in the writable directory as "waiting_scores.json"), and goes then.
-// Each time goes with the score record that tells the players online.
+// Best times of the round map sent to the game server, where the ranking board reads them. Every
+// time waits in the writable directory ("waiting_scores.json") from the moment it is finished
+// until the server has acknowledged it: one finished while the player is not logged in, while the
+// line is down or being opened again, or that the server failed to take, goes at the next login
+// or reconnection, in this run or a later one. Each time goes with the score record that tells
+// the players online.
 #include <cstdint>
 #include <vector>
 
 #include "core/notification_manager.h"
+#include "engine/scene/node.h"
 
 class ServerScoreSync : public NotificationListener {
 public:
     struct Score {
         int round = 0;
         int64_t seconds = 0;
+        bool sending = false; // its request is out and not answered yet; not kept in the file
     };
 
     static constexpr const char* kWaitingFile = "waiting_scores.json";
@@ -27,10 +31,18 @@ public:
     const std::vector<Score>& getWaiting() const { return waiting_; }
 
 private:
-    static bool canSend();
-    static void send(const Score& score);
+    // Logged in, on a line that is up, with the player's data loaded.
+    bool canSend() const;
+    void sendWaiting();
+    void send(Score& score);
+    void acknowledged(int round, int64_t seconds);
     void loadWaiting();
     void saveWaiting() const;
 
     std::vector<Score> waiting_;
+    // Followed from the login notices: the player's name stays while the line is down and being
+    // opened again, so being logged in says nothing about the line.
+    bool sessionUp_ = false;
+    // Holds the answers' trackers: answers arriving after this object has gone are dropped.
+    engine::RefPtr<engine::Node> anchor_;
 };

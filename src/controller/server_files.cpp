@@ -7,6 +7,7 @@
 
 #include "controller/game_controller.h"
 #include "core/game_settings.h"
+#include "core/utilities.h"
 #include "data/dictionary.h"
 #include "data/token.h"
 #include "engine/log.h"
@@ -141,10 +142,12 @@ void GameController::processLoadGameFromServer(base::Message* message)
 {
     loadGameIndex_ = -1;
     auto file = readFileAnswer(message->getData());
-    if (!file) {
-        // Starting from an empty dictionary here would overwrite the player's data on the
-        // server with nothing at the next upload.
-        engine::log("LoadGame answer longer than its message: data not loaded");
+    // An empty answer is a player without data yet; bytes that are not a dictionary are data this
+    // game cannot read, which an empty dictionary would overwrite at the next upload.
+    auto dictionary = std::make_unique<base::Dictionary>();
+    const bool readable = file && (!*file || dictionary->loadFromData(file->get()));
+    if (!readable) {
+        engine::log("LoadGame answer %s: data not loaded", file ? "not a dictionary" : "longer than its message");
         setDataUser(nullptr);
         scheduleOnce([](float) { GameController::getInstance()->loadGameFromServer(); }, kReloadUserDataAfterSeconds,
                      kReloadUserDataKey);
@@ -152,9 +155,8 @@ void GameController::processLoadGameFromServer(base::Message* message)
         if (socket_ != nullptr) socket_->beginPing();
         return;
     }
-    auto* dictionary = new base::Dictionary();
-    if (*file) dictionary->loadFromData(file->get());
-    setDataUser(dictionary);
+    setDataUser(dictionary.release());
+    reconnectBackoff_.sessionUseful(Utilities::getCurrentMicroseconds());
     loadGame(dataUser_);
     postLogin(LOGIN_DATA_LOADED);
     if (socket_ != nullptr) socket_->beginPing();

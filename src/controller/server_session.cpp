@@ -5,6 +5,7 @@
 #include "controller/game_controller.h"
 #include "core/game_settings.h"
 #include "core/notification_manager.h"
+#include "core/utilities.h"
 #include "data/dictionary.h"
 #include "engine/log.h"
 #include "net/boxed_int.h"
@@ -83,6 +84,7 @@ void GameController::clearSocket()
     connected_ = false;
     loadGameIndex_ = -1;
     if (socket_ == nullptr) return;
+    reconnectBackoff_.sessionEnded(Utilities::getCurrentMicroseconds());
     base::GameSocket* socket = socket_;
     socket_ = nullptr;
     socket->close();
@@ -151,6 +153,8 @@ void GameController::receivePing(int64_t serverTimeMs)
         }
         return;
     }
+    // A reconnection does not load the data again: its first ping answer is where it is of use.
+    reconnectBackoff_.sessionUseful(Utilities::getCurrentMicroseconds());
     onPingAnswer(serverTimeMs);
     NotificationManager::shareNotificationManager()->postNotification(NOTIFY_PING);
     willSave_ = true;
@@ -199,7 +203,6 @@ void GameController::onLoginAnswer(base::Message* message)
     const std::string name = data->readUTF();
     switch (status) {
     case kLoginAccepted:
-        reconnectBackoff_.reset();
         if (userRegister_.compare(name) != 0) {
             userRegister_ = name;
             pushLog("Welcome");
@@ -207,7 +210,8 @@ void GameController::onLoginAnswer(base::Message* message)
             myChar_->synsData();
             loadGameFromServer();
         } else {
-            pushLog("Reconnect success with name '%s'", myChar_->getUsername().c_str());
+            // The player's Facebook name stays out of the log.
+            pushLog("Reconnect success");
             postLogin(LOGIN_RECONNECTED);
             myChar_->synsData();
             if (socket_ != nullptr) socket_->beginPing();

@@ -106,11 +106,11 @@ void Dictionary::saveToData(Data* data) const
     engine::log("data_str.size() = %d", static_cast<int>(strings_.size()));
 }
 
-void Dictionary::loadFromData(Data* data)
+bool Dictionary::loadFromData(Data* data)
 {
     resetData();
-    if (!data || data->getSize() == 0) return;
-    if (data->readInt32() != kFormatVersion) return;
+    if (!data || data->getSize() == 0) return false;
+    if (data->readInt32() != kFormatVersion) return false;
     engine::log("BeginLoad");
 
     int32_t count = data->readInt32();
@@ -141,6 +141,7 @@ void Dictionary::loadFromData(Data* data)
             setStringForKey(key.c_str(), value.substr(0, value.find('\0')));
         });
     engine::log("data_str.size() = %d", count);
+    return true;
 }
 
 } // namespace base

@@ -37,8 +37,8 @@ public:
 
     void saveToData(Data* data) const;
     // Replaces the content with what the buffer holds; a buffer of another version gives an
-    // empty dictionary.
-    void loadFromData(Data* data);
+    // empty dictionary and false, so a caller can tell no dictionary from an empty one.
+    bool loadFromData(Data* data);
 
     // As token files in the writable directory (dictionary_files.cpp, built with the game). False
     // when the file could not be written; reason as for Data::saveFile.

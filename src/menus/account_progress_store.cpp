@@ -42,10 +42,9 @@ std::optional<std::vector<unsigned char>> base64Decode(const std::string& text)
     return bytes;
 }
 
-void notice(const char* text)
-{
-    if (GameController* controller = GameController::getInstance()) controller->pushLog("%s", text);
-}
+// The service's own words for an answer it could not parse; the player is told what it means
+// for the progress instead.
+void notice(const char* text) { engine::log("%s", text); }
 
 std::string textMember(const rapidjson::Value& object, const char* name)
 {
@@ -69,45 +68,71 @@ void AccountProgressStore::load(Loaded done)
     GameController* controller = GameController::getInstance();
     if (controller) controller->increaseLoading();
     std::weak_ptr<bool> alive = alive_;
-    sdk->onGetProgress = [alive, done = std::move(done), raised = controller != nullptr](account::IResult* result) {
+    sdk->onGetProgress = [this, alive, done = std::move(done),
+                          raised = controller != nullptr](account::IResult* result) {
         GameController* now = GameController::getInstance();
         if (raised && now) now->decreaseLoading();
         const std::string answer = result->rawText();
         // The answer holds the player's progress: only its size goes to the log.
         engine::log("AccountProgressStore: progress answer of %zu bytes", answer.size());
         if (alive.expired()) return;
-        done(readAnswer(answer));
+        std::unique_ptr<base::Dictionary> progress = readAnswer(answer);
+        // A refusal or a failed exchange may still carry a body that looks like progress.
+        if (!result->success) progress.reset();
+        hasRead_ = progress != nullptr;
+        if (!progress) {
+            refuseSavingAfterFailedRead();
+            progress = std::make_unique<base::Dictionary>();
+        }
+        done(std::move(progress));
     };
     sdk->getProgress(gameId_, kSendData);
 }
 
+void AccountProgressStore::refuseSavingAfterFailedRead()
+{
+    engine::log("AccountProgressStore: the progress could not be read; nothing is saved over it");
+    if (GameController* controller = GameController::getInstance())
+        controller->pushLogError("Your progress could not be loaded from your account. Nothing is saved over it; "
+                                 "open the round map again to retry.");
+}
+
 std::unique_ptr<base::Dictionary> AccountProgressStore::readAnswer(const std::string& answer)
 {
-    auto progress = std::make_unique<base::Dictionary>();
     if (!account::nestsNoDeeperThan(answer, kMaxAnswerDepth)) {
         notice("HasParseError(1)");
-        return progress;
+        return nullptr;
     }
     rapidjson::Document document;
     document.Parse<rapidjson::kParseIterativeFlag>(answer.c_str());
     if (document.HasParseError()) {
         notice("HasParseError(1)");
-        return progress;
+        return nullptr;
     }
     if (!document.IsObject() || !document.HasMember("data") || !document.HasMember("meta")) {
         notice("HasParseError(2)");
-        return progress;
+        return nullptr;
     }
+    auto progress = std::make_unique<base::Dictionary>();
     const std::string data = textMember(document, "data");
-    if (data.empty() || textMember(document, "meta") != kMeta) return progress;
+    // An account that never saved: its progress is empty, and the first save gives it one.
+    if (data.empty()) return progress;
+    // Progress of another layout (a newer game's, perhaps) must not be replaced by an empty one.
+    if (textMember(document, "meta") != kMeta) {
+        engine::log("AccountProgressStore: the saved progress is of another layout");
+        return nullptr;
+    }
     engine::log("load data with %ld", static_cast<long>(data.size()));
     const auto bytes = base64Decode(data);
     if (!bytes) {
         engine::log("AccountProgressStore: the saved progress is not Base64");
-        return progress;
+        return nullptr;
     }
     auto buffer = engine::makeRef<base::Data>(bytes->data(), static_cast<int>(bytes->size()));
-    progress->loadFromData(buffer.get());
+    if (!progress->loadFromData(buffer.get())) {
+        engine::log("AccountProgressStore: the saved progress is not a dictionary");
+        return nullptr;
+    }
     return progress;
 }
 
@@ -120,6 +145,10 @@ std::string AccountProgressStore::encodeProgress(const base::Dictionary& progres
 
 void AccountProgressStore::save(const base::Dictionary& progress)
 {
+    if (!hasRead_) {
+        engine::log("AccountProgressStore: not saved over progress that could not be read");
+        return;
+    }
     account::AccountClient* sdk = account::AccountClient::GetInstance();
     const std::string text = encodeProgress(progress);
     sdk->onSaveProgress = [](account::IResult* result) {

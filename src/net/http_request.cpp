@@ -30,7 +30,14 @@ std::string pathForLog(const std::string& url)
     size_t start = url.find("://");
     start = start == std::string::npos ? 0 : url.find('/', start + 3);
     if (start == std::string::npos) return "/";
-    return url.substr(start, url.find_first_of("?#", start) - start);
+    std::string path = url.substr(start, url.find_first_of("?#", start) - start);
+    // A profile picture's path is the player's Facebook id followed by "/picture".
+    const std::string picture = "/picture";
+    if (path.size() > picture.size() && path.compare(path.size() - picture.size(), picture.size(), picture) == 0) {
+        const size_t idStart = path.rfind('/', path.size() - picture.size() - 1);
+        if (idStart != std::string::npos) path.replace(idStart + 1, path.size() - picture.size() - idStart - 1, "*");
+    }
+    return path;
 }
 
 } // namespace
@@ -98,10 +105,7 @@ HttpRequestManager::~HttpRequestManager()
     engine::Director::getInstance().getScheduler()->unscheduleUpdate(this);
 }
 
-int64_t HttpRequestManager::tunnelTimeoutMs()
-{
-    return 1000LL * (engine::HttpClient::getTimeoutForConnect() + engine::HttpClient::getTimeoutForRead());
-}
+int64_t HttpRequestManager::tunnelTimeoutMs() { return kRequestTimeout.count(); }
 
 void HttpRequestManager::watchSocketRequests()
 {
@@ -168,6 +172,7 @@ void HttpRequestManager::sendThroughEngine(const std::string& url, const std::st
 {
     auto request = engine::makeRef<engine::HttpRequest>();
     request->setUrl(url);
+    request->setTimeout(kRequestTimeout);
     if (requestData.empty()) {
         request->setRequestType(engine::HttpRequest::Type::GET);
     } else {

@@ -5,6 +5,7 @@
 // busy indicator until the answer arrives. A request goes out through the engine's HTTP client,
 // or through the game server's socket once the server session installs its tunnel.
 // Main thread only.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -97,9 +98,12 @@ public:
     void setSocketSender(SocketSender sender) { socketSender_ = std::move(sender); }
     void onSocketAnswer(int32_t messageIndex, bool success, const std::string& body);
     void clearSocketRequests();
-    // A tunnelled request waits no longer than a direct one could: the HTTP client's connect and
-    // read time-outs together. A server that answers pings but drops a request would otherwise
-    // hold the busy indicator up until the line drops. Checked every frame while one is pending.
+    // The whole of one of the game's own requests, connect to last byte: a server trickling its
+    // answer or never finishing it holds the player no longer.
+    static constexpr std::chrono::milliseconds kRequestTimeout{15000};
+    // A tunnelled request waits no longer than a direct one: a server that answers pings but
+    // drops a request would otherwise hold the busy indicator up until the line drops. Checked
+    // every frame while one is pending.
     static int64_t tunnelTimeoutMs();
     void failExpiredSocketRequests();
 

@@ -21,4 +21,15 @@ double ReconnectBackoff::nextDelaySeconds(double draw)
     return std::min(kMaxDelaySeconds, base * spread);
 }
 
+void ReconnectBackoff::sessionUseful(int64_t nowMs)
+{
+    if (!usefulSinceMs_) usefulSinceMs_ = nowMs;
+}
+
+void ReconnectBackoff::sessionEnded(int64_t nowMs)
+{
+    if (usefulSinceMs_ && nowMs - *usefulSinceMs_ >= kStableSessionMs) reset();
+    usefulSinceMs_.reset();
+}
+
 } // namespace base

@@ -17,7 +17,7 @@
 #include "engine/sprites/layer_color.h"
 #include "platformer/level_sounds.h"
 #include "platformer/map_dialog.h"
-#include "platformer/objects/dynamic_obj_factory.h"
+#include "platformer/objects/level_object_factory.h"
 #include "platformer/session_dialog.h"
 #include "ui/back_key.h"
 
@@ -151,7 +151,7 @@ void LevelSession::placeHero()
     map_->addChild(hero_, 1);
     const float s = static_cast<float>(map_->getSizeTile());
     if (startX_ == -1 && startY_ == -1) {
-        TileObj_InMap* start = map_->findTileObjByKey("start");
+        DormantObject* start = map_->findTileObjByKey("start");
         hero_->setPosition(s * start->getTileX() + 1, s * start->getTileY() + 1);
         map_->removeTileObj(start);
     } else {
@@ -431,7 +431,7 @@ void LevelSession::getObjDynamic()
     for (auto it = found.rbegin(); it != found.rend(); ++it) {
         TileObjPtr placed = *it;
         map_->removeTileObj(placed.get());
-        DynamicObjPtr live = DynamicObjFactory::shared().create(*placed, *this);
+        LevelObjectPtr live = LevelObjectFactory::shared().create(*placed, *this);
         if (!live) continue;
         live->linkMap = placed->getLinkMap();
         live->linkTileX = placed->getLinkTileX();
@@ -455,7 +455,7 @@ void LevelSession::getObjDynamic()
     map_->displayTiles(activation.origin, activation.size);
 }
 
-void LevelSession::putBack(DynamicObj* live, bool atAnchor)
+void LevelSession::putBack(LevelObject* live, bool atAnchor)
 {
     const int s = map_->getSizeTile();
     int cellX = live->getTileX();
@@ -464,7 +464,7 @@ void LevelSession::putBack(DynamicObj* live, bool atAnchor)
         cellX = std::clamp(cellOf(live->getPositionX(), s), 0, map_->getCountX() - 1);
         cellY = std::clamp(cellOf(live->getPositionY(), s), 0, map_->getCountY() - 1);
     }
-    TileObj_InMap* placed = map_->addTileObj(cellX, cellY, live->getData());
+    DormantObject* placed = map_->addTileObj(cellX, cellY, live->getData());
     if (!placed) return;
     placed->setTile(live->getTileX(), live->getTileY());
     placed->setLinkMap(live->linkMap);
@@ -482,7 +482,7 @@ void LevelSession::updateEndObjDynamic()
     const engine::Rect keep = grownCamera(2);
     const int s = map_->getSizeTile();
     for (size_t i = liveObjects_.size(); i-- > 0;) {
-        DynamicObjPtr live = liveObjects_[i];
+        LevelObjectPtr live = liveObjects_[i];
         if (!live->removed) live->updateEnd(this);
         bool leaves;
         if (live->removed) {

@@ -18,8 +18,8 @@
 #include "engine/sprites/sprite.h"
 #include "engine/text/label.h"
 #include "platformer/character.h"
-#include "platformer/dynamic_obj.h"
 #include "platformer/hero_motion.h"
+#include "platformer/level_object.h"
 #include "platformer/map_data.h"
 #include "platformer/parallax_strip.h"
 #include "platformer/tile_dynamic_wait.h"
@@ -135,7 +135,7 @@ public:
     engine::Rect getReadableArea() const;
     // Where the head-up display sits, in the session's points.
     engine::Rect getHudArea() const;
-    const std::vector<DynamicObjPtr>& getLiveObjects() const { return liveObjects_; }
+    const std::vector<LevelObjectPtr>& getLiveObjects() const { return liveObjects_; }
     void addTileRestorer(int id, int column, int row);
     const std::string& getMapName() const { return mapName_; }
     const std::string& getSaveMap() const { return saveMap_; }
@@ -194,13 +194,13 @@ private:
     void refreshLivesLabel();
     void showLifeGained();
     void dropJumpTouch();
-    void putBack(DynamicObj* live, bool atAnchor);
+    void putBack(LevelObject* live, bool atAnchor);
     engine::Rect grownCamera(int tiles) const;
 
     engine::RefPtr<engine::Node> lastScreen_;
     engine::RefPtr<MapData> map_;
     engine::RefPtr<Character> hero_;
-    std::vector<DynamicObjPtr> liveObjects_;
+    std::vector<LevelObjectPtr> liveObjects_;
     std::vector<engine::RefPtr<TileDynamicWait>> tileRestorers_;
     engine::Node* cameraNode_ = nullptr;
     engine::Node* cameraNode2_ = nullptr;

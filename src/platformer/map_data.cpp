@@ -126,16 +126,16 @@ bool MapData::readObjectRecord(base::Data& data, const ObjCatalogue& catalogue, 
 {
     std::string key;
     if (!readString(data, key)) return false;
-    const TideObjData* known = catalogue.find(key);
+    const CatalogueEntry* known = catalogue.find(key);
     if (!known) {
-        TileObj_InMap scratch{TideObjData()};
+        DormantObject scratch{CatalogueEntry()};
         return scratch.loadDataEx(&data);
     }
     if (!playing_) {
-        TileObj_InMap* object = cells_[cellIndex(cellX, cellY)].addData(*known);
+        DormantObject* object = cells_[cellIndex(cellX, cellY)].addData(*known);
         return object->loadDataEx(&data);
     }
-    TileObj_InMap scratch{*known};
+    DormantObject scratch{*known};
     if (!scratch.loadDataEx(&data)) return false;
     if (!scratch.hasExtends()) {
         cells_[cellIndex(cellX, cellY)].addData(*known)->copyLinksFrom(scratch);
@@ -146,7 +146,7 @@ bool MapData::readObjectRecord(base::Data& data, const ObjCatalogue& catalogue, 
 }
 
 // In play a stretched object is simply a bigger object anchored at its new lower-left cell.
-void MapData::placeStretched(const TileObj_InMap& read, TideObjData entry, int x, int y)
+void MapData::placeStretched(const DormantObject& read, CatalogueEntry entry, int x, int y)
 {
     int anchorX = std::max(x - read.getExtendLeft(), 0);
     int anchorY = std::max(y - read.getExtendBottom(), 0);
@@ -160,7 +160,7 @@ void MapData::placeStretched(const TileObj_InMap& read, TideObjData entry, int x
         entry.pos_x += sizeTile_ * (x - anchorX);
         entry.pos_y += sizeTile_ * (y - anchorY);
     }
-    TileObj_InMap* object = cells_[cellIndex(anchorX, anchorY)].addData(entry);
+    DormantObject* object = cells_[cellIndex(anchorX, anchorY)].addData(entry);
     object->copyLinksFrom(read);
 }
 
@@ -174,7 +174,7 @@ void MapData::saveData2(base::Data* data) const
     data->writeInt32(static_cast<int>(tiles_.size()));
     for (const TileData& tile : tiles_) data->writeInt32(tile.getId());
     data->writeInt32(static_cast<int>(cells_.size()));
-    for (const ListTileObj_InMap& cell : cells_) {
+    for (const DormantObjects& cell : cells_) {
         data->writeInt32(static_cast<int>(cell.size()));
         for (size_t i = 0; i < cell.size(); ++i) {
             data->writeUTF(cell.at(i)->getData().key);
@@ -253,12 +253,9 @@ void MapData::displayTiles(const engine::Vec2& origin, const engine::Size& size)
 
 // --- objects ------------------------------------------------------------------------------
 
-ListTileObj_InMap* MapData::getListTileObj(int x, int y)
-{
-    return isInside(x, y) ? &cells_[cellIndex(x, y)] : nullptr;
-}
+DormantObjects* MapData::getDormantObjects(int x, int y) { return isInside(x, y) ? &cells_[cellIndex(x, y)] : nullptr; }
 
-const ListTileObj_InMap* MapData::getListTileObj(int x, int y) const
+const DormantObjects* MapData::getDormantObjects(int x, int y) const
 {
     return isInside(x, y) ? &cells_[cellIndex(x, y)] : nullptr;
 }
@@ -271,37 +268,37 @@ void MapData::findTileObjInRect(const engine::Vec2& origin, const engine::Size& 
     int startY = r.y0;
     for (int y = r.y0; y <= r.y1; ++y)
         for (int x = r.x0; x <= r.x1; ++x) {
-            const ListTileObj_InMap& cell = cells_[cellIndex(x, y)];
+            const DormantObjects& cell = cells_[cellIndex(x, y)];
             startX = std::min(startX, cell.getBackX());
             startY = std::min(startY, cell.getBackY());
         }
     for (int y = startY; y <= r.y1; ++y)
         for (int x = startX; x <= r.x1; ++x) {
-            const ListTileObj_InMap& cell = cells_[cellIndex(x, y)];
+            const DormantObjects& cell = cells_[cellIndex(x, y)];
             for (size_t i = 0; i < cell.size(); ++i) {
-                TileObj_InMap* object = cell.at(i);
-                const TideObjData& d = object->getData();
+                DormantObject* object = cell.at(i);
+                const CatalogueEntry& d = object->getData();
                 if (x + d.w >= r.x0 && y + d.h >= r.y0) out.push_back(TileObjPtr::share(object));
             }
         }
 }
 
-TileObj_InMap* MapData::findTileObjByKey(const std::string& key) const
+DormantObject* MapData::findTileObjByKey(const std::string& key) const
 {
-    for (const ListTileObj_InMap& cell : cells_)
+    for (const DormantObjects& cell : cells_)
         for (size_t i = 0; i < cell.size(); ++i)
             if (cell.at(i)->getData().key == key) return cell.at(i);
     return nullptr;
 }
 
-TileObj_InMap* MapData::addTileObj(int x, int y, const TideObjData& entry)
+DormantObject* MapData::addTileObj(int x, int y, const CatalogueEntry& entry)
 {
     if (!isInside(x, y)) return nullptr;
     if (entry.limit == 1) {
-        while (TileObj_InMap* old = findTileObjByKey(entry.key)) removeTileObj(old);
+        while (DormantObject* old = findTileObjByKey(entry.key)) removeTileObj(old);
     } else if (entry.limit > 1) {
         int count = 0;
-        for (const ListTileObj_InMap& cell : cells_)
+        for (const DormantObjects& cell : cells_)
             for (size_t i = 0; i < cell.size(); ++i) count += cell.at(i)->getData().key == entry.key;
         if (count >= entry.limit) {
             if (GameController* controller = GameController::getInstance())
@@ -311,12 +308,12 @@ TileObj_InMap* MapData::addTileObj(int x, int y, const TideObjData& entry)
             return nullptr;
         }
     }
-    TileObj_InMap* object = cells_[cellIndex(x, y)].addData(entry);
+    DormantObject* object = cells_[cellIndex(x, y)].addData(entry);
     if (orderBack_ && (entry.w >= 2 || entry.h >= 2)) lowerBacks(x, y, entry.w, entry.h);
     return object;
 }
 
-void MapData::removeTileObj(TileObj_InMap* object)
+void MapData::removeTileObj(DormantObject* object)
 {
     if (!object) return;
     int x = object->getCellX();
@@ -325,11 +322,11 @@ void MapData::removeTileObj(TileObj_InMap* object)
     TileObjPtr keep = TileObjPtr::share(object);
     if (!cells_[cellIndex(x, y)].removeTileObj(object)) return;
     if (!orderBack_) return;
-    const TideObjData& d = object->getData();
+    const CatalogueEntry& d = object->getData();
     for (int cy = y; cy < std::min(y + d.h, countY_); ++cy)
         for (int cx = x; cx < std::min(x + d.w, countX_); ++cx) {
             if (cx == x && cy == y) continue;
-            const ListTileObj_InMap& cell = cells_[cellIndex(cx, cy)];
+            const DormantObjects& cell = cells_[cellIndex(cx, cy)];
             if (cell.getBackX() == x || cell.getBackY() == y) refreshBackTileObjAt(cx, cy);
         }
 }
@@ -338,7 +335,7 @@ void MapData::lowerBacks(int x, int y, int w, int h)
 {
     for (int cy = std::max(y, 0); cy < std::min(y + h, countY_); ++cy)
         for (int cx = std::max(x, 0); cx < std::min(x + w, countX_); ++cx) {
-            ListTileObj_InMap& cell = cells_[cellIndex(cx, cy)];
+            DormantObjects& cell = cells_[cellIndex(cx, cy)];
             cell.setBackX(std::min(cell.getBackX(), x));
             cell.setBackY(std::min(cell.getBackY(), y));
         }
@@ -346,10 +343,10 @@ void MapData::lowerBacks(int x, int y, int w, int h)
 
 void MapData::refreshBackAllTileObj()
 {
-    for (ListTileObj_InMap& cell : cells_) cell.resetBack();
-    for (const ListTileObj_InMap& cell : cells_)
+    for (DormantObjects& cell : cells_) cell.resetBack();
+    for (const DormantObjects& cell : cells_)
         for (size_t i = 0; i < cell.size(); ++i) {
-            const TideObjData& d = cell.at(i)->getData();
+            const CatalogueEntry& d = cell.at(i)->getData();
             if (d.w >= 2 || d.h >= 2) lowerBacks(cell.getTileX(), cell.getTileY(), d.w, d.h);
         }
 }
@@ -357,15 +354,15 @@ void MapData::refreshBackAllTileObj()
 void MapData::refreshBackTileObjAt(int x, int y)
 {
     if (!isInside(x, y)) return;
-    ListTileObj_InMap& target = cells_[cellIndex(x, y)];
+    DormantObjects& target = cells_[cellIndex(x, y)];
     int fromX = target.getBackX();
     int fromY = target.getBackY();
     target.resetBack();
     for (int cy = fromY; cy <= y; ++cy)
         for (int cx = fromX; cx <= x; ++cx) {
-            const ListTileObj_InMap& cell = cells_[cellIndex(cx, cy)];
+            const DormantObjects& cell = cells_[cellIndex(cx, cy)];
             for (size_t i = 0; i < cell.size(); ++i) {
-                const TideObjData& d = cell.at(i)->getData();
+                const CatalogueEntry& d = cell.at(i)->getData();
                 if (cx + d.w - 1 >= x) target.setBackX(std::min(target.getBackX(), cx));
                 if (cy + d.h - 1 >= y) target.setBackY(std::min(target.getBackY(), cy));
             }

@@ -8,8 +8,8 @@
 
 #include "data/data.h"
 #include "engine/scene/node.h"
-#include "platformer/list_tile_obj_in_map.h"
-#include "platformer/tide_obj_data.h"
+#include "platformer/catalogue_entry.h"
+#include "platformer/dormant_objects.h"
 #include "platformer/tile_data.h"
 
 class MapData : public engine::Node {
@@ -48,14 +48,14 @@ public:
 
     void displayTiles(const engine::Vec2& origin, const engine::Size& size);
     void findTileObjInRect(const engine::Vec2& origin, const engine::Size& size, std::vector<TileObjPtr>& out) const;
-    TileObj_InMap* findTileObjByKey(const std::string& key) const;
+    DormantObject* findTileObjByKey(const std::string& key) const;
     // Places a new object of that entry anchored at (x, y), honouring the entry's limit; null
     // when the limit is full or the cell is outside the grid.
-    TileObj_InMap* addTileObj(int x, int y, const TideObjData& entry);
+    DormantObject* addTileObj(int x, int y, const CatalogueEntry& entry);
     // Takes the object out of its cell; the caller keeps its own reference.
-    void removeTileObj(TileObj_InMap* object);
-    ListTileObj_InMap* getListTileObj(int x, int y);
-    const ListTileObj_InMap* getListTileObj(int x, int y) const;
+    void removeTileObj(DormantObject* object);
+    DormantObjects* getDormantObjects(int x, int y);
+    const DormantObjects* getDormantObjects(int x, int y) const;
 
     void refreshBackAllTileObj();
     void refreshBackTileObjAt(int x, int y);
@@ -87,12 +87,12 @@ public:
 private:
     size_t cellIndex(int x, int y) const { return static_cast<size_t>(x) + static_cast<size_t>(y) * countX_; }
     bool readObjectRecord(base::Data& data, const ObjCatalogue& catalogue, int cellX, int cellY);
-    void placeStretched(const TileObj_InMap& read, TideObjData entry, int cellX, int cellY);
+    void placeStretched(const DormantObject& read, CatalogueEntry entry, int cellX, int cellY);
     void lowerBacks(int x, int y, int w, int h);
     void showErrorDialog(const char* title, const char* text);
 
     std::vector<TileData> tiles_;
-    std::vector<ListTileObj_InMap> cells_;
+    std::vector<DormantObjects> cells_;
     int sizeTile_ = 0;
     int countX_ = 0;
     int countY_ = 0;

@@ -139,7 +139,7 @@ bool readTileLayer(const tinyxml2::XMLElement* layer, int countX, int countY, in
 }
 
 struct PlacedObject {
-    const TideObjData* entry;
+    const CatalogueEntry* entry;
     int column, row;
     int left = 0, right = 0, bottom = 0, top = 0;
     std::string linkMap, code;
@@ -274,7 +274,7 @@ bool compile(const std::string& tmxPath, const ObjCatalogue& catalogue, std::vec
         }
     if (!checkLimits(objects, error)) return false;
     for (const PlacedObject& o : objects) {
-        TileObj_InMap* object = map->addTileObj(o.column, o.row, *o.entry);
+        DormantObject* object = map->addTileObj(o.column, o.row, *o.entry);
         object->setExtends(o.left, o.right, o.bottom, o.top);
         object->setLinkMap(o.linkMap);
         object->setLinkTile(o.linkX, o.linkY);
@@ -357,10 +357,10 @@ bool decompile(const std::vector<unsigned char>& content, const ObjCatalogue& ca
     int nextId = 1;
     for (int y = 0; y < countY; ++y)
         for (int x = 0; x < countX; ++x) {
-            const ListTileObj_InMap* cell = map->getListTileObj(x, y);
+            const DormantObjects* cell = map->getDormantObjects(x, y);
             for (size_t i = 0; i < cell->size(); ++i) {
-                const TileObj_InMap* o = cell->at(i);
-                const TideObjData& d = o->getData();
+                const DormantObject* o = cell->at(i);
+                const CatalogueEntry& d = o->getData();
                 auto* e = group->InsertNewChildElement("object");
                 e->SetAttribute("id", nextId++);
                 e->SetAttribute("type", d.key.c_str());

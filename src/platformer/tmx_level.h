@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platformer/tide_obj_data.h"
+#include "platformer/catalogue_entry.h"
 
 namespace tmx_level {
 

@@ -69,6 +69,20 @@ bool isLoopbackHost(const std::string& host)
     return host == "localhost" || host == "[::1]" || host == "::1";
 }
 
+// The client's reason names the host it could not reach; the player and the log are told of
+// "the account service" instead, as the service's address stays out of both.
+std::string withoutHost(std::string text, const std::string& url)
+{
+    std::unique_ptr<CURLU, UrlRelease> parsed(curl_url());
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return text;
+    const std::string host = urlPart(parsed.get(), CURLUPART_HOST);
+    if (host.empty()) return text;
+    const std::string instead = "the account service";
+    for (size_t at = text.find(host); at != std::string::npos; at = text.find(host, at + instead.size()))
+        text.replace(at, host.size(), instead);
+    return text;
+}
+
 } // namespace
 
 bool WWW::isSafeAddress(const std::string& url)
@@ -118,6 +132,7 @@ void WWW::request(const std::string& url, const WWWForm& form, Callback callback
     request->setRequestType(engine::HttpRequest::Type::POST);
     request->setRequestData(form.getBody().data(), form.getBody().size());
     request->setCaFile(GameSettings::shared().get(setting::kAccountServiceCaFile));
+    request->setTimeout(kTimeout);
     // The request holds the exchange until its answer has been handed on, and lets it go with
     // itself if the client drops the request unanswered.
     engine::RefPtr<WWW> self = engine::RefPtr<WWW>::share(this);
@@ -141,7 +156,7 @@ void WWW::onResponse(engine::HttpResponse* response)
     } else {
         std::string header;
         for (const auto& line : response->getResponseHeaders()) header += line;
-        const std::string& clientError = response->getErrorBuffer();
+        const std::string clientError = withoutHost(response->getErrorBuffer(), response->getHttpRequest()->getUrl());
         char code[64];
         std::snprintf(code, sizeof code, "\nResponseCode: %ld", response->getResponseCode());
         reason_ = clientError.empty() ? std::string("Connection is not success") : clientError;

@@ -1,6 +1,7 @@
 #pragma once
 // The account service's transport: a form body built field by field, and one POST exchange that
 // keeps itself alive from the request until its answer has been handed on. Main thread only.
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,6 +34,8 @@ private:
 class WWW : public engine::Ref {
 public:
     using Callback = std::function<void(WWW*)>;
+    // The whole exchange with the service, connect to last byte; the login waits no longer.
+    static constexpr std::chrono::milliseconds kTimeout{30000};
 
     static engine::RefPtr<WWW> CREATE(const std::string& url, const WWWForm& form, Callback callback);
     void request(const std::string& url, const WWWForm& form, Callback callback);

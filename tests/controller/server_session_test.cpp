@@ -4,15 +4,18 @@
 
 #include <algorithm>
 #include <atomic>
-#include <climits>
 #include <chrono>
+#include <climits>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "../net/loopback_server.h"
 #include "../ui/ui_controller_support.h"
+#include "app/server_score_sync.h"
 #include "controller/game_controller.h"
 #include "core/game_settings.h"
 #include "core/notification_manager.h"
@@ -70,6 +73,18 @@ public:
         std::lock_guard<std::mutex> guard(lock_);
         httpAnswers_.emplace_back(kBaseUrl + path, body);
     }
+    // Answers a path with whatever query (the server's own time in it included); nullopt answers
+    // it as a failure, and forgetting it leaves it unanswered.
+    void setHttpAnswerForAnyQuery(const std::string& path, std::optional<std::string> body)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        anyQueryAnswers_[kBaseUrl + path + "?"] = std::move(body);
+    }
+    void forgetHttpAnswerForAnyQuery(const std::string& path)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        anyQueryAnswers_.erase(kBaseUrl + path + "?");
+    }
 
 private:
     std::vector<unsigned char> answer(const Frame& frame)
@@ -96,6 +111,12 @@ private:
                 out.writeLargeData(body.data(), int(body.size()));
                 return encodeFrame(frame.index, 16, out);
             }
+            for (const auto& [prefix, body] : anyQueryAnswers_) {
+                if (url.rfind(prefix, 0) != 0) continue;
+                out.writeBool(body.has_value());
+                if (body) out.writeLargeData(body->data(), int(body->size()));
+                return encodeFrame(frame.index, 16, out);
+            }
             return {}; // unknown urls stay unanswered
         }
         default:
@@ -107,6 +128,7 @@ private:
     std::atomic<int16_t> loginStatus_{1};
     std::mutex lock_;
     std::vector<std::pair<std::string, std::string>> httpAnswers_;
+    std::map<std::string, std::optional<std::string>> anyQueryAnswers_;
 
 public:
     // Last, so that it stops (and no longer calls the handler) before the rest goes.
@@ -295,38 +317,66 @@ TEST_F(ServerSessionTest, ADropDuringTheDataLoadIsFollowedByAReloadOnTheNewConne
     EXPECT_FALSE(logged("Data not has!"));
 }
 
-TEST_F(ServerSessionTest, AShortDataAnswerIsAFailedLoadThatIsTriedAgain)
+// The player's data file on the game server is uploaded whenever it changes: a load that did not
+// read (cut short, or bytes that are no dictionary) must leave no data to upload, and is tried
+// again until it reads.
+TEST_F(ServerSessionTest, AShortOrGarbledDataAnswerIsAFailedLoadThatIsTriedAgainAndNeverUploadedOver)
 {
-    std::atomic<int> loads{0};
-    server.setHandler([&](const Frame& frame) {
-        if (frame.command == 13) return loginAccepted(frame);
-        if (frame.command != 22) return std::vector<unsigned char>();
-        if (++loads > 1) return userDataAnswer(frame.index, 9);
-        base::Data cut;
-        cut.writeInt32(100); // announces more than follows
-        cut.writeBytes("abc", 3);
-        return encodeFrame(frame.index, 22, cut);
-    });
-    controller->connectGameWithID("norrik");
-    ASSERT_TRUE(stepUntil([&] { return loads >= 1 && controller->getLoadGameIndex() == -1; }));
-    EXPECT_EQ(controller->getDataUser(), nullptr) << "a short answer is no data";
-    EXPECT_TRUE(controller->isScheduled(GameController::kReloadUserDataKey));
-    ASSERT_TRUE(stepUntil([&] { return listener.sawLogin(LOGIN_DATA_LOADED); }, 6000));
-    EXPECT_EQ(loads, 2);
-    EXPECT_EQ(controller->getDataUser()->getIntegerForKey("round", 0), 9);
+    const struct {
+        const char* what;
+        std::string bytes;
+        int32_t length;
+    } cases[] = {
+        {"announces more than follows", "abc", 100},
+        {"not a dictionary", "garbled!", 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::atomic<int> loads{0};
+        server.setHandler([&](const Frame& frame) {
+            if (frame.command == 13) return loginAccepted(frame);
+            if (frame.command != 22) return std::vector<unsigned char>();
+            if (++loads > 1) return userDataAnswer(frame.index, 9);
+            base::Data bad;
+            bad.writeInt32(c.length);
+            bad.writeBytes(c.bytes.data(), int(c.bytes.size()));
+            return encodeFrame(frame.index, 22, bad);
+        });
+        controller->connectGameWithID("norrik");
+        ASSERT_TRUE(stepUntil([&] { return loads >= 1 && controller->getLoadGameIndex() == -1; }));
+        EXPECT_EQ(controller->getDataUser(), nullptr) << "a load that did not read is no data";
+        EXPECT_TRUE(controller->isScheduled(GameController::kReloadUserDataKey));
+        controller->saveGameToServer();
+        ASSERT_TRUE(stepUntil([&] { return listener.sawLogin(LOGIN_DATA_LOADED); }, 6000));
+        EXPECT_EQ(loads, 2);
+        EXPECT_EQ(controller->getDataUser()->getIntegerForKey("round", 0), 9);
+        EXPECT_TRUE(server.framesWithCommand(21).empty()) << "nothing was uploaded over the unread data";
+        controller->logOut();
+        listener.logins.clear();
+    }
 }
 
-TEST_F(ServerSessionTest, ReconnectionsBackOffAndStartAgainFromOneSecondAfterALogin)
+// A server that accepts the login and drops the line at once gets ever longer waits; a session
+// that stayed up half a minute after its data loaded starts them again from one second.
+TEST_F(ServerSessionTest, ReconnectionsBackOffAndStartAgainOnlyAfterASessionStayedUp)
 {
     logInAndLoad();
-    for (int drop = 0; drop < 2; ++drop) {
-        SCOPED_TRACE(drop);
+    const struct {
+        int64_t upForMs;
+        const char* attempt;
+    } drops[] = {{30000, "(attempt 1)"}, {0, "(attempt 2)"}, {1000, "(attempt 3)"}, {30000, "(attempt 1)"}};
+    for (const auto& drop : drops) {
+        SCOPED_TRACE(drop.attempt);
+        clockMs += drop.upForMs;
         logLines.clear();
         listener.logins.clear();
         server.dropClient();
         ASSERT_TRUE(stepUntil([&] { return listener.sawLogin(LOGIN_SOCKET_CLOSED); }));
-        EXPECT_TRUE(loggedContaining("(attempt 1)"));
-        ASSERT_TRUE(stepUntil([&] { return listener.sawLogin(LOGIN_RECONNECTED); }));
+        EXPECT_TRUE(loggedContaining(drop.attempt));
+        ASSERT_TRUE(stepUntil([&] { return listener.sawLogin(LOGIN_RECONNECTED); }, 8000));
+        EXPECT_TRUE(logged("Reconnect success")) << "the player's name stays out of the log";
+        // Its first ping answer is where a reconnected session is of use.
+        ASSERT_TRUE(stepUntil([&] { return loggedContaining("Ping "); }));
     }
 }
 
@@ -448,6 +498,7 @@ TEST_F(ServerSessionTest, ATunnelledRequestTheServerDropsFailsAfterTheDirectTime
     }));
     EXPECT_EQ(controller->getCountLoading(), loadingBefore + 1) << "the busy indicator is up";
 
+    EXPECT_EQ(HttpRequestManager::tunnelTimeoutMs(), 15000) << "the same deadline as a direct request";
     clockMs += HttpRequestManager::tunnelTimeoutMs() - 1;
     steps(2);
     EXPECT_TRUE(results.empty()) << "not before the time-out";
@@ -456,7 +507,68 @@ TEST_F(ServerSessionTest, ATunnelledRequestTheServerDropsFailsAfterTheDirectTime
     EXPECT_EQ(results, std::vector<bool>{false});
     EXPECT_EQ(controller->getCountLoading(), loadingBefore);
     EXPECT_NE(controller->getSocket(), nullptr) << "failed by its own time-out, not by the line";
-    EXPECT_EQ(HttpRequestManager::shareHttpRequestManager()->getPendingSocketCount(), 0u);
+    // The ping answers of those seconds may have tunnelled a request of their own; this one is
+    // done and never answered twice.
+    clockMs += HttpRequestManager::tunnelTimeoutMs();
+    steps(2);
+    EXPECT_EQ(results, std::vector<bool>{false});
+}
+
+// A finished time waits in waiting_scores.json until the server has acknowledged it: whatever the
+// server does with it — never answering, failing, answering garbage, or the line being down when
+// the round ends — it is still there, and goes when the session is back.
+TEST_F(ServerSessionTest, AScoreWaitsUntilTheServerAcknowledgesIt)
+{
+    const std::string path = "/varn/create_score_drimo.php";
+    ServerScoreSync sync;
+    controller->getMyChar()->setId("P-17");
+    logInAndLoad();
+    ASSERT_TRUE(stepUntil([&] { return !controller->getSocket()->isWaitingForPing(); }));
+    const struct {
+        const char* what;
+        std::optional<std::string> answer; // nullopt: a failed request
+        bool answered; // false: never answered
+        size_t waitingAfter;
+    } cases[] = {
+        // Each new time sends the ones still waiting along with it.
+        {"never answered", std::nullopt, false, 1},
+        {"answer 500", std::nullopt, true, 2},
+        {"garbled", std::string("<html>Bad Gateway</html>"), true, 3},
+        {"acknowledged as not better", std::string("0"), true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.answered) game.setHttpAnswerForAnyQuery(path, c.answer);
+        else game.forgetHttpAnswerForAnyQuery(path);
+        const size_t sent = server.framesWithCommand(16).size();
+        sync.submit(4, 95);
+        ASSERT_TRUE(stepUntil([&] { return server.framesWithCommand(16).size() > sent; }));
+        if (!c.answered) clockMs += HttpRequestManager::tunnelTimeoutMs();
+        ASSERT_TRUE(stepUntil([&] {
+            const auto& waiting = sync.getWaiting();
+            return std::none_of(waiting.begin(), waiting.end(), [](const auto& score) { return score.sending; });
+        }));
+        EXPECT_EQ(sync.getWaiting().size(), c.waitingAfter);
+        EXPECT_EQ(ServerScoreSync().getWaiting().size(), c.waitingAfter) << "as kept in the file";
+    }
+    EXPECT_TRUE(ServerScoreSync().getWaiting().empty());
+}
+
+TEST_F(ServerSessionTest, AScoreFinishedWhileTheLineIsDownGoesWhenItIsBack)
+{
+    ServerScoreSync sync;
+    controller->getMyChar()->setId("P-17");
+    logInAndLoad();
+    game.setHttpAnswerForAnyQuery("/varn/create_score_drimo.php", std::string("1"));
+    server.dropClient();
+    ASSERT_TRUE(stepUntil([&] { return listener.sawLogin(LOGIN_SOCKET_CLOSED); }));
+    ASSERT_TRUE(controller->isLogin()) << "still logged in while it reconnects";
+    sync.submit(6, 120);
+    steps(2);
+    EXPECT_EQ(sync.getWaiting().size(), 1u) << "not fired into a line that is down";
+    ASSERT_TRUE(stepUntil([&] { return listener.sawLogin(LOGIN_RECONNECTED); }, 6000));
+    ASSERT_TRUE(stepUntil([&] { return sync.getWaiting().empty(); }));
+    EXPECT_TRUE(ServerScoreSync().getWaiting().empty());
 }
 
 TEST_F(ServerSessionTest, ATunnelledRequestIsAnsweredAndAPendingOneFailsWhenTheLineGoes)

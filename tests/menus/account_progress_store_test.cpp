@@ -22,10 +22,17 @@ protected:
     std::unique_ptr<base::Dictionary> loadAnswered(const std::string& body)
     {
         AccountProgressStore store;
+        return loadAnswered(store, body);
+    }
+    // A status of 0 drops the line instead of answering.
+    std::unique_ptr<base::Dictionary> loadAnswered(AccountProgressStore& store, const std::string& body,
+                                                   long status = 200)
+    {
         std::unique_ptr<base::Dictionary> loaded;
         store.load([&](std::unique_ptr<base::Dictionary> p) { loaded = std::move(p); });
         const size_t index = sentCount() - 1;
-        answer(index, body);
+        if (status == 0) EXPECT_TRUE(http->respondFail(index, "Connection reset by peer"));
+        else EXPECT_TRUE(http->respond(index, status, body));
         return loaded;
     }
 };
@@ -38,23 +45,25 @@ TEST_F(AccountProgressStoreTest, SavedProgressComesBackFromTheAccount)
     progress.setLongForKey("round_1", 3725);
     progress.setLongForKey("round_5", 61);
 
+    // A new account: nothing saved yet, which the store must have read before it saves.
     AccountProgressStore store;
+    loadAnswered(store, R"({"success":true,"data":"","meta":"ver1"})");
     store.save(progress);
-    ASSERT_EQ(sentCount(), 1u);
-    EXPECT_EQ(actionOf(0), "game/save-progress");
-    EXPECT_EQ(fieldOf(0, "session"), "SESSION-1");
-    EXPECT_EQ(fieldOf(0, "game_id"), account_client_support::kGameId);
-    EXPECT_EQ(fieldOf(0, "meta"), "ver1");
-    const std::string data = fieldOf(0, "data");
+    ASSERT_EQ(sentCount(), 2u);
+    EXPECT_EQ(actionOf(1), "game/save-progress");
+    EXPECT_EQ(fieldOf(1, "session"), "SESSION-1");
+    EXPECT_EQ(fieldOf(1, "game_id"), account_client_support::kGameId);
+    EXPECT_EQ(fieldOf(1, "meta"), "ver1");
+    const std::string data = fieldOf(1, "data");
     EXPECT_EQ(data, AccountProgressStore::encodeProgress(progress));
     EXPECT_TRUE(logged("Save data with " + std::to_string(data.size()) + " lenght"));
-    answer(0, R"({"success":true})");
+    answer(1, R"({"success":true})");
 
     auto loaded = loadAnswered(R"({"success":true,"data":")" + data + R"(","meta":"ver1"})");
-    ASSERT_EQ(sentCount(), 2u);
-    EXPECT_EQ(actionOf(1), "game/get-progress");
-    EXPECT_EQ(fieldOf(1, "session"), "SESSION-1");
-    EXPECT_EQ(fieldOf(1, "send_data"), "True");
+    ASSERT_EQ(sentCount(), 3u);
+    EXPECT_EQ(actionOf(2), "game/get-progress");
+    EXPECT_EQ(fieldOf(2, "session"), "SESSION-1");
+    EXPECT_EQ(fieldOf(2, "send_data"), "True");
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->getIntegerForKey("unlock", -1), 6);
     EXPECT_EQ(loaded->getIntegerForKey("ver", -1), 3);
@@ -63,7 +72,10 @@ TEST_F(AccountProgressStoreTest, SavedProgressComesBackFromTheAccount)
     EXPECT_TRUE(logged("load data with " + std::to_string(data.size())));
 }
 
-TEST_F(AccountProgressStoreTest, AnAnswerThatCannotBeUsedGivesEmptyProgress)
+// A fetch that failed, dropped or came back garbled shows empty progress, but the account's real
+// progress must survive it: nothing is uploaded over it, and the player is told. Only an account
+// that has no progress yet (an empty "data") may be saved to.
+TEST_F(AccountProgressStoreTest, AnAnswerThatCannotBeUsedGivesEmptyProgressAndIsNeverSavedOver)
 {
     base::Dictionary some;
     some.setIntegerForKey("unlock", 4);
@@ -71,28 +83,54 @@ TEST_F(AccountProgressStoreTest, AnAnswerThatCannotBeUsedGivesEmptyProgress)
     const struct {
         const char* what;
         std::string body;
-        const char* notice;
+        long status;
+        const char* logPart;
+        bool savesAfter;
     } cases[] = {
-        {"not JSON", "Service Unavailable", "HasParseError(1)"},
-        {"transport failure reads as an empty text", "", "HasParseError(1)"},
-        {"no meta", R"({"success":true,"data":")" + data + R"("})", "HasParseError(2)"},
-        {"no data", R"({"success":true,"meta":"ver1"})", "HasParseError(2)"},
-        {"not an object", R"(["data","meta"])", "HasParseError(2)"},
-        {"empty data", R"({"success":true,"data":"","meta":"ver1"})", nullptr},
-        {"another layout", R"({"success":true,"data":")" + data + R"(","meta":"ver2"})", nullptr},
-        {"empty meta", R"({"success":true,"data":")" + data + R"(","meta":""})", nullptr},
-        {"data that is not Base64", R"({"success":true,"data":"***","meta":"ver1"})", nullptr},
-        {"Base64 that is not a dictionary", R"({"success":true,"data":"AAECAwQ=","meta":"ver1"})", nullptr},
+        {"not JSON", "Service Unavailable", 200, "HasParseError(1)", false},
+        {"transport failure reads as an empty text", "", 200, "HasParseError(1)", false},
+        {"answer 500", R"({"success":true,"data":")" + data + R"(","meta":"ver1"})", 500, "could not be read", false},
+        {"dropped line", "", 0, "could not be read", false},
+        {"refused by the service", R"({"success":false,"message":"Session expired"})", 200, "could not be read", false},
+        {"no meta", R"({"success":true,"data":")" + data + R"("})", 200, "HasParseError(2)", false},
+        {"no data", R"({"success":true,"meta":"ver1"})", 200, "HasParseError(2)", false},
+        {"not an object", R"(["data","meta"])", 200, "HasParseError(2)", false},
+        {"another layout", R"({"success":true,"data":")" + data + R"(","meta":"ver2"})", 200, "another layout", false},
+        {"empty meta", R"({"success":true,"data":")" + data + R"(","meta":""})", 200, "another layout", false},
+        {"data that is not Base64", R"({"success":true,"data":"***","meta":"ver1"})", 200, "not Base64", false},
+        {"Base64 that is not a dictionary", R"({"success":true,"data":"AAECAwQ=","meta":"ver1"})", 200,
+         "not a dictionary", false},
+        {"an account that never saved", R"({"success":true,"data":"","meta":"ver1"})", 200, nullptr, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         logLines.clear();
-        auto loaded = loadAnswered(c.body);
+        AccountProgressStore store;
+        auto loaded = loadAnswered(store, c.body, c.status);
         ASSERT_NE(loaded, nullptr);
         EXPECT_EQ(loaded->getIntegerCount() + loaded->getLongCount() + loaded->getStringCount(), 0u);
-        if (c.notice) EXPECT_TRUE(logged(c.notice)) << c.notice;
-        else EXPECT_FALSE(logged("HasParseError(1)") || logged("HasParseError(2)"));
+        if (c.logPart) {
+            EXPECT_TRUE(loggedContaining(c.logPart)) << c.logPart;
+        }
+        EXPECT_EQ(loggedContaining("Your progress could not be loaded from your account"), !c.savesAfter);
+
+        const size_t before = sentCount();
+        store.save(*loaded);
+        EXPECT_EQ(sentCount(), before + (c.savesAfter ? 1 : 0)) << "an upload over progress that did not read";
+        if (!c.savesAfter) {
+            EXPECT_TRUE(loggedContaining("not saved over progress that could not be read"));
+        }
     }
+}
+
+TEST_F(AccountProgressStoreTest, NothingIsSavedBeforeAFetchHasRead)
+{
+    AccountProgressStore store;
+    base::Dictionary progress;
+    progress.setIntegerForKey("unlock", 0);
+    store.save(progress);
+    EXPECT_EQ(sentCount(), 0u);
+    EXPECT_FALSE(store.hasRead());
 }
 
 TEST_F(AccountProgressStoreTest, ADeeplyNestedAnswerIsRefusedWithoutExhaustingTheStack)

@@ -19,10 +19,10 @@
 #include "engine/io/file_utils.h"
 #include "engine/render/render_backend.h"
 #include "menus/progress_store.h"
+#include "platformer/catalogue_entry.h"
 #include "platformer/level_session.h"
 #include "platformer/map_data.h"
 #include "platformer/session_dialog.h"
-#include "platformer/tide_obj_data.h"
 
 namespace menus_support {
 

@@ -87,6 +87,7 @@ TEST_F(DesktopBoardTest, ATapOutsideTheBoardOrTheBackKeyClosesIt)
 TEST_F(DesktopBoardTest, ALoggedInPlayersTimeGoesToTheGameServerAtOnce)
 {
     controller->setUserRegister("g42");
+    postLogin(LOGIN_DATA_LOADED);
     send("submit_score", {{"round", "5"}, {"time", "83"}});
     ASSERT_EQ(requestsTo("/varn/create_score_drimo.php"), 1u);
     EXPECT_EQ(tunnel.back().url,
@@ -94,6 +95,8 @@ TEST_F(DesktopBoardTest, ALoggedInPlayersTimeGoesToTheGameServerAtOnce)
                   "/varn/create_score_drimo.php?player_id=g42&fb_id=100200300&player_name=Anna_Berg"
                   "&round=5&time_create=" +
                   std::to_string(controller->getServerTime()) + "&time_play=83");
+    EXPECT_EQ(desktop.getServerScores().getWaiting().size(), 1u) << "kept until the server has it";
+    answerTunnel(tunnel.size() - 1, true, "1");
     EXPECT_TRUE(desktop.getServerScores().getWaiting().empty());
 }
 
@@ -150,9 +153,10 @@ TEST_F(DesktopBoardTest, TimesWaitingForALoginOutliveTheRun)
 
     controller->setUserRegister("g42");
     postLogin(LOGIN_DATA_LOADED);
+    answerTunnel(tunnel.size() - 1, true, "1");
     NativeBridge laterBridge;
     DesktopPlatformSide later(laterBridge);
-    EXPECT_TRUE(later.getServerScores().getWaiting().empty()) << "sent times are not kept";
+    EXPECT_TRUE(later.getServerScores().getWaiting().empty()) << "acknowledged times are not kept";
 }
 
 } // namespace

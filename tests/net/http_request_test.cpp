@@ -58,6 +58,12 @@ TEST_F(HttpRequestTest, TheLogShowsOnlyThePathNeverTheHostOrTheQuery)
     for (const auto& line : logLines)
         for (const char* hidden : {"base-url-setting", "player-4711", "998877", "secret-body"})
             EXPECT_EQ(line.find(hidden), std::string::npos) << line;
+
+    // A profile picture's path carries the player's Facebook id.
+    logLines.clear();
+    ask(caller.get(), record(heard, "picture"), "https://graph.test/graph/1029384756/picture?width=64", "", "", false);
+    EXPECT_TRUE(logged("HttpRequest:------------->[/graph/*/picture]"));
+    for (const auto& line : logLines) EXPECT_EQ(line.find("1029384756"), std::string::npos) << line;
 }
 
 TEST_F(HttpRequestTest, IdenticalPendingRequestsAreMergedAndShareOneResult)
@@ -80,6 +86,7 @@ TEST_F(HttpRequestTest, IdenticalPendingRequestsAreMergedAndShareOneResult)
         },
         "http://s/varn/a.php", "rank", "", true);
     EXPECT_EQ(http->sentRequests().size(), 1u);
+    EXPECT_EQ(http->sentRequests()[0]->getTimeout(), HttpRequestManager::kRequestTimeout);
     EXPECT_EQ(controller->getCountLoading(), 2);
     EXPECT_EQ(caller->getChildrenCount(), 2u) << "one tracker per registration";
     EXPECT_TRUE(logged("HttpRequest:------------->[/varn/a.php]"));

@@ -43,6 +43,35 @@ TEST(ReconnectBackoff, ASuccessStartsAgainFromOneSecond)
     EXPECT_NEAR(backoff.nextDelaySeconds(0.5), 1.0, 1e-9);
 }
 
+// A server in a crash loop accepts every login and drops the line moments later: only a session
+// that stayed useful for half a minute starts the waits again.
+TEST(ReconnectBackoff, OnlyASessionUsefulForThirtySecondsStartsAgainFromOneSecond)
+{
+    const struct {
+        const char* what;
+        bool useful;
+        int64_t upForMs;
+        int attemptsAfter;
+    } cases[] = {
+        {"dropped before it was of use", false, 60000, 5},
+        {"dropped soon after its data loaded", true, 29999, 5},
+        {"stayed up half a minute", true, 30000, 0},
+    };
+    for (const auto& c : cases) {
+        base::ReconnectBackoff backoff;
+        for (int i = 0; i < 5; ++i) backoff.nextDelaySeconds(0.5);
+        const int64_t start = 1'700'000'000'000;
+        if (c.useful) {
+            backoff.sessionUseful(start);
+            backoff.sessionUseful(start + 20000); // a later ping answer keeps the first moment
+        }
+        backoff.sessionEnded(start + c.upForMs);
+        EXPECT_EQ(backoff.attempts(), c.attemptsAfter) << c.what;
+        backoff.sessionEnded(start + 90000);
+        EXPECT_EQ(backoff.attempts(), c.attemptsAfter) << c.what << ": an end forgets the session";
+    }
+}
+
 TEST(ReconnectBackoff, DrawnWaitsStayWithinTheirSpread)
 {
     base::ReconnectBackoff backoff;

@@ -97,7 +97,12 @@ TEST_F(AccountServiceOnline, RegisterLogInAndKeepTheRoundProgress)
     base::Dictionary progress;
     progress.setIntegerForKey("round", 7);
     progress.setStringForKey("best_7", "01:23.45");
+    // A new account has no progress; the store saves only once it has read that.
     AccountProgressStore store(kGameId);
+    std::unique_ptr<base::Dictionary> before;
+    store.load([&](std::unique_ptr<base::Dictionary> answer) { before = std::move(answer); });
+    ASSERT_TRUE(pumpUntil([&] { return before != nullptr; }));
+    ASSERT_TRUE(store.hasRead());
     store.save(progress);
 
     // The round map's own loading, with a new session of the same account.

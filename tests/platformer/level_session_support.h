@@ -68,7 +68,7 @@ protected:
             }
         for (size_t i = 0; i < level.objects.size(); ++i) {
             const auto& [key, cell] = level.objects[i];
-            TileObj_InMap* object = map->addTileObj(cell.first, cell.second, *catalogue.find(key));
+            DormantObject* object = map->addTileObj(cell.first, cell.second, *catalogue.find(key));
             if (i >= level.links.size()) continue;
             object->setLinkMap(level.links[i].map);
             object->setLinkTile(level.links[i].x, level.links[i].y);

@@ -11,7 +11,7 @@
 #include "engine/scene/director.h"
 #include "engine/text/label.h"
 #include "level_session_support.h"
-#include "platformer/objects/dynamic_obj_factory.h"
+#include "platformer/objects/level_object_factory.h"
 #include "platformer/pause_menu.h"
 #include "ui/picture_button.h"
 
@@ -510,9 +510,9 @@ TEST_F(SessionTest, NewRecordBannerTextIsClearOfThePictureAndTheBell)
 // --- live objects ---------------------------------------------------------------------------------
 
 // A stand-in live object that records what the session asks of it.
-class ProbeObj : public DynamicObj {
+class ProbeObj : public LevelObject {
 public:
-    bool initWith(TileObj_InMap*, LevelSession* session) override
+    bool initWith(DormantObject*, LevelSession* session) override
     {
         const float s = static_cast<float>(session->getMap()->getSizeTile());
         setContentSize(engine::Size(getData().w * s, getData().h * s));
@@ -532,8 +532,8 @@ protected:
     void SetUp() override
     {
         SessionTest::SetUp();
-        previous_ = DynamicObjFactory::shared().registerKey(
-            "box", [](const TileObj_InMap&, LevelSession&) { return DynamicObjPtr(engine::makeRef<ProbeObj>()); });
+        previous_ = LevelObjectFactory::shared().registerKey(
+            "box", [](const DormantObject&, LevelSession&) { return LevelObjectPtr(engine::makeRef<ProbeObj>()); });
         Level level = kFlat;
         level.objects.push_back({"box", {30, 2}});
         save("objects", level);
@@ -541,7 +541,7 @@ protected:
     }
     void TearDown() override
     {
-        DynamicObjFactory::shared().registerKey("box", previous_);
+        LevelObjectFactory::shared().registerKey("box", previous_);
         SessionTest::TearDown();
     }
     // Puts the hero at x and moves the camera there at once, then runs the two object passes.
@@ -558,7 +558,7 @@ protected:
         return live.empty() ? nullptr : static_cast<ProbeObj*>(live[0].get());
     }
 
-    DynamicObjFactory::Creator previous_;
+    LevelObjectFactory::Creator previous_;
     LevelSession* session_ = nullptr;
 };
 
@@ -577,7 +577,7 @@ TEST_F(LiveObjects, WakeWithinOneTileAndGoBackOnlyBeyondTwo)
     ASSERT_NE(probe(), nullptr);
     cameraAt(700); // keep rectangle reaches 1193: back into the map
     EXPECT_EQ(probe(), nullptr);
-    TileObj_InMap* placed = session_->getMap()->findTileObjByKey("box");
+    DormantObject* placed = session_->getMap()->findTileObjByKey("box");
     ASSERT_NE(placed, nullptr);
     EXPECT_EQ(placed->getCellX(), 30);
     EXPECT_FALSE(placed->isPlacedByPosition());
@@ -596,7 +596,7 @@ TEST_F(LiveObjects, KeptPositionAndStatusComeBackWithTheObject)
     ASSERT_NE(probe(), nullptr) << "its anchor box is still in range";
     cameraAt(100);
     ASSERT_EQ(probe(), nullptr);
-    TileObj_InMap* placed = session_->getMap()->findTileObjByKey("box");
+    DormantObject* placed = session_->getMap()->findTileObjByKey("box");
     ASSERT_NE(placed, nullptr);
     EXPECT_EQ(placed->getCellX(), 55);
     EXPECT_EQ(placed->getCellY(), 2);
@@ -621,7 +621,7 @@ TEST_F(LiveObjects, FinishedObjectStaysInertUntilItsAnchorLeavesRange)
     probe()->removed = true;
     session_->updateEndObjDynamic();
     EXPECT_EQ(probe()->ends, ends) << "no more updateEnd once removed";
-    engine::RefPtr<DynamicObj> keep = session_->getLiveObjects()[0];
+    engine::RefPtr<LevelObject> keep = session_->getLiveObjects()[0];
     cameraAt(700);
     EXPECT_EQ(probe(), nullptr);
     EXPECT_EQ(keep->getParent(), nullptr);

@@ -101,7 +101,7 @@ TEST(LevelFileLayout, ObjectRecordTagFollowsWhatIsSet)
         {"code and link", 0, 1, 0, 0, "M", "x", 34, 4 + 16 + 3 + 8 + 3},
     };
     for (const TagCase& c : cases) {
-        TileObj_InMap object{TideObjData()};
+        DormantObject object{CatalogueEntry()};
         object.setExtends(c.left, c.right, c.bottom, c.top);
         object.setLinkMap(c.linkMap);
         object.setLinkTile(7, 9);
@@ -111,7 +111,7 @@ TEST(LevelFileLayout, ObjectRecordTagFollowsWhatIsSet)
         EXPECT_EQ(data.readInt32(0), c.expectedTag) << c.what;
         EXPECT_EQ(static_cast<size_t>(data.getLenght()), c.expectedBytes) << c.what;
 
-        TileObj_InMap back{TideObjData()};
+        DormantObject back{CatalogueEntry()};
         ASSERT_TRUE(back.loadDataEx(&data)) << c.what;
         EXPECT_EQ(back.getExtendLeft(), c.left) << c.what;
         EXPECT_EQ(back.getExtendTop(), c.top) << c.what;
@@ -130,9 +130,9 @@ TEST(LevelFileRoundTrip, EditorMapComesBackWithTilesObjectsAndLinks)
     map->setTileIdData(5, 3, 5);
     map->setTileIdData(2, 1, 6);
     map->addTileObj(1, 1, *catalogue.find("start"));
-    TileObj_InMap* wide = map->addTileObj(2, 2, *catalogue.find("wide"));
+    DormantObject* wide = map->addTileObj(2, 2, *catalogue.find("wide"));
     wide->setExtends(1, 0, 0, 1);
-    TileObj_InMap* save = map->addTileObj(2, 2, *catalogue.find("save"));
+    DormantObject* save = map->addTileObj(2, 2, *catalogue.find("save"));
     save->setLinkMap("Map1");
     save->setLinkTile(3, 4);
     save->setCodeText("{\"type\":\"x\"}");
@@ -149,7 +149,7 @@ TEST(LevelFileRoundTrip, EditorMapComesBackWithTilesObjectsAndLinks)
     EXPECT_EQ(back->getTileIdDataTrue(5, 3), 5);
     EXPECT_EQ(back->getTileIdDataTrue(2, 1), 6);
     EXPECT_EQ(back->getTileIdDataTrue(4, 0), -1);
-    ListTileObj_InMap* cell = back->getListTileObj(2, 2);
+    DormantObjects* cell = back->getDormantObjects(2, 2);
     ASSERT_EQ(cell->size(), 2u);
     EXPECT_EQ(cell->at(0)->getData().key, "wide");
     EXPECT_EQ(cell->at(0)->getExtendLeft(), 1);
@@ -164,13 +164,13 @@ TEST(LevelFileRoundTrip, UnknownKeyIsSkippedAndTheRestStillReads)
 {
     auto catalogue = map_test::catalogue();
     auto map = editorMap(3, 1);
-    TideObjData ghost;
+    CatalogueEntry ghost;
     ghost.key = "ghost";
     map->addTileObj(0, 0, ghost)->setLinkMap("Elsewhere");
     map->addTileObj(1, 0, *catalogue.find("start"));
     auto back = editorMap(1, 1);
     ASSERT_TRUE(back->loadData2(saved(*map).get(), catalogue));
-    EXPECT_EQ(back->getListTileObj(0, 0)->size(), 0u);
+    EXPECT_EQ(back->getDormantObjects(0, 0)->size(), 0u);
     EXPECT_NE(back->findTileObjByKey("start"), nullptr);
 }
 
@@ -193,7 +193,7 @@ Bytes validFile()
     map->setNameFile("x");
     map->setTileIdData(0, 0, 2);
     map->addTileObj(0, 0, *catalogue.find("start"));
-    TileObj_InMap* save = map->addTileObj(2, 1, *catalogue.find("save"));
+    DormantObject* save = map->addTileObj(2, 1, *catalogue.find("save"));
     save->setCodeText("code");
     return contentOf(*saved(*map));
 }
@@ -317,11 +317,11 @@ TEST(PlayLoading, StretchedObjectsBecomeBiggerObjectsAtTheirNewAnchor)
         editor->addTileObj(c.cellX, c.cellY, *catalogue.find(c.key))->setExtends(c.left, c.right, c.bottom, c.top);
         auto map = playMap();
         ASSERT_TRUE(map->loadData2(saved(*editor).get(), catalogue)) << c.key << " at " << c.cellX;
-        TileObj_InMap* object = map->findTileObjByKey(c.key);
+        DormantObject* object = map->findTileObjByKey(c.key);
         ASSERT_NE(object, nullptr);
         EXPECT_EQ(object->getTileX(), c.anchorX) << c.key << " at " << c.cellX;
         EXPECT_EQ(object->getTileY(), c.anchorY) << c.key << " at " << c.cellX;
-        EXPECT_EQ(map->getListTileObj(c.anchorX, c.anchorY)->size(), 1u);
+        EXPECT_EQ(map->getDormantObjects(c.anchorX, c.anchorY)->size(), 1u);
         EXPECT_EQ(object->getData().w, c.w) << c.key << " at " << c.cellX;
         EXPECT_EQ(object->getData().h, c.h) << c.key << " at " << c.cellX;
         EXPECT_EQ(object->getData().pos_x, c.posX) << c.key << " at " << c.cellX;
@@ -366,14 +366,14 @@ TEST(PlacingObjects, LimitOneReplacesAndLimitTwoRefusesTheThird)
     auto catalogue = map_test::catalogue();
     auto map = editorMap(5, 5);
     map->addTileObj(0, 0, *catalogue.find("start"));
-    TileObj_InMap* second = map->addTileObj(3, 3, *catalogue.find("start"));
+    DormantObject* second = map->addTileObj(3, 3, *catalogue.find("start"));
     EXPECT_EQ(map->findTileObjByKey("start"), second);
-    EXPECT_EQ(map->getListTileObj(0, 0)->size(), 0u);
+    EXPECT_EQ(map->getDormantObjects(0, 0)->size(), 0u);
 
     EXPECT_NE(map->addTileObj(0, 1, *catalogue.find("pair")), nullptr);
     EXPECT_NE(map->addTileObj(0, 2, *catalogue.find("pair")), nullptr);
     EXPECT_EQ(map->addTileObj(0, 3, *catalogue.find("pair")), nullptr);
-    EXPECT_EQ(map->getListTileObj(0, 3)->size(), 0u);
+    EXPECT_EQ(map->getDormantObjects(0, 3)->size(), 0u);
     EXPECT_EQ(map->addTileObj(5, 0, *catalogue.find("tall")), nullptr);
 }
 
@@ -399,7 +399,7 @@ protected:
     }
     ObjCatalogue catalogue_ = map_test::catalogue();
     engine::RefPtr<MapData> map_;
-    TileObj_InMap* wide_ = nullptr;
+    DormantObject* wide_ = nullptr;
 };
 
 TEST_F(RangeQuery, BackPositionsReachObjectsAnchoredLeftAndBelow)
@@ -423,11 +423,11 @@ TEST_F(RangeQuery, RemovingTheWideObjectRestoresTheBacksItLowered)
 {
     TileObjPtr keep = TileObjPtr::share(wide_);
     map_->removeTileObj(wide_);
-    for (int x = 5; x <= 7; ++x) EXPECT_EQ(map_->getListTileObj(x, 1)->getBackX(), x) << x;
+    for (int x = 5; x <= 7; ++x) EXPECT_EQ(map_->getDormantObjects(x, 1)->getBackX(), x) << x;
     EXPECT_EQ(keysIn(*map_, 240, 40, 79, 39), (std::vector<std::string>{"save@6"}));
     // Putting it back lowers them again.
     map_->addTileObj(4, 1, keep->getData());
-    EXPECT_EQ(map_->getListTileObj(7, 1)->getBackX(), 4);
+    EXPECT_EQ(map_->getDormantObjects(7, 1)->getBackX(), 4);
 }
 
 TEST_F(RangeQuery, RefreshAfterLoadMatchesIncrementalBacks)
@@ -436,8 +436,10 @@ TEST_F(RangeQuery, RefreshAfterLoadMatchesIncrementalBacks)
     ASSERT_TRUE(back->loadData2(saved(*map_).get(), catalogue_));
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 20; ++x) {
-            EXPECT_EQ(back->getListTileObj(x, y)->getBackX(), map_->getListTileObj(x, y)->getBackX()) << x << "," << y;
-            EXPECT_EQ(back->getListTileObj(x, y)->getBackY(), map_->getListTileObj(x, y)->getBackY()) << x << "," << y;
+            EXPECT_EQ(back->getDormantObjects(x, y)->getBackX(), map_->getDormantObjects(x, y)->getBackX())
+                << x << "," << y;
+            EXPECT_EQ(back->getDormantObjects(x, y)->getBackY(), map_->getDormantObjects(x, y)->getBackY())
+                << x << "," << y;
         }
 }
 

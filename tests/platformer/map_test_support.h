@@ -4,7 +4,7 @@
 
 #include "data/data.h"
 #include "engine/log.h"
-#include "platformer/tide_obj_data.h"
+#include "platformer/catalogue_entry.h"
 
 namespace map_test {
 

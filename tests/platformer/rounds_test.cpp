@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "platformer/tide_obj_data.h"
+#include "platformer/catalogue_entry.h"
 
 namespace {
 

@@ -24,7 +24,7 @@ protected:
 
     SignPost* signAt(LevelSession* s, const engine::Vec2& corner)
     {
-        for (const DynamicObjPtr& live : s->getLiveObjects())
+        for (const LevelObjectPtr& live : s->getLiveObjects())
             if (auto* sign = dynamic_cast<SignPost*>(live.get()); sign && sign->getPosition() == corner)
                 return sign;
         return nullptr;

@@ -101,10 +101,10 @@ TEST_F(TmxLevel, RowsAreFlippedAndObjectsLandInTheirCells)
     EXPECT_EQ(map->getTileIdDataTrue(3, 0), 5);
     EXPECT_EQ(map->getTileIdDataTrue(2, 1), 6);
     EXPECT_EQ(map->getTileIdDataTrue(0, 2), -1);
-    ASSERT_EQ(map->getListTileObj(1, 1)->size(), 1u);
-    EXPECT_EQ(map->getListTileObj(1, 1)->at(0)->getData().key, "start");
-    ASSERT_EQ(map->getListTileObj(0, 0)->size(), 1u);
-    const TileObj_InMap* wide = map->getListTileObj(0, 0)->at(0);
+    ASSERT_EQ(map->getDormantObjects(1, 1)->size(), 1u);
+    EXPECT_EQ(map->getDormantObjects(1, 1)->at(0)->getData().key, "start");
+    ASSERT_EQ(map->getDormantObjects(0, 0)->size(), 1u);
+    const DormantObject* wide = map->getDormantObjects(0, 0)->at(0);
     EXPECT_EQ(wide->getExtendRight(), 2);
     EXPECT_EQ(wide->getLinkMap(), "Map1");
     EXPECT_EQ(wide->getLinkTileY(), 6);

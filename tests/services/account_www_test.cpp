@@ -43,6 +43,13 @@ TEST_F(AccountWwwTest, AFailedExchangeSaysWhyWithTheStatusAndTheHeader)
          "\nConnection refused\nResponseCode: 0\nResponseHeader: "},
         {"no answer, no reason", [](engine::HttpClientFake* h) { h->respondFail(0, ""); },
          "\nConnection is not success\nResponseCode: 0\nResponseHeader: "},
+        // The service's address stays out of what the player and the log are told.
+        {"no answer, the client naming the host",
+         [](engine::HttpClientFake* h) {
+             h->respondFail(0, "Failed to connect to service.test port 443 after 3 ms: Couldn't connect to server");
+         },
+         "\nFailed to connect to the account service port 443 after 3 ms: Couldn't connect to server\nResponseCode: "
+         "0\nResponseHeader: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -73,6 +80,7 @@ TEST_F(AccountWwwTest, ASucceededExchangeKeepsTheBodyWithAZeroByteAndLogsOnlyIts
 TEST_F(AccountWwwTest, TheServiceIsTrustedThroughTheCaFileSettingWhenOneIsNamed)
 {
     start();
+    EXPECT_EQ(http->sentRequests().at(0)->getTimeout(), account::WWW::kTimeout);
     EXPECT_EQ(http->sentRequests().at(0)->getCaFile(), "");
     GameSettings::shared().overrideForTests(setting::kAccountServiceCaFile, "/srv/norrik/tls/cert.pem");
     start();

@@ -5,9 +5,9 @@
 #include "platformer/level_session.h"
 #include "platformer/objects/area_ground.h"
 
-bool AirJumpArea::initWith(TileObj_InMap*, LevelSession* session)
+bool AirJumpArea::initWith(DormantObject*, LevelSession* session)
 {
-    const TideObjData& d = getData();
+    const CatalogueEntry& d = getData();
     const float s = static_cast<float>(session->getMap()->getSizeTile());
     setContentSize(engine::Size(d.w * s, d.h * s));
     auto particles = engine::ParticleSystem::create("particle/slip.plist");

@@ -5,7 +5,7 @@
 
 #include "engine/sprites/sprite.h"
 #include "platformer/character.h"
-#include "platformer/dynamic_obj.h"
+#include "platformer/level_object.h"
 #include "platformer/map_data.h"
 
 namespace {
@@ -14,7 +14,7 @@ constexpr int kPlainGround = 4;
 constexpr int kMostParticles = 256;
 constexpr float kParticleDensity = 5;
 
-bool bottomRowHasGap(const DynamicObj& area, const MapData& map)
+bool bottomRowHasGap(const LevelObject& area, const MapData& map)
 {
     for (int x = area.getTileX(); x < area.getTileX() + area.getData().w; ++x)
         if (map.getTileIdData(x, area.getTileY()) == TileData::kEmpty) return true;
@@ -32,7 +32,7 @@ bool heroInArea(const Character& hero, const engine::Node& area)
     return a.x + as.width >= b.x && a.y + as.height >= b.y && a.x < b.x + bs.width && a.y <= b.y + bs.height;
 }
 
-engine::ParticleSystem* addGroundParticles(DynamicObj& area, const MapData& map, const char* particleFile)
+engine::ParticleSystem* addGroundParticles(LevelObject& area, const MapData& map, const char* particleFile)
 {
     const float s = static_cast<float>(map.getSizeTile());
     const engine::Size whole = area.getContentSize();
@@ -62,10 +62,10 @@ engine::ParticleSystem* addGroundParticles(DynamicObj& area, const MapData& map,
     return particles.get();
 }
 
-void layGroundSheets(DynamicObj& area, const MapData& map, const char* sheetFrame, float shiftX, float lift)
+void layGroundSheets(LevelObject& area, const MapData& map, const char* sheetFrame, float shiftX, float lift)
 {
     const int s = map.getSizeTile();
-    const TideObjData& d = area.getData();
+    const CatalogueEntry& d = area.getData();
     for (int i = 0; i < d.w; ++i)
         for (int j = -1; j < d.h; ++j) {
             const int x = area.getTileX() + i;

@@ -5,7 +5,7 @@
 #include "engine/scene/node.h"
 
 class Character;
-class DynamicObj;
+class LevelObject;
 class MapData;
 
 // The hero's box against the area's box; the area's right edge itself is already outside.
@@ -14,8 +14,8 @@ bool heroInArea(const Character& hero, const engine::Node& area);
 // The particles of a ground area: over the whole area when its bottom row has a gap, else over
 // the area minus its bottom row, else none (a one-row area on solid ground). Null when there are
 // none or the particle file is missing.
-engine::ParticleSystem* addGroundParticles(DynamicObj& area, const MapData& map, const char* particleFile);
+engine::ParticleSystem* addGroundParticles(LevelObject& area, const MapData& map, const char* particleFile);
 
 // A sheet on every plain-ground cell (id 4) of the area, and of the row below it, whose cell above
 // is open; the sheet hangs from the ground's top edge, lifted by `lift` and shifted by `shiftX`.
-void layGroundSheets(DynamicObj& area, const MapData& map, const char* sheetFrame, float shiftX, float lift);
+void layGroundSheets(LevelObject& area, const MapData& map, const char* sheetFrame, float shiftX, float lift);

@@ -37,7 +37,7 @@ engine::RefPtr<engine::Sprite> Bat::createSprite(const char* frameName)
     return sprite;
 }
 
-bool Bat::initWith(TileObj_InMap*, LevelSession*)
+bool Bat::initWith(DormantObject*, LevelSession*)
 {
     setContentSize(engine::Size(kSize, kSize));
     auto body = engine::Node::create();
@@ -95,7 +95,7 @@ void Bat::updateEnd(LevelSession* session)
 {
     Character* hero = session->getHero();
     const float s = static_cast<float>(session->getMap()->getSizeTile());
-    const TideObjData& d = getData();
+    const CatalogueEntry& d = getData();
     const engine::Size heroSize = hero->getContentSize();
     const engine::Vec2 q = hero->getPosition() + engine::Vec2(heroSize.width / 2, heroSize.height / 2);
     engine::Vec2 look = q;

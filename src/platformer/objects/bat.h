@@ -3,12 +3,12 @@
 // frames dashes once in a straight line at the point where he was, rests, and flies home. Landed
 // on from above it dies, except in the middle of its dash, when touching it always kills.
 #include "engine/sprites/sprite.h"
-#include "platformer/dynamic_obj.h"
 #include "platformer/frame_cycle.h"
+#include "platformer/level_object.h"
 
 class Character;
 
-class Bat : public DynamicObj {
+class Bat : public LevelObject {
 public:
     static constexpr float kSize = 39; // points
     static constexpr float kHalf = 19.5f; // points
@@ -23,7 +23,7 @@ public:
     static constexpr int kRestFrames = 50; // frames
     static constexpr float kBounceSpeed = 8.5f; // points per frame, for the hero landing on it
 
-    bool initWith(TileObj_InMap* placed, LevelSession* session) override;
+    bool initWith(DormantObject* placed, LevelSession* session) override;
     void updateBegin(LevelSession*) override {}
     void updateEnd(LevelSession* session) override;
     void saveStatus(base::Data*) override {}

@@ -2,7 +2,7 @@
 
 #include "core/utilities.h"
 #include "platformer/character.h"
-#include "platformer/dynamic_obj.h"
+#include "platformer/level_object.h"
 #include "platformer/map_data.h"
 
 HeroBox heroBoxOf(const Character& hero)
@@ -12,7 +12,7 @@ HeroBox heroBoxOf(const Character& hero)
     return HeroBox{p.x, p.y, size.width, size.height, hero.previousPosition.x, hero.previousPosition.y};
 }
 
-ObjBox objBoxOf(const DynamicObj& object)
+ObjBox objBoxOf(const LevelObject& object)
 {
     const engine::Vec2& p = object.getPosition();
     const engine::Size& size = object.getContentSize();

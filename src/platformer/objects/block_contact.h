@@ -5,7 +5,7 @@
 
 class Character;
 class MapData;
-class DynamicObj;
+class LevelObject;
 
 // The hero's box this frame (A) and where it stood when the hero update began (P).
 struct HeroBox {
@@ -24,7 +24,7 @@ struct ObjBox {
     float right() const { return left + width; }
     float top() const { return bottom + height; }
 };
-ObjBox objBoxOf(const DynamicObj& object);
+ObjBox objBoxOf(const LevelObject& object);
 
 // The cell of a coordinate; left of or below the map gives negative cells.
 int cellOfPoint(float v, int sizeTile);

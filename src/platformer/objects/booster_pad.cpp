@@ -13,7 +13,7 @@ constexpr float kInset = 4;
 
 } // namespace
 
-bool BoosterPad::initWith(TileObj_InMap*, LevelSession* session)
+bool BoosterPad::initWith(DormantObject*, LevelSession* session)
 {
     const float s = static_cast<float>(session->getMap()->getSizeTile());
     setContentSize(engine::Size(s, s));

@@ -1,9 +1,9 @@
 #pragma once
 // A booster pad: stepping into it flings the hero up, down, left or right, once per visit.
 #include "engine/sprites/sprite.h"
-#include "platformer/dynamic_obj.h"
+#include "platformer/level_object.h"
 
-class BoosterPad : public DynamicObj {
+class BoosterPad : public LevelObject {
 public:
     static constexpr int kUp = 1;
     static constexpr int kDown = 2;
@@ -13,7 +13,7 @@ public:
     static constexpr float kDownSpeed = -9.7f; // points per frame
     static constexpr float kSideSpeed = 15; // points per frame
 
-    bool initWith(TileObj_InMap* placed, LevelSession* session) override;
+    bool initWith(DormantObject* placed, LevelSession* session) override;
     void updateBegin(LevelSession*) override {}
     // Before the hero moves, so the fling takes effect in this very step.
     void updateBeforeCharMove(LevelSession* session) override;

@@ -20,9 +20,9 @@ engine::RefPtr<engine::Sprite> litCopy(uint8_t opacity)
 
 } // namespace
 
-bool Checkpoint::initWith(TileObj_InMap*, LevelSession* session)
+bool Checkpoint::initWith(DormantObject*, LevelSession* session)
 {
-    const TideObjData& d = getData();
+    const CatalogueEntry& d = getData();
     const float s = static_cast<float>(session->getMap()->getSizeTile());
     setContentSize(engine::Size(s - 2 * d.pos_x, s - 2 * d.pos_y));
     auto picture = engine::Sprite::createWithSpriteFrameName(kTree);

@@ -2,11 +2,11 @@
 // A checkpoint: a small Christmas tree that lights up and becomes the save point when the hero
 // touches it. Once lit it stays lit, also after a retry from it.
 #include "engine/sprites/sprite.h"
-#include "platformer/dynamic_obj.h"
+#include "platformer/level_object.h"
 
-class Checkpoint : public DynamicObj {
+class Checkpoint : public LevelObject {
 public:
-    bool initWith(TileObj_InMap* placed, LevelSession* session) override;
+    bool initWith(DormantObject* placed, LevelSession* session) override;
     void updateBegin(LevelSession*) override {}
     void updateEnd(LevelSession* session) override;
     void saveStatus(base::Data*) override {}

@@ -4,9 +4,9 @@
 #include "platformer/objects/block_contact.h"
 #include "platformer/objects/object_picture.h"
 
-bool Crate::initWith(TileObj_InMap*, LevelSession* session)
+bool Crate::initWith(DormantObject*, LevelSession* session)
 {
-    const TideObjData& d = getData();
+    const CatalogueEntry& d = getData();
     MapData* map = session->getMap();
     const float s = static_cast<float>(map->getSizeTile());
     setContentSize(engine::Size(d.w * s - 1, d.h * s - 1));

@@ -3,9 +3,9 @@
 #include "platformer/level_session.h"
 #include "platformer/objects/object_picture.h"
 
-bool Decoration::initWith(TileObj_InMap*, LevelSession* session)
+bool Decoration::initWith(DormantObject*, LevelSession* session)
 {
-    const TideObjData& d = getData();
+    const CatalogueEntry& d = getData();
     const float s = static_cast<float>(session->getMap()->getSizeTile());
     setContentSize(engine::Size(d.w * s - 1, d.h * s - 1));
     auto picture = createObjectPicture(d);

@@ -3,9 +3,9 @@
 #include "platformer/level_session.h"
 #include "platformer/objects/area_ground.h"
 
-bool DeepSnowArea::initWith(TileObj_InMap*, LevelSession* session)
+bool DeepSnowArea::initWith(DormantObject*, LevelSession* session)
 {
-    const TideObjData& d = getData();
+    const CatalogueEntry& d = getData();
     MapData* map = session->getMap();
     const float s = static_cast<float>(map->getSizeTile());
     setContentSize(engine::Size(d.w * s, d.h * s));

@@ -1,9 +1,9 @@
 #include "platformer/objects/bat.h"
 #include "platformer/objects/crate.h"
-#include "platformer/objects/dynamic_obj_factory.h"
 #include "platformer/objects/falling_rock.h"
 #include "platformer/objects/fragile_ledge.h"
 #include "platformer/objects/ice_block.h"
+#include "platformer/objects/level_object_factory.h"
 #include "platformer/objects/lift_plank.h"
 #include "platformer/objects/object_families.h"
 #include "platformer/objects/rail_plank.h"
@@ -12,23 +12,23 @@
 
 namespace {
 
-template <class T> DynamicObjFactory::Creator plain()
+template <class T> LevelObjectFactory::Creator plain()
 {
-    return [](const TileObj_InMap&, LevelSession&) -> DynamicObjPtr { return engine::makeRef<T>(); };
+    return [](const DormantObject&, LevelSession&) -> LevelObjectPtr { return engine::makeRef<T>(); };
 }
 
-DynamicObjFactory::Creator walker(int direction)
+LevelObjectFactory::Creator walker(int direction)
 {
-    return [direction](const TileObj_InMap&, LevelSession&) -> DynamicObjPtr {
+    return [direction](const DormantObject&, LevelSession&) -> LevelObjectPtr {
         auto stompo = engine::makeRef<Stompo>();
         stompo->setDirection(direction);
         return stompo;
     };
 }
 
-DynamicObjFactory::Creator rock(int body)
+LevelObjectFactory::Creator rock(int body)
 {
-    return [body](const TileObj_InMap&, LevelSession&) -> DynamicObjPtr {
+    return [body](const DormantObject&, LevelSession&) -> LevelObjectPtr {
         auto trap = engine::makeRef<FallingRock>();
         trap->setBody(body, body);
         return trap;
@@ -37,7 +37,7 @@ DynamicObjFactory::Creator rock(int body)
 
 } // namespace
 
-void addEnemyAndBlockObjects(DynamicObjFactory& factory)
+void addEnemyAndBlockObjects(LevelObjectFactory& factory)
 {
     factory.registerKey("stompo_right", walker(+1));
     factory.registerKey("stompo_left", walker(-1));

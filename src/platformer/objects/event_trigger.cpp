@@ -25,7 +25,7 @@ bool stringMember(const json_t* code, const char* name, std::string& out)
 
 } // namespace
 
-bool EventTrigger::initWith(TileObj_InMap*, LevelSession* session)
+bool EventTrigger::initWith(DormantObject*, LevelSession* session)
 {
     const float s = static_cast<float>(session->getMap()->getSizeTile());
     setContentSize(engine::Size(getData().w * s, getData().h * s));

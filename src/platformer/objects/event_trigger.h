@@ -1,11 +1,11 @@
 #pragma once
 // An invisible trigger with a small command written into the level: a message line, a message
 // box, a change of music, or the score-sync box. It fires once, the first time the hero touches it.
-#include "platformer/dynamic_obj.h"
+#include "platformer/level_object.h"
 
-class EventTrigger : public DynamicObj {
+class EventTrigger : public LevelObject {
 public:
-    bool initWith(TileObj_InMap* placed, LevelSession* session) override;
+    bool initWith(DormantObject* placed, LevelSession* session) override;
     void updateBegin(LevelSession*) override {}
     void updateEnd(LevelSession* session) override;
     void saveStatus(base::Data*) override {}

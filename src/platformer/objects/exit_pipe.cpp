@@ -11,9 +11,9 @@
 #include "platformer/objects/object_picture.h"
 #include "platformer/objects/submit_score.h"
 
-bool ExitPipe::initWith(TileObj_InMap*, LevelSession* session)
+bool ExitPipe::initWith(DormantObject*, LevelSession* session)
 {
-    const TideObjData& d = getData();
+    const CatalogueEntry& d = getData();
     const float s = static_cast<float>(session->getMap()->getSizeTile());
     setContentSize(engine::Size(d.w * s, d.h * s));
     auto picture = createObjectPicture(d);
@@ -33,7 +33,7 @@ bool ExitPipe::initWith(TileObj_InMap*, LevelSession* session)
 void ExitPipe::fillTile(LevelSession* session)
 {
     MapData* map = session->getMap();
-    const TideObjData& d = getData();
+    const CatalogueEntry& d = getData();
     for (int y = getTileY(); y < getTileY() + d.h; ++y)
         for (int x = getTileX(); x < getTileX() + d.w; ++x)
             if (map->getTileIdData(x, y) == TileData::kEmpty) map->setTileIdData(x, y, TileData::kInvisibleSolid);
@@ -42,7 +42,7 @@ void ExitPipe::fillTile(LevelSession* session)
 void ExitPipe::clearTile(LevelSession* session)
 {
     MapData* map = session->getMap();
-    const TideObjData& d = getData();
+    const CatalogueEntry& d = getData();
     for (int y = getTileY(); y < getTileY() + d.h; ++y)
         for (int x = getTileX(); x < getTileX() + d.w; ++x)
             if (map->getTileIdData(x, y) == TileData::kInvisibleSolid) map->setTileIdData(x, y, TileData::kEmpty);

@@ -1,16 +1,16 @@
 #pragma once
 // The exit: a solid pipe the hero walks onto; it walks to the middle, sinks in, and either comes
 // out at the linked tile of the same map or ends the round towards the linked map.
-#include "platformer/dynamic_obj.h"
+#include "platformer/level_object.h"
 
-class ExitPipe : public DynamicObj {
+class ExitPipe : public LevelObject {
 public:
     static constexpr int kWaiting = 1;
     static constexpr int kCentering = 2;
     static constexpr int kSinking = 3;
     static constexpr int kArrived = 4;
 
-    bool initWith(TileObj_InMap* placed, LevelSession* session) override;
+    bool initWith(DormantObject* placed, LevelSession* session) override;
     void updateBegin(LevelSession*) override {}
     void updateEnd(LevelSession* session) override;
     void saveStatus(base::Data*) override {}

@@ -7,11 +7,11 @@
 #include "platformer/level_session.h"
 #include "platformer/objects/block_contact.h"
 
-bool FallingRock::initWith(TileObj_InMap*, LevelSession* session)
+bool FallingRock::initWith(DormantObject*, LevelSession* session)
 {
     MapData* map = session->getMap();
     const int s = map->getSizeTile();
-    const TideObjData& d = getData();
+    const CatalogueEntry& d = getData();
     bodyX_ = getTileX() + d.pos_x / s;
     bodyY_ = getTileY() + d.pos_y / s;
     setContentSize(engine::Size(static_cast<float>(bodyWidth_ * s - 1), static_cast<float>(bodyHeight_ * s - 1)));
@@ -77,7 +77,7 @@ void FallingRock::updateEnd(LevelSession* session)
     Character* hero = session->getHero();
     if (!hero->dead) collide(*hero);
     if (countdown_ == kWaiting && !hero->dead) {
-        const TideObjData& d = getData();
+        const CatalogueEntry& d = getData();
         const float s = static_cast<float>(session->getMap()->getSizeTile());
         const HeroBox a = heroBoxOf(*hero);
         if (a.right() > getTileX() * s && a.top() > getTileY() * s && a.x < (getTileX() + d.w) * s &&

@@ -4,19 +4,19 @@
 // rock becomes a stone tile where it lands; a big one rests there and, once out of sight, is
 // back armed at its start.
 #include "engine/sprites/sprite.h"
-#include "platformer/dynamic_obj.h"
+#include "platformer/level_object.h"
 
 class Character;
 class MapData;
 
-class FallingRock : public DynamicObj {
+class FallingRock : public LevelObject {
 public:
     static constexpr int kWaiting = -1;
     static constexpr int kFalling = 0;
     static constexpr int kShakeFrames = 24; // frames
     static constexpr float kFallStep = 9; // points per frame
 
-    bool initWith(TileObj_InMap* placed, LevelSession* session) override;
+    bool initWith(DormantObject* placed, LevelSession* session) override;
     void updateBegin(LevelSession*) override {}
     void updateEnd(LevelSession* session) override;
     void saveStatus(base::Data*) override {}

@@ -11,7 +11,7 @@ constexpr float kEndInset = 10;
 
 } // namespace
 
-bool Fireball::initWith(TileObj_InMap*, LevelSession*)
+bool Fireball::initWith(DormantObject*, LevelSession*)
 {
     setContentSize(engine::Size(kSize, kSize));
     auto picture = engine::Sprite::create(kFlame);

@@ -2,15 +2,15 @@
 // A fireball that runs back and forth along its track (the placed object's length), flickering;
 // touching it kills. A track of one cell keeps the flame where it was placed.
 #include "engine/sprites/sprite.h"
-#include "platformer/dynamic_obj.h"
+#include "platformer/level_object.h"
 
-class Fireball : public DynamicObj {
+class Fireball : public LevelObject {
 public:
     static constexpr float kSize = 20; // points
     static constexpr float kSpeed = 2; // points per frame
     static constexpr int kFlickerFrames = 6; // frames
 
-    bool initWith(TileObj_InMap* placed, LevelSession* session) override;
+    bool initWith(DormantObject* placed, LevelSession* session) override;
     void updateBegin(LevelSession* session) override;
     void updateEnd(LevelSession* session) override;
     void saveStatus(base::Data*) override {}

@@ -4,7 +4,7 @@
 #include "platformer/level_session.h"
 #include "platformer/objects/block_contact.h"
 
-bool FragileLedge::initWith(TileObj_InMap*, LevelSession* session)
+bool FragileLedge::initWith(DormantObject*, LevelSession* session)
 {
     MapData* map = session->getMap();
     const float s = static_cast<float>(map->getSizeTile());

@@ -2,15 +2,15 @@
 // A thin ice ledge: stepped on from above it flashes, bears the hero for 30 frames while it
 // fades over the last ones, and is gone for the rest of the session.
 #include "engine/sprites/sprite.h"
-#include "platformer/dynamic_obj.h"
+#include "platformer/level_object.h"
 
-class FragileLedge : public DynamicObj {
+class FragileLedge : public LevelObject {
 public:
     static constexpr int kIntact = -1;
     static constexpr int kBearingFrames = 30; // frames it bears the hero
     static constexpr int kFadeFrames = 10; // frames of those it fades in
 
-    bool initWith(TileObj_InMap* placed, LevelSession* session) override;
+    bool initWith(DormantObject* placed, LevelSession* session) override;
     void updateBegin(LevelSession*) override {}
     void updateEnd(LevelSession* session) override;
     void saveStatus(base::Data*) override {}

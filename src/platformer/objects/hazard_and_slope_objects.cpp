@@ -1,9 +1,9 @@
 #include "platformer/objects/air_jump_area.h"
 #include "platformer/objects/booster_pad.h"
 #include "platformer/objects/deep_snow_area.h"
-#include "platformer/objects/dynamic_obj_factory.h"
 #include "platformer/objects/fireball.h"
 #include "platformer/objects/ice_area.h"
+#include "platformer/objects/level_object_factory.h"
 #include "platformer/objects/object_families.h"
 #include "platformer/objects/slope.h"
 #include "platformer/objects/spikes.h"
@@ -12,14 +12,15 @@
 
 namespace {
 
-template <class T> void addPlain(DynamicObjFactory& factory, const char* key)
+template <class T> void addPlain(LevelObjectFactory& factory, const char* key)
 {
-    factory.registerKey(key, [](const TileObj_InMap&, LevelSession&) -> DynamicObjPtr { return engine::makeRef<T>(); });
+    factory.registerKey(key,
+                        [](const DormantObject&, LevelSession&) -> LevelObjectPtr { return engine::makeRef<T>(); });
 }
 
-void addFire(DynamicObjFactory& factory, const char* key, bool vertical, float speed)
+void addFire(LevelObjectFactory& factory, const char* key, bool vertical, float speed)
 {
-    factory.registerKey(key, [vertical, speed](const TileObj_InMap&, LevelSession&) -> DynamicObjPtr {
+    factory.registerKey(key, [vertical, speed](const DormantObject&, LevelSession&) -> LevelObjectPtr {
         auto fire = engine::makeRef<Fireball>();
         fire->setVertical(vertical);
         fire->setSpeed(speed);
@@ -29,7 +30,7 @@ void addFire(DynamicObjFactory& factory, const char* key, bool vertical, float s
 
 } // namespace
 
-void addHazardAndSlopeObjects(DynamicObjFactory& factory)
+void addHazardAndSlopeObjects(LevelObjectFactory& factory)
 {
     addFire(factory, "fire_down", true, Fireball::kSpeed);
     addFire(factory, "fire_up", true, -Fireball::kSpeed);
@@ -43,7 +44,7 @@ void addHazardAndSlopeObjects(DynamicObjFactory& factory)
     for (const char* key : {"line1", "line2", "line3", "line4"}) addPlain<Slope>(factory, key);
     for (bool vertical : {true, false})
         factory.registerKey(vertical ? "teleport_y" : "teleport_x",
-                            [vertical](const TileObj_InMap&, LevelSession&) -> DynamicObjPtr {
+                            [vertical](const DormantObject&, LevelSession&) -> LevelObjectPtr {
                                 auto portal = engine::makeRef<WrapPortal>();
                                 portal->setVertical(vertical);
                                 return portal;
@@ -53,7 +54,7 @@ void addHazardAndSlopeObjects(DynamicObjFactory& factory)
                                                   {"arrow_left", BoosterPad::kLeft},
                                                   {"arrow_right", BoosterPad::kRight}};
     for (const auto& [key, direction] : arrows)
-        factory.registerKey(key, [direction = direction](const TileObj_InMap&, LevelSession&) -> DynamicObjPtr {
+        factory.registerKey(key, [direction = direction](const DormantObject&, LevelSession&) -> LevelObjectPtr {
             auto arrow = engine::makeRef<BoosterPad>();
             arrow->setDirection(direction);
             return arrow;

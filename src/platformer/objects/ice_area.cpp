@@ -13,9 +13,9 @@ constexpr float kIdleDrift = 200;
 
 } // namespace
 
-bool IceArea::initWith(TileObj_InMap*, LevelSession* session)
+bool IceArea::initWith(DormantObject*, LevelSession* session)
 {
-    const TideObjData& d = getData();
+    const CatalogueEntry& d = getData();
     MapData* map = session->getMap();
     const float s = static_cast<float>(map->getSizeTile());
     setContentSize(engine::Size(d.w * s, d.h * s));

@@ -6,13 +6,13 @@
 #include "platformer/objects/block_contact.h"
 #include "platformer/objects/sliding_holder.h"
 
-bool IceBlock::initWith(TileObj_InMap*, LevelSession* session)
+bool IceBlock::initWith(DormantObject*, LevelSession* session)
 {
     map_ = session->getMap();
     keepPosition = true;
     const int s = map_->getSizeTile();
     const float fs = static_cast<float>(s);
-    const TideObjData& d = getData();
+    const CatalogueEntry& d = getData();
     setContentSize(engine::Size(fs, fs));
 
     auto inner = engine::Node::create();
@@ -103,7 +103,7 @@ void IceBlock::updateEnd(LevelSession* session)
     const ObjBox b = objBoxOf(*this);
     if (a.right() < b.left - 1 || a.x > b.right() || a.top() < b.bottom - 1 || a.y > b.top()) return;
 
-    const TideObjData& d = getData();
+    const CatalogueEntry& d = getData();
     const bool overlapsAcross = a.right() - 1 >= b.left - 1 && a.x + 1 <= b.right();
     const bool overlapsAlong = a.top() - 1 >= b.bottom - 1 && a.y + 1 <= b.top();
     const bool stillAgainst = a.x == a.prevX;

@@ -3,18 +3,18 @@
 // when hit from below, sideways when pushed. The area lights up whenever the hero tries to move
 // it and dims again over a few frames. Put back, it stays where it was left.
 #include "engine/scene/node.h"
-#include "platformer/dynamic_obj.h"
+#include "platformer/level_object.h"
 
 class MapData;
 
-class IceBlock : public DynamicObj {
+class IceBlock : public LevelObject {
 public:
     static constexpr float kSlideStep = 4; // points per frame
     static constexpr uint8_t kAreaDim = 100; // opacity, 0 to 255
     static constexpr uint8_t kAreaLit = 255; // opacity
     static constexpr int kAreaFade = 4; // opacity lost per frame
 
-    bool initWith(TileObj_InMap* placed, LevelSession* session) override;
+    bool initWith(DormantObject* placed, LevelSession* session) override;
     void updateBegin(LevelSession*) override {}
     void updateEnd(LevelSession* session) override;
     void saveStatus(base::Data*) override {}

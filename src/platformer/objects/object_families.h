@@ -1,9 +1,9 @@
 #pragma once
 // Each family of level objects registers its catalogue keys with the factory from its own file,
 // so that families can grow without touching each other.
-class DynamicObjFactory;
+class LevelObjectFactory;
 
 // Walking and flying enemies, boxes, bricks, crumbling ledges, moving platforms, falling rocks.
-void addEnemyAndBlockObjects(DynamicObjFactory& factory);
+void addEnemyAndBlockObjects(LevelObjectFactory& factory);
 // Fire, spikes, boosters, slippery and slow areas, springboards, arrows, portals, pixel slopes.
-void addHazardAndSlopeObjects(DynamicObjFactory& factory);
+void addHazardAndSlopeObjects(LevelObjectFactory& factory);

@@ -1,6 +1,6 @@
 #include "platformer/objects/object_picture.h"
 
-engine::RefPtr<engine::Sprite> createObjectPicture(const TideObjData& entry)
+engine::RefPtr<engine::Sprite> createObjectPicture(const CatalogueEntry& entry)
 {
     return entry.isSpriteFrame ? engine::Sprite::createWithSpriteFrameName(entry.pic) : engine::Sprite::create(entry.pic);
 }

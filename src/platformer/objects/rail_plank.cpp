@@ -6,7 +6,7 @@
 #include "platformer/level_session.h"
 #include "platformer/objects/block_contact.h"
 
-bool RailPlank::initWith(TileObj_InMap*, LevelSession*)
+bool RailPlank::initWith(DormantObject*, LevelSession*)
 {
     setContentSize(engine::Size(kWidth, kHeight));
     auto plank = engine::Sprite::createWithSpriteFrameName("drimo_brick.png");

@@ -5,14 +5,14 @@
 #include <array>
 
 #include "engine/sprites/sprite.h"
-#include "platformer/dynamic_obj.h"
+#include "platformer/level_object.h"
 
-class RailPlank : public DynamicObj {
+class RailPlank : public LevelObject {
 public:
     static constexpr float kWidth = 120; // points
     static constexpr float kHeight = 20; // points
 
-    bool initWith(TileObj_InMap* placed, LevelSession* session) override;
+    bool initWith(DormantObject* placed, LevelSession* session) override;
     void updateBegin(LevelSession* session) override;
     void updateEnd(LevelSession* session) override;
     void saveStatus(base::Data*) override {}

@@ -8,7 +8,7 @@
 #include "platformer/objects/block_contact.h"
 #include "platformer/objects/sliding_holder.h"
 
-bool RollingPresent::initWith(TileObj_InMap*, LevelSession* session)
+bool RollingPresent::initWith(DormantObject*, LevelSession* session)
 {
     map_ = session->getMap();
     keepPosition = true;

@@ -3,16 +3,16 @@
 // gap below it. Its picture lives in a holder beside it in the map so that it can turn about
 // the edge it rolls over while its cell moves in one step. Put back, it stays where it was left.
 #include "engine/scene/node.h"
-#include "platformer/dynamic_obj.h"
+#include "platformer/level_object.h"
 
 class MapData;
 
-class RollingPresent : public DynamicObj {
+class RollingPresent : public LevelObject {
 public:
     static constexpr float kFallStep = 4; // points per frame
     static constexpr float kRollSeconds = 0.2f; // seconds a tumble takes
 
-    bool initWith(TileObj_InMap* placed, LevelSession* session) override;
+    bool initWith(DormantObject* placed, LevelSession* session) override;
     void updateBegin(LevelSession*) override {}
     void updateEnd(LevelSession* session) override;
     void saveStatus(base::Data*) override {}

@@ -52,9 +52,9 @@ void SignPost::willBeRemove(LevelSession*)
     if (bubble_ && bubble_->getParent()) bubble_->removeFromParent();
 }
 
-bool SignPost::initWith(TileObj_InMap*, LevelSession* session)
+bool SignPost::initWith(DormantObject*, LevelSession* session)
 {
-    const TideObjData& d = getData();
+    const CatalogueEntry& d = getData();
     const float s = static_cast<float>(session->getMap()->getSizeTile());
     setContentSize(engine::Size(d.w * s - 1, d.h * s - 1));
     auto picture = createObjectPicture(d);

@@ -3,11 +3,11 @@
 // out inside the part of the screen the head-up display leaves free. When the hero walks on, the
 // bubble stays until its words could be read, and at least a moment more, then fades.
 #include "engine/sprites/sprite.h"
-#include "platformer/dynamic_obj.h"
+#include "platformer/level_object.h"
 
-class SignPost : public DynamicObj {
+class SignPost : public LevelObject {
 public:
-    bool initWith(TileObj_InMap* placed, LevelSession* session) override;
+    bool initWith(DormantObject* placed, LevelSession* session) override;
     void updateBegin(LevelSession*) override {}
     void updateEnd(LevelSession* session) override;
     void saveStatus(base::Data*) override {}

@@ -28,9 +28,9 @@ int truncated(float v) { return static_cast<int>(std::trunc(v)); }
 
 Slope::~Slope() { releaseCacheLine(mask_); }
 
-bool Slope::initWith(TileObj_InMap*, LevelSession* session)
+bool Slope::initWith(DormantObject*, LevelSession* session)
 {
-    const TideObjData& d = getData();
+    const CatalogueEntry& d = getData();
     MapData* map = session->getMap();
     const int s = map->getSizeTile();
     mask_ = getCacheLineMapByPath(d.pic);

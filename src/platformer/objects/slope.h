@@ -3,14 +3,14 @@
 // one pixel per point. The hero walks up and down it pixel by pixel, is carried onto it from
 // flat ground beside its foot and stays on it going downhill; its box is solid from below.
 #include "engine/sprites/sprite.h"
-#include "platformer/dynamic_obj.h"
+#include "platformer/level_object.h"
 #include "platformer/objects/cache_line_map.h"
 
-class Slope : public DynamicObj {
+class Slope : public LevelObject {
 public:
     ~Slope() override;
 
-    bool initWith(TileObj_InMap* placed, LevelSession* session) override;
+    bool initWith(DormantObject* placed, LevelSession* session) override;
     void updateBegin(LevelSession*) override {}
     // Before the hero moves: turns this frame's step into a lift onto, up or down the surface.
     void updateBeforeCharMove(LevelSession* session) override;

@@ -3,7 +3,7 @@
 #include "engine/sprites/sprite.h"
 #include "platformer/level_session.h"
 
-bool Spikes::initWith(TileObj_InMap*, LevelSession* session)
+bool Spikes::initWith(DormantObject*, LevelSession* session)
 {
     const int s = session->getMap()->getSizeTile();
     const int columns = getData().w;

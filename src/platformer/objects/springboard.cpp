@@ -25,7 +25,7 @@ engine::RefPtr<engine::Sprite> boardPicture(const char* frame, float s)
 
 } // namespace
 
-bool Springboard::initWith(TileObj_InMap*, LevelSession* session)
+bool Springboard::initWith(DormantObject*, LevelSession* session)
 {
     MapData* map = session->getMap();
     const float s = static_cast<float>(map->getSizeTile());

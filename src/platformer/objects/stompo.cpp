@@ -15,7 +15,7 @@ engine::RefPtr<engine::Sprite> Stompo::createSprite(const char* frameName)
     return sprite;
 }
 
-bool Stompo::initWith(TileObj_InMap*, LevelSession* session)
+bool Stompo::initWith(DormantObject*, LevelSession* session)
 {
     const float s = static_cast<float>(session->getMap()->getSizeTile());
     setContentSize(engine::Size(kWidth, kHeight));

@@ -3,20 +3,20 @@
 // invisible passable id, walks off any other ledge and falls. Landed on from above it dies and
 // bounces the hero; any other touch kills the hero. Blocks or rocks that come into it crush it.
 #include "engine/sprites/sprite.h"
-#include "platformer/dynamic_obj.h"
 #include "platformer/frame_cycle.h"
+#include "platformer/level_object.h"
 #include "platformer/one_shot_animation.h"
 
 class MapData;
 
-class Stompo : public DynamicObj {
+class Stompo : public LevelObject {
 public:
     static constexpr float kWidth = 30; // points
     static constexpr float kHeight = 50; // points
     static constexpr float kBounceSpeed = 8.5f; // points per frame, for the hero landing on it
     static constexpr float kDeathSeconds = 0.3f; // seconds of the death animation
 
-    bool initWith(TileObj_InMap* placed, LevelSession* session) override;
+    bool initWith(DormantObject* placed, LevelSession* session) override;
     void updateBegin(LevelSession* session) override;
     void updateEnd(LevelSession* session) override;
     // Direction, x and y.

@@ -10,9 +10,9 @@ constexpr uint8_t kGlowOpacity = 120;
 
 } // namespace
 
-bool WrapPortal::initWith(TileObj_InMap*, LevelSession* session)
+bool WrapPortal::initWith(DormantObject*, LevelSession* session)
 {
-    const TideObjData& d = getData();
+    const CatalogueEntry& d = getData();
     const int s = session->getMap()->getSizeTile();
     setContentSize(engine::Size(static_cast<float>(d.w * s), static_cast<float>(d.h * s)));
     const float w = getContentSize().width;

@@ -1,11 +1,11 @@
 #pragma once
 // A wrap-around portal: a hero who leaves it through one end comes back in through the other,
 // keeping his speed and how far he overshot. Green glows mark the two ends.
-#include "platformer/dynamic_obj.h"
+#include "platformer/level_object.h"
 
-class WrapPortal : public DynamicObj {
+class WrapPortal : public LevelObject {
 public:
-    bool initWith(TileObj_InMap* placed, LevelSession* session) override;
+    bool initWith(DormantObject* placed, LevelSession* session) override;
     void updateBegin(LevelSession*) override {}
     void updateEnd(LevelSession* session) override;
     void saveStatus(base::Data*) override {}

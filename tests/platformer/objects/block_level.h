@@ -41,7 +41,7 @@ protected:
         map->addTileObj(0, countY - 1, *catalogue.find("start"));
         for (const Placed& p : objects) {
             ASSERT_NE(catalogue.find(p.key), nullptr) << p.key;
-            TileObj_InMap* placed = map->addTileObj(p.x, p.y, *catalogue.find(p.key));
+            DormantObject* placed = map->addTileObj(p.x, p.y, *catalogue.find(p.key));
             ASSERT_NE(placed, nullptr) << p.key;
             placed->setExtends(p.moreLeft, p.moreRight, p.moreDown, p.moreUp);
         }
@@ -50,7 +50,7 @@ protected:
 
     template <class T> static T* liveOf(LevelSession* session)
     {
-        for (const DynamicObjPtr& live : session->getLiveObjects())
+        for (const LevelObjectPtr& live : session->getLiveObjects())
             if (auto* found = dynamic_cast<T*>(live.get())) return found;
         return nullptr;
     }

@@ -12,8 +12,8 @@
 
 #include "../level_session_support.h"
 #include "engine/io/file_utils.h"
-#include "platformer/objects/dynamic_obj_factory.h"
-#include "platformer/tile_obj_in_map.h"
+#include "platformer/dormant_object.h"
+#include "platformer/objects/level_object_factory.h"
 
 namespace hazard_test {
 
@@ -81,11 +81,11 @@ protected:
 
     // A placed object of a catalogue entry changed by the test (a stretched size, another picture);
     // it comes alive on the next frame.
-    TileObj_InMap* place(LevelSession* session, const std::string& key, int x, int y, int w = 0, int h = 0,
+    DormantObject* place(LevelSession* session, const std::string& key, int x, int y, int w = 0, int h = 0,
                          const std::string& pic = "")
     {
         auto catalogue = ObjCatalogue::load();
-        TideObjData entry = *catalogue.find(key);
+        CatalogueEntry entry = *catalogue.find(key);
         if (w > 0) entry.w = w;
         if (h > 0) entry.h = h;
         if (!pic.empty()) entry.pic = pic;
@@ -94,7 +94,7 @@ protected:
 
     template <class T> static T* liveOf(LevelSession* session)
     {
-        for (const DynamicObjPtr& live : session->getLiveObjects())
+        for (const LevelObjectPtr& live : session->getLiveObjects())
             if (auto* found = dynamic_cast<T*>(live.get())) return found;
         return nullptr;
     }

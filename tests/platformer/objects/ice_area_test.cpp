@@ -113,7 +113,7 @@ TEST_F(HazardTest, GroundAreasMarkTheHeroInside)
         hero->dead = c.dead;
         hero->control = c.control;
         hero->inSlipArea = hero->inSlowArea = false;
-        for (const DynamicObjPtr& live : s->getLiveObjects()) live->updateBegin(s);
+        for (const LevelObjectPtr& live : s->getLiveObjects()) live->updateBegin(s);
         EXPECT_EQ(hero->inSlipArea, c.inSlip) << c.what;
         EXPECT_EQ(hero->inSlowArea, c.inSlow) << c.what;
         root_->removeAllChildren();

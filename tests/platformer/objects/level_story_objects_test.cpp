@@ -31,7 +31,7 @@ Level flatWith(std::vector<std::pair<std::string, std::pair<int, int>>> objects,
 
 template <class T> T* liveOf(LevelSession* session)
 {
-    for (const DynamicObjPtr& live : session->getLiveObjects())
+    for (const LevelObjectPtr& live : session->getLiveObjects())
         if (auto* found = dynamic_cast<T*>(live.get())) return found;
     return nullptr;
 }
@@ -122,7 +122,7 @@ TEST_F(SessionTest, EventsFireOnceWhenTheHeroTouchesThem)
     EXPECT_EQ(s->getPauseCount(), 0);
     step(120);
     EXPECT_EQ(dialogs_.size(), 1u) << "fired once; the line and the broken command show no box";
-    for (const DynamicObjPtr& live : s->getLiveObjects()) {
+    for (const LevelObjectPtr& live : s->getLiveObjects()) {
         if (!dynamic_cast<EventTrigger*>(live.get())) continue;
         EXPECT_TRUE(live->removed) << "every trigger the hero passed is spent";
         EXPECT_EQ(live->getParent(), nullptr) << "and out of the scene";

@@ -180,7 +180,7 @@ TEST_F(HazardTest, EmptySlopeOnlyBumpsTheHeadFromBelow)
 
     Character* hero = heroAt(s, 340, 140, 0, 8);
     hero->groundCounter = 0;
-    for (const DynamicObjPtr& live : s->getLiveObjects()) live->updateBeforeCharMove(s);
+    for (const LevelObjectPtr& live : s->getLiveObjects()) live->updateBeforeCharMove(s);
     EXPECT_FLOAT_EQ(hero->speedY, 0.4f) << "the head reaches its underside this frame";
 }
 
@@ -209,7 +209,7 @@ TEST_F(HazardTest, SlopesOfOnePictureShareAMaskThatGoesWithTheLastOfThem)
     place(s, "line3", 11, 2, 2, 1, path);
     step(1);
     std::vector<Slope*> slopes;
-    for (const DynamicObjPtr& live : s->getLiveObjects())
+    for (const LevelObjectPtr& live : s->getLiveObjects())
         if (auto* slope = dynamic_cast<Slope*>(live.get())) slopes.push_back(slope);
     ASSERT_EQ(slopes.size(), 2u);
     EXPECT_EQ(slopes[0]->getMask(), slopes[1]->getMask());

@@ -50,7 +50,7 @@ TEST_F(HazardTest, SpikesKillFromAboveBumpFromBelowAndStopFromTheSide)
         hero->previousPosition = c.previous;
         hero->speedX = 3;
         hero->speedY = c.now.y - c.previous.y;
-        for (const DynamicObjPtr& live : s->getLiveObjects()) live->updateEnd(s);
+        for (const LevelObjectPtr& live : s->getLiveObjects()) live->updateEnd(s);
         EXPECT_EQ(hero->dead, c.dies) << c.what;
         if (!c.dies) {
             EXPECT_EQ(hero->getPosition(), c.after) << c.what;

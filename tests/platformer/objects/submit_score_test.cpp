@@ -254,7 +254,7 @@ TEST_F(SubmitScoreTest, SyncPointShowsASpinningMarkerInASquareBox)
     LevelSession* s = open("far");
     step(2);
     std::vector<EventTrigger*> events;
-    for (const DynamicObjPtr& live : s->getLiveObjects())
+    for (const LevelObjectPtr& live : s->getLiveObjects())
         if (auto* e = dynamic_cast<EventTrigger*>(live.get())) events.push_back(e);
     ASSERT_EQ(events.size(), 2u);
     if (events[0]->getChildren().empty()) std::swap(events[0], events[1]);

@@ -6,9 +6,9 @@
 
 #include "data/data.h"
 #include "engine/ref.h"
-#include "platformer/tide_obj_data.h"
+#include "platformer/catalogue_entry.h"
 
-class TileObj_InMap : public engine::Ref {
+class DormantObject : public engine::Ref {
 public:
     // The tag that heads the per-object part of a record and says which fields follow.
     static constexpr int kTagPlain = 0;
@@ -16,20 +16,28 @@ public:
     static constexpr int kTagLink = 33;
     static constexpr int kTagCode = 34;
 
-    explicit TileObj_InMap(const TideObjData& data) : data_(data) {}
+    explicit DormantObject(const CatalogueEntry& data) : data_(data) {}
 
-    TideObjData& getData() { return data_; }
-    const TideObjData& getData() const { return data_; }
+    CatalogueEntry& getData() { return data_; }
+    const CatalogueEntry& getData() const { return data_; }
 
     // The anchor cell: the lower-left cell of the object as the level placed it.
     int getTileX() const { return tileX_; }
     int getTileY() const { return tileY_; }
-    void setTile(int x, int y) { tileX_ = x; tileY_ = y; }
+    void setTile(int x, int y)
+    {
+        tileX_ = x;
+        tileY_ = y;
+    }
     // The cell whose list holds the object. It is the anchor cell except for an object that was
     // put back where it stood; range queries and back positions go by this cell.
     int getCellX() const { return cellX_; }
     int getCellY() const { return cellY_; }
-    void setCell(int x, int y) { cellX_ = x; cellY_ = y; }
+    void setCell(int x, int y)
+    {
+        cellX_ = x;
+        cellY_ = y;
+    }
 
     int getExtendLeft() const { return extendLeft_; }
     int getExtendRight() const { return extendRight_; }
@@ -42,11 +50,15 @@ public:
     void setLinkMap(const std::string& name) { linkMap_ = name; }
     int getLinkTileX() const { return linkTileX_; }
     int getLinkTileY() const { return linkTileY_; }
-    void setLinkTile(int x, int y) { linkTileX_ = x; linkTileY_ = y; }
+    void setLinkTile(int x, int y)
+    {
+        linkTileX_ = x;
+        linkTileY_ = y;
+    }
     const std::string& getCodeText() const { return codeText_; }
     void setCodeText(const std::string& text) { codeText_ = text; }
     // Link map, link tile and code text of another object.
-    void copyLinksFrom(const TileObj_InMap& other);
+    void copyLinksFrom(const DormantObject& other);
 
     bool isPlacedByPosition() const { return placedByPosition_; }
     int getOffsetX() const { return offsetX_; }
@@ -64,7 +76,7 @@ public:
     int tagForSave() const;
 
 private:
-    TideObjData data_;
+    CatalogueEntry data_;
     int tileX_ = 0;
     int tileY_ = 0;
     int cellX_ = 0;
@@ -83,4 +95,4 @@ private:
     engine::RefPtr<base::Data> savedStatus_;
 };
 
-using TileObjPtr = engine::RefPtr<TileObj_InMap>;
+using TileObjPtr = engine::RefPtr<DormantObject>;

@@ -5,11 +5,11 @@
 #include <cstddef>
 #include <vector>
 
-#include "platformer/tile_obj_in_map.h"
+#include "platformer/dormant_object.h"
 
-class ListTileObj_InMap {
+class DormantObjects {
 public:
-    ListTileObj_InMap(int tileX, int tileY) : tileX_(tileX), tileY_(tileY), backX_(tileX), backY_(tileY) {}
+    DormantObjects(int tileX, int tileY) : tileX_(tileX), tileY_(tileY), backX_(tileX), backY_(tileY) {}
 
     int getTileX() const { return tileX_; }
     int getTileY() const { return tileY_; }
@@ -17,15 +17,19 @@ public:
     void setBackX(int x) { backX_ = x; }
     int getBackY() const { return backY_; }
     void setBackY(int y) { backY_ = y; }
-    void resetBack() { backX_ = tileX_; backY_ = tileY_; }
+    void resetBack()
+    {
+        backX_ = tileX_;
+        backY_ = tileY_;
+    }
 
     // A new object of that entry anchored in this cell, appended to the list.
-    TileObj_InMap* addData(const TideObjData& entry);
+    DormantObject* addData(const CatalogueEntry& entry);
     size_t size() const { return objects_.size(); }
-    TileObj_InMap* at(size_t index) const { return objects_[index].get(); }
+    DormantObject* at(size_t index) const { return objects_[index].get(); }
     void removeTileObj(size_t index);
     // Takes that object out of the list; false when it is not here.
-    bool removeTileObj(const TileObj_InMap* object);
+    bool removeTileObj(const DormantObject* object);
 
 private:
     int tileX_;

@@ -8,11 +8,11 @@
 #include <optional>
 #include <string>
 
-class TideObjData {
+class CatalogueEntry {
 public:
     // Fills every field from one catalogue member; missing keys take their defaults.
     bool initWith(const std::string& key, const json_t* member);
-    void setData(const TideObjData& other) { *this = other; }
+    void setData(const CatalogueEntry& other) { *this = other; }
 
     std::string key;
     std::string pic;
@@ -45,9 +45,9 @@ public:
     // Nothing when the text is not a JSON object; reason, when given, receives why.
     static std::optional<ObjCatalogue> parse(const std::string& jsonText, std::string* reason = nullptr);
 
-    const TideObjData* find(const std::string& key) const;
-    const std::map<std::string, TideObjData>& entries() const { return entries_; }
+    const CatalogueEntry* find(const std::string& key) const;
+    const std::map<std::string, CatalogueEntry>& entries() const { return entries_; }
 
 private:
-    std::map<std::string, TideObjData> entries_;
+    std::map<std::string, CatalogueEntry> entries_;
 };

@@ -1,10 +1,10 @@
-#include "platformer/tile_obj_in_map.h"
+#include "platformer/dormant_object.h"
 
 #include <algorithm>
 
 #include "platformer/level_reader.h"
 
-void TileObj_InMap::setExtends(int left, int right, int bottom, int top)
+void DormantObject::setExtends(int left, int right, int bottom, int top)
 {
     // A negative extent would shrink the object below its catalogue size; the format has no
     // meaning for it.
@@ -14,7 +14,7 @@ void TileObj_InMap::setExtends(int left, int right, int bottom, int top)
     extendTop_ = std::max(top, 0);
 }
 
-void TileObj_InMap::copyLinksFrom(const TileObj_InMap& other)
+void DormantObject::copyLinksFrom(const DormantObject& other)
 {
     linkMap_ = other.linkMap_;
     linkTileX_ = other.linkTileX_;
@@ -22,20 +22,20 @@ void TileObj_InMap::copyLinksFrom(const TileObj_InMap& other)
     codeText_ = other.codeText_;
 }
 
-void TileObj_InMap::setPlacedAtOffset(int x, int y)
+void DormantObject::setPlacedAtOffset(int x, int y)
 {
     placedByPosition_ = true;
     offsetX_ = x;
     offsetY_ = y;
 }
 
-base::Data* TileObj_InMap::newDataForSave()
+base::Data* DormantObject::newDataForSave()
 {
     if (!savedStatus_) savedStatus_ = engine::makeRef<base::Data>();
     return savedStatus_.get();
 }
 
-int TileObj_InMap::tagForSave() const
+int DormantObject::tagForSave() const
 {
     if (!hasExtends() && linkMap_.empty() && codeText_.empty()) return kTagPlain;
     if (!codeText_.empty()) return kTagCode;
@@ -43,7 +43,7 @@ int TileObj_InMap::tagForSave() const
     return kTagExtents;
 }
 
-bool TileObj_InMap::loadDataEx(base::Data* data)
+bool DormantObject::loadDataEx(base::Data* data)
 {
     using level_reader::readInt;
     using level_reader::readString;
@@ -60,7 +60,7 @@ bool TileObj_InMap::loadDataEx(base::Data* data)
     return readString(*data, codeText_);
 }
 
-void TileObj_InMap::saveDataEx(base::Data* data) const
+void DormantObject::saveDataEx(base::Data* data) const
 {
     int tag = tagForSave();
     data->writeInt32(tag);

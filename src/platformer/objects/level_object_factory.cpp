@@ -1,5 +1,6 @@
-#include "platformer/objects/dynamic_obj_factory.h"
+#include "platformer/objects/level_object_factory.h"
 
+#include "platformer/dormant_object.h"
 #include "platformer/level_session.h"
 #include "platformer/objects/checkpoint.h"
 #include "platformer/objects/decoration.h"
@@ -7,23 +8,22 @@
 #include "platformer/objects/exit_pipe.h"
 #include "platformer/objects/object_families.h"
 #include "platformer/objects/sign_post.h"
-#include "platformer/tile_obj_in_map.h"
 
-DynamicObjFactory& DynamicObjFactory::shared()
+LevelObjectFactory& LevelObjectFactory::shared()
 {
-    static DynamicObjFactory factory;
+    static LevelObjectFactory factory;
     return factory;
 }
 
 // Each level-object class adds its keys and tweaks here as it joins the game.
-DynamicObjFactory::DynamicObjFactory()
+LevelObjectFactory::LevelObjectFactory()
 {
-    creators_["save"] = [](const TileObj_InMap& placed, LevelSession& session) -> DynamicObjPtr {
+    creators_["save"] = [](const DormantObject& placed, LevelSession& session) -> LevelObjectPtr {
         auto save = engine::makeRef<Checkpoint>();
         save->setActive(placed.getTileX() == session.getSaveX() && placed.getTileY() == session.getSaveY());
         return save;
     };
-    creators_["end"] = [](const TileObj_InMap& placed, LevelSession& session) -> DynamicObjPtr {
+    creators_["end"] = [](const DormantObject& placed, LevelSession& session) -> LevelObjectPtr {
         if (placed.getLinkMap().empty()) return nullptr;
         auto end = engine::makeRef<ExitPipe>();
         end->setMode(session.getSessionMode());
@@ -31,28 +31,28 @@ DynamicObjFactory::DynamicObjFactory()
         end->classFlag = elsewhere && placed.getLinkMap() == session.getMap()->getNameFile() ? 1 : 0;
         return end;
     };
-    creators_["notification"] = [](const TileObj_InMap&, LevelSession&) -> DynamicObjPtr {
+    creators_["notification"] = [](const DormantObject&, LevelSession&) -> LevelObjectPtr {
         return engine::makeRef<SignPost>();
     };
-    creators_["event"] = [](const TileObj_InMap&, LevelSession&) -> DynamicObjPtr {
+    creators_["event"] = [](const DormantObject&, LevelSession&) -> LevelObjectPtr {
         return engine::makeRef<EventTrigger>();
     };
-    for (const char* key : {"image_pipe", "image_house_top_1", "image_house_top_2", "image_house_top_3", "image_tree_1",
-                            "image_tree_2"})
-        creators_[key] = [](const TileObj_InMap&, LevelSession&) -> DynamicObjPtr {
+    for (const char* key :
+         {"image_pipe", "image_house_top_1", "image_house_top_2", "image_house_top_3", "image_tree_1", "image_tree_2"})
+        creators_[key] = [](const DormantObject&, LevelSession&) -> LevelObjectPtr {
             return engine::makeRef<Decoration>();
         };
     addEnemyAndBlockObjects(*this);
     addHazardAndSlopeObjects(*this);
 }
 
-DynamicObjPtr DynamicObjFactory::create(const TileObj_InMap& placed, LevelSession& session) const
+LevelObjectPtr LevelObjectFactory::create(const DormantObject& placed, LevelSession& session) const
 {
     auto it = creators_.find(placed.getData().key);
     return it == creators_.end() ? nullptr : it->second(placed, session);
 }
 
-DynamicObjFactory::Creator DynamicObjFactory::registerKey(const std::string& key, Creator creator)
+LevelObjectFactory::Creator LevelObjectFactory::registerKey(const std::string& key, Creator creator)
 {
     Creator previous;
     if (auto it = creators_.find(key); it != creators_.end()) previous = std::move(it->second);

@@ -1,8 +1,8 @@
 // The object catalogue: defaults, flags, refusals and agreement with the factory.
 #include <gtest/gtest.h>
 
-#include "platformer/objects/dynamic_obj_factory.h"
-#include "platformer/tide_obj_data.h"
+#include "platformer/catalogue_entry.h"
+#include "platformer/objects/level_object_factory.h"
 
 namespace {
 
@@ -10,7 +10,7 @@ TEST(Catalogue, MissingKeysTakeTheirDefaults)
 {
     auto catalogue = ObjCatalogue::parse(R"({"bare": {}})");
     ASSERT_TRUE(catalogue);
-    const TideObjData* bare = catalogue->find("bare");
+    const CatalogueEntry* bare = catalogue->find("bare");
     ASSERT_NE(bare, nullptr);
     EXPECT_EQ(bare->key, "bare");
     EXPECT_EQ(bare->pic, "");
@@ -28,7 +28,8 @@ TEST(Catalogue, AFlagIsSetOnlyByTheInteger1)
         bool set;
     } cases[] = {{"1", true}, {"0", false}, {"2", false}, {"true", false}, {"\"1\"", false}, {"1.0", false}};
     for (const auto& c : cases) {
-        std::string json = std::string(R"({"k": {"isSetRect1": )") + c.value + R"(, "isSpriteFrame": )" + c.value + "}}";
+        std::string json =
+            std::string(R"({"k": {"isSetRect1": )") + c.value + R"(, "isSpriteFrame": )" + c.value + "}}";
         auto catalogue = ObjCatalogue::parse(json);
         ASSERT_TRUE(catalogue) << c.value;
         EXPECT_EQ(catalogue->find("k")->isSetRect1, c.set) << c.value;
@@ -56,10 +57,10 @@ TEST(Catalogue, TheGameCatalogueDescribesEveryKeyTheFactoryKnows)
         EXPECT_FALSE(entry.pic.empty()) << key;
     }
     for (const char* key : {"save", "end", "image_pipe", "image_tree_1", "image_house_top_3"}) {
-        EXPECT_TRUE(DynamicObjFactory::shared().hasKey(key)) << key;
+        EXPECT_TRUE(LevelObjectFactory::shared().hasKey(key)) << key;
         EXPECT_NE(catalogue.find(key), nullptr) << key;
     }
-    EXPECT_FALSE(DynamicObjFactory::shared().hasKey("start"));
+    EXPECT_FALSE(LevelObjectFactory::shared().hasKey("start"));
 }
 
 } // namespace

@@ -7,15 +7,15 @@
 
 #include "data/data.h"
 #include "engine/scene/node.h"
-#include "platformer/tide_obj_data.h"
+#include "platformer/catalogue_entry.h"
 
 class LevelSession;
-class TileObj_InMap;
+class DormantObject;
 
-class DynamicObj : public engine::Node {
+class LevelObject : public engine::Node {
 public:
     // Once, right after creation and placement.
-    virtual bool initWith(TileObj_InMap* placed, LevelSession* session) = 0;
+    virtual bool initWith(DormantObject* placed, LevelSession* session) = 0;
     // Every frame before the hero update.
     virtual void updateBegin(LevelSession* session) = 0;
     // Inside the hero update, after its speeds are decided and before it moves.
@@ -28,9 +28,9 @@ public:
     // Just before the object leaves the scene.
     virtual void willBeRemove(LevelSession*) {}
 
-    void setDataBegin(const TideObjData& entry, int tileX, int tileY);
-    const TideObjData& getData() const { return data_; }
-    TideObjData& getData() { return data_; }
+    void setDataBegin(const CatalogueEntry& entry, int tileX, int tileY);
+    const CatalogueEntry& getData() const { return data_; }
+    CatalogueEntry& getData() { return data_; }
     int getTileX() const { return tileX_; }
     int getTileY() const { return tileY_; }
 
@@ -51,9 +51,9 @@ public:
     uint8_t classFlag = 0;
 
 private:
-    TideObjData data_;
+    CatalogueEntry data_;
     int tileX_ = 0;
     int tileY_ = 0;
 };
 
-using DynamicObjPtr = engine::RefPtr<DynamicObj>;
+using LevelObjectPtr = engine::RefPtr<LevelObject>;

@@ -1,20 +1,20 @@
-#include "platformer/dynamic_obj.h"
+#include "platformer/level_object.h"
 
-void DynamicObj::setDataBegin(const TideObjData& entry, int tileX, int tileY)
+void LevelObject::setDataBegin(const CatalogueEntry& entry, int tileX, int tileY)
 {
     data_ = entry;
     tileX_ = tileX;
     tileY_ = tileY;
 }
 
-bool DynamicObj::beginIntersectsCamera(const engine::Rect& rect, int s) const
+bool LevelObject::beginIntersectsCamera(const engine::Rect& rect, int s) const
 {
     engine::Rect anchor(static_cast<float>(tileX_ * s), static_cast<float>(tileY_ * s), static_cast<float>(data_.w * s),
                         static_cast<float>(data_.h * s));
     return anchor.intersectsRect(rect);
 }
 
-bool DynamicObj::currentIntersectsCamera(const engine::Rect& rect, int) const
+bool LevelObject::currentIntersectsCamera(const engine::Rect& rect, int) const
 {
     return engine::Rect(getPosition(), getContentSize()).intersectsRect(rect);
 }

@@ -6,25 +6,25 @@
 #include <map>
 #include <string>
 
-#include "platformer/dynamic_obj.h"
+#include "platformer/level_object.h"
 
 class LevelSession;
-class TileObj_InMap;
+class DormantObject;
 
-class DynamicObjFactory {
+class LevelObjectFactory {
 public:
     // Builds the live object and applies its key's tweaks; null drops the placed object.
-    using Creator = std::function<DynamicObjPtr(const TileObj_InMap& placed, LevelSession& session)>;
+    using Creator = std::function<LevelObjectPtr(const DormantObject& placed, LevelSession& session)>;
 
-    static DynamicObjFactory& shared();
+    static LevelObjectFactory& shared();
 
-    DynamicObjPtr create(const TileObj_InMap& placed, LevelSession& session) const;
+    LevelObjectPtr create(const DormantObject& placed, LevelSession& session) const;
     bool hasKey(const std::string& key) const { return creators_.count(key) != 0; }
     // For a class that lives outside the table (tests, tools). Returns the creator it replaces
     // (empty when the key was free); registering an empty creator frees the key.
     Creator registerKey(const std::string& key, Creator creator);
 
 private:
-    DynamicObjFactory();
+    LevelObjectFactory();
     std::map<std::string, Creator> creators_;
 };

@@ -1,4 +1,4 @@
-#include "platformer/tide_obj_data.h"
+#include "platformer/catalogue_entry.h"
 
 #include "engine/io/file_utils.h"
 #include "engine/log.h"
@@ -21,7 +21,7 @@ bool flagMember(const json_t* member, const char* name)
 
 } // namespace
 
-bool TideObjData::initWith(const std::string& typeKey, const json_t* member)
+bool CatalogueEntry::initWith(const std::string& typeKey, const json_t* member)
 {
     if (!json_is_object(member)) return false;
     key = typeKey;
@@ -47,7 +47,8 @@ std::optional<ObjCatalogue> ObjCatalogue::load(std::string& error)
 {
     auto& files = engine::FileUtils::getInstance();
     std::string path = files.fullPathForFilename(kAssetName);
-    std::optional<std::string> text = path.empty() ? std::nullopt : files.getStringFromFile(path, engine::FileKind::Catalogue);
+    std::optional<std::string> text =
+        path.empty() ? std::nullopt : files.getStringFromFile(path, engine::FileKind::Catalogue);
     if (!text) {
         engine::log("ObjCatalogue: %s not found", kAssetName);
         error = std::string("The object catalogue ") + kAssetName + " is missing or cannot be read.";
@@ -88,14 +89,14 @@ std::optional<ObjCatalogue> ObjCatalogue::parse(const std::string& jsonText, std
     json_t* member;
     json_object_foreach(root, key, member)
     {
-        TideObjData entry;
+        CatalogueEntry entry;
         if (entry.initWith(key, member)) catalogue.entries_[key] = entry;
     }
     json_decref(root);
     return catalogue;
 }
 
-const TideObjData* ObjCatalogue::find(const std::string& key) const
+const CatalogueEntry* ObjCatalogue::find(const std::string& key) const
 {
     auto it = entries_.find(key);
     return it == entries_.end() ? nullptr : &it->second;
