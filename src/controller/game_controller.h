@@ -38,8 +38,8 @@ public:
     int32_t value = 0;
 };
 
-// Spelling kept: every screen and level object reaches the controller as GameController. The
-// layers built before it reach it as their GameHub (net/game_hub.h).
+// Every screen and level object reaches the controller directly; the layers built before it reach
+// it as their GameHub (net/game_hub.h).
 class GameController : public engine::Node,
                        public base::GameSocketDelegate,
                        public NotificationListener,
@@ -197,6 +197,9 @@ private:
     int64_t timePlayed_ = 0;
     bool willSave_ = false;
     bool versionChecking_ = false;
+    // A check for a player not logged in: the game went on at once, and only a newer version is
+    // told.
+    bool quietVersionCheck_ = false;
     AdsHelper* adsHelper_ = nullptr;
     engine::RefPtr<GameDefine> gameDefine_;
     engine::RefPtr<engine::Ref> luaLogic_;
