@@ -13,6 +13,7 @@
 #include "level_session_support.h"
 #include "net/my_char.h"
 #include "platformer/objects/level_object_factory.h"
+#include "platformer/objects/rail_plank.h"
 #include "platformer/pause_menu.h"
 #include "ui/picture_button.h"
 
@@ -262,6 +263,21 @@ TEST_F(SessionTest, CameraNeverShowsBelowTheMap)
         EXPECT_LE(s->getMap()->getPositionY(), 0);
     }
     EXPECT_GE(s->getCameraRect().origin.y, 0);
+}
+
+TEST_F(SessionTest, AHeroWaitingBesideAPlankOutOfSightSeesItComing)
+{
+    Level level = kFlat;
+    level.objects.push_back({"brick", {26, 2}});
+    save("plank", level);
+    LevelSession* s = open("plank", 12, 2);
+    const engine::Rect plank(26 * 40, 80, RailPlank::kWidth, RailPlank::kHeight);
+    step(10);
+    EXPECT_FALSE(s->getCameraRect().intersectsRect(plank)) << "the plank starts out of sight";
+    step(150);
+    EXPECT_TRUE(s->getCameraRect().intersectsRect(plank)) << "the camera leans toward it while the hero waits";
+    const engine::Rect hero = s->getHero()->getBoundingBox();
+    EXPECT_TRUE(s->getCameraRect().containsPoint(hero.origin)) << "and keeps the hero in view";
 }
 
 TEST_F(SessionTest, InRoundModeALinkToAnotherMapFinishesTheRound)
@@ -644,19 +660,19 @@ TEST_F(LiveObjects, EveryFrameRunsTheObjectBeforeAndAfterTheHero)
 
 TEST_F(LiveObjects, TileRestorersWaitUntilTheirCellIsWellOutOfSight)
 {
-    cameraAt(100); // the camera spans -287 ... 513, and 593 with two tiles more
-    session_->addTileRestorer(TileData::kBrick, 5, 3); // in sight
-    session_->addTileRestorer(TileData::kBrick, 14, 3); // 560 ... 600: within two tiles of the edge
-    session_->addTileRestorer(TileData::kBrick, 15, 3); // 600 ... 640: beyond
+    cameraAt(1000); // the camera spans 613 ... 1413, and 1493 with two tiles more
+    session_->addTileRestorer(TileData::kBrick, 30, 3); // in sight
+    session_->addTileRestorer(TileData::kBrick, 37, 3); // 1480 ... 1520: within two tiles of the edge
+    session_->addTileRestorer(TileData::kBrick, 38, 3); // 1520 ... 1560: beyond
     session_->checkRebuildTile();
     MapData* map = session_->getMap();
-    EXPECT_EQ(map->getTileIdDataTrue(5, 3), -1);
-    EXPECT_EQ(map->getTileIdDataTrue(14, 3), -1);
-    EXPECT_EQ(map->getTileIdDataTrue(15, 3), TileData::kBrick);
-    cameraAt(1500);
+    EXPECT_EQ(map->getTileIdDataTrue(30, 3), -1);
+    EXPECT_EQ(map->getTileIdDataTrue(37, 3), -1);
+    EXPECT_EQ(map->getTileIdDataTrue(38, 3), TileData::kBrick);
+    cameraAt(100); // held at the map's left edge: 0 ... 800
     session_->checkRebuildTile();
-    EXPECT_EQ(map->getTileIdDataTrue(5, 3), TileData::kBrick);
-    EXPECT_EQ(map->getTileIdDataTrue(14, 3), TileData::kBrick);
+    EXPECT_EQ(map->getTileIdDataTrue(30, 3), TileData::kBrick);
+    EXPECT_EQ(map->getTileIdDataTrue(37, 3), TileData::kBrick);
 }
 
 } // namespace
