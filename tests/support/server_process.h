@@ -41,6 +41,8 @@ public:
     // pointed at it find it again.
     bool restart(std::string& error);
     bool running() const { return pid_ > 0; }
+    // The process, for reading its resident memory; -1 when it does not run.
+    pid_t pid() const { return pid_; }
 
     // The port a service announced, 0 when it did not.
     int port(const std::string& service) const;
