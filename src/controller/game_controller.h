@@ -38,8 +38,8 @@ public:
     int32_t value = 0;
 };
 
-// Spelling kept: every screen and level object reaches the controller as GameController. The
-// layers built before it reach it as their GameHub (net/game_hub.h).
+// Every screen and level object reaches the controller directly; the layers built before it reach
+// it as their GameHub (net/game_hub.h).
 class GameController : public engine::Node,
                        public base::GameSocketDelegate,
                        public NotificationListener,

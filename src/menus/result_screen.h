@@ -12,7 +12,6 @@ class Label;
 class Sprite;
 } // namespace engine
 
-// Spelling kept ("result"): the round map opens the result screen by this name.
 class ResultScreen : public DialogFrame {
 public:
     using Callback = std::function<void(ResultScreen*)>;

@@ -12,7 +12,6 @@ public:
     virtual ~GameSocketDelegate() = default;
     virtual void connectSuccess(GameSocket*) {}
     // The connection could not be opened.
-    // Spelling kept, as of receiveMessage and receivePing: the socket calls every delegate by these names.
     virtual void connectFailed(GameSocket*) {}
     // The connection ended (after a failed open too, unless the socket was closed first).
     virtual void onClose(GameSocket*) {}

@@ -21,7 +21,6 @@ class HttpResponse;
 } // namespace engine
 
 // What every caller of a request receives. Valid during the callback only.
-// Spelling kept ("result"): every caller of an HTTP request receives this type.
 class HttpResult : public engine::Ref {
 public:
     std::string url;

@@ -56,7 +56,6 @@ private:
     FileRequestTracker tracker_;
 };
 
-// Spelling kept ("result"): every caller of a data request receives this type.
 class DataRequestResult : public engine::Ref {
 public:
     std::string from;
