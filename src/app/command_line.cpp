@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/game_version.h"
+
 namespace {
 
 const CommandLineOption kHelp{"--help", "", "print this help and exit"};
@@ -67,7 +69,7 @@ std::string commandLineHelp()
     return text;
 }
 
-std::string versionText() { return std::string("norrik ") + NORRIK_VERSION + "\n"; }
+std::string versionText() { return std::string("norrik ") + gameVersion() + "\n"; }
 
 CommandLineCheck checkCommandLine(const std::vector<std::string>& arguments)
 {

@@ -339,6 +339,12 @@ void GameController::applicationWillEnterForeground()
         checkConnection();
         return;
     }
+    // A player who never logged in to the game server plays on at once, and is still told of a
+    // newer version when the answer comes.
+    if (!versionChecking_ && !isLogin()) {
+        quietVersionCheck_ = true;
+        checkConnection();
+    }
     NotificationManager::shareNotificationManager()->postNotification(NOTIFY_ENTER_FOREGROUND);
     SoundEffectHelper::shareSoundEffectHelper()->resumeBackgroundMusic();
 }

@@ -197,6 +197,9 @@ private:
     int64_t timePlayed_ = 0;
     bool willSave_ = false;
     bool versionChecking_ = false;
+    // A check for a player not logged in: the game went on at once, and only a newer version is
+    // told.
+    bool quietVersionCheck_ = false;
     AdsHelper* adsHelper_ = nullptr;
     engine::RefPtr<GameDefine> gameDefine_;
     engine::RefPtr<engine::Ref> luaLogic_;

@@ -1,7 +1,11 @@
 // The version check run when a logged-in player comes back to the game, and the session's
 // dialogs: a newer version to download, no connection, and a login from another device.
 #include "controller/game_controller.h"
+
+#include <utility>
+
 #include "core/game_settings.h"
+#include "core/game_version.h"
 #include "core/url_opener.h"
 #include "core/utilities.h"
 #include "engine/log.h"
@@ -10,8 +14,6 @@
 
 namespace {
 
-// Any version above this one asks the player to update.
-constexpr float kClientVersion = 1.001f;
 constexpr float kDialogTextY = 0.38f;
 constexpr float kDialogTextSize = 22;
 
@@ -49,18 +51,19 @@ void GameController::checkConnection()
 
 void GameController::onVersionAnswer(HttpResult* result)
 {
+    const bool quiet = std::exchange(quietVersionCheck_, false);
     if (result == nullptr || !result->success) {
-        showDialogCheckConnection();
+        // A player who never logged in to the game server plays offline: no word about it.
+        if (!quiet) showDialogCheckConnection();
         return;
     }
     auto values = Utilities::explodeStringToMap(result->responseBody, '&', '=');
-    const float version = Utilities::atof(values["vesion_client"]);
     if (values["ads"] == "true") setEnableAds(true);
-    if (version > kClientVersion) {
+    if (isNewerVersion(values["vesion_client"], gameVersion())) {
         showUpdateDialog(values["link"]);
         return;
     }
-    versionCheckFinished();
+    if (!quiet) versionCheckFinished();
 }
 
 void GameController::showUpdateDialog(const std::string& link)
@@ -79,12 +82,21 @@ void GameController::showUpdateDialog(const std::string& link)
 
 void GameController::showDialogCheckConnection()
 {
+    // CLOSE (also the back key) lets the offline game go on until the server is back.
     showDialog(getUINode(), [](DialogFrame* dialog, engine::Texture2D* screen, const engine::Size&) {
         dialog->setTitle("CONNECTION ERROR")
             ->setCenterDirectorAddBack(screen, true)
             ->setText("Try again in a place with a better signal", kDialogTextY, kDialogTextSize)
             ->createBt(
-                "RECONNECT", BT_CENTER, BT_COLOR_BLUE,
+                "CLOSE", BT_LEFT, BT_COLOR_GREEN,
+                [](DialogFrame* self) {
+                    engine::RefPtr<DialogFrame> keep = engine::RefPtr<DialogFrame>::share(self);
+                    self->removeFromParent();
+                    GameController::getInstance()->versionCheckFinished();
+                },
+                0)
+            ->createBt(
+                "RECONNECT", BT_RIGHT, BT_COLOR_BLUE,
                 [](DialogFrame* self) {
                     // The button and this handler live in the dialog: keep it to the end.
                     engine::RefPtr<DialogFrame> keep = engine::RefPtr<DialogFrame>::share(self);
@@ -105,7 +117,16 @@ void GameController::showFrameReconnect(const std::string& name, const std::stri
             ->setCenterDirectorAddBack(screen, true)
             ->setText(text, kDialogTextY, kDialogTextSize)
             ->createBt(
-                "RECONNECT", BT_CENTER, BT_COLOR_BLUE,
+                "CLOSE", BT_LEFT, BT_COLOR_GREEN,
+                [](DialogFrame* self) {
+                    // Played offline from here; the button of a later notice logs in again.
+                    engine::RefPtr<DialogFrame> keep = engine::RefPtr<DialogFrame>::share(self);
+                    self->removeFromParent();
+                    GameController::getInstance()->reconnectShown_ = false;
+                },
+                0)
+            ->createBt(
+                "RECONNECT", BT_RIGHT, BT_COLOR_BLUE,
                 [name](DialogFrame* self) {
                     engine::RefPtr<DialogFrame> keep = engine::RefPtr<DialogFrame>::share(self);
                     self->removeFromParent();

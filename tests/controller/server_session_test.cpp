@@ -450,12 +450,29 @@ TEST_F(ServerSessionTest, LoggedOnElsewhereShowsOneDialogAndWaitsForItsButton)
     steps(300);
     EXPECT_EQ(server.connections(), 1) << "no automatic reconnection while the dialog is up";
 
-    ASSERT_EQ(dialog()->getButtons().size(), 1u);
+    // CLOSE, then RECONNECT.
+    ASSERT_EQ(dialog()->getButtons().size(), 2u);
     listener.logins.clear();
-    dialog()->getButtons()[0]->processClick();
+    dialog()->getButtons()[1]->processClick();
     EXPECT_FALSE(controller->isReconnectShown());
     ASSERT_TRUE(stepUntil([&] { return listener.sawLogin(LOGIN_RECONNECTED); }));
     EXPECT_EQ(server.connections(), 2);
+}
+
+TEST_F(ServerSessionTest, LoggedOnElsewhereCanBeClosedToPlayOffline)
+{
+    logInAndLoad();
+    auto elsewhere = engine::makeRef<base::Message>(15);
+    controller->receiveMessage(controller->getSocket(), elsewhere.get());
+    drawAndStep(3);
+    ASSERT_EQ(dialogCount(), 1u);
+    input().handleKeyPressed(engine::KeyCode::KEY_ESCAPE);
+    input().handleKeyReleased(engine::KeyCode::KEY_ESCAPE);
+    drawAndStep(2);
+    EXPECT_EQ(dialogCount(), 0u);
+    EXPECT_FALSE(controller->isReconnectShown());
+    steps(300);
+    EXPECT_EQ(server.connections(), 1) << "closing it does not log in again";
 }
 
 TEST_F(ServerSessionTest, TheDataFileIsUploadedOnlyWhenItChanged)
@@ -653,6 +670,26 @@ TEST_F(ServerSessionTest, ADataResponseNeverClaimsMoreBytesThanArrived)
     EXPECT_EQ(result->getData()->getLenght(), 3);
 }
 
+// With the server out of reach, a logged-in player coming back to the game is told so, and can
+// close the notice (its button or the back key) and go on playing offline.
+TEST_F(ServerSessionTest, TheConnectionErrorCanBeClosedAndTheOfflineGameGoesOn)
+{
+    GameSettings::shared().overrideForTests(setting::kGameServerPort, std::to_string(net_test::closedLoopbackPort()));
+    controller->setUserRegister("norrik");
+    controller->applicationWillEnterForeground();
+    ASSERT_TRUE(stepUntil([&] { return controller->getCountLoading() == 0; }));
+    drawAndStep(3);
+    ASSERT_EQ(dialogCount(), 1u);
+    EXPECT_EQ(listener.foregrounds, 0);
+    input().handleKeyPressed(engine::KeyCode::KEY_ESCAPE);
+    input().handleKeyReleased(engine::KeyCode::KEY_ESCAPE);
+    drawAndStep(2);
+    EXPECT_EQ(dialogCount(), 0u);
+    EXPECT_EQ(listener.foregrounds, 1) << "the game goes on";
+    EXPECT_FALSE(controller->isVersionChecking());
+    controller->setUserRegister("");
+}
+
 struct VersionCase {
     const char* name;
     const char* answer;
@@ -676,11 +713,26 @@ TEST_P(VersionCheckTest, ANewerVersionBlocksWithTheUpdateDialogOtherwiseTheGameG
     EXPECT_EQ(controller->isVersionChecking(), GetParam().updateDialog);
 }
 
+// A player who never logged in to the game server plays on at once and is still told of a newer
+// version; a server out of reach says nothing to them.
+TEST_P(VersionCheckTest, APlayerNotLoggedInIsToldOfANewerVersionWithoutWaitingForIt)
+{
+    game.setHttpAnswer("/varn/version_android.php", GetParam().answer);
+    controller->applicationWillEnterForeground();
+    EXPECT_EQ(listener.foregrounds, 1) << "the game goes on at once";
+    ASSERT_TRUE(stepUntil([&] { return HttpRequestManager::shareHttpRequestManager()->getPendingSocketCount() == 0; }));
+    drawAndStep(3);
+    EXPECT_EQ(dialogCount(), GetParam().updateDialog ? 1u : 0u);
+    EXPECT_EQ(listener.foregrounds, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Answers, VersionCheckTest,
                          ::testing::Values(VersionCase{"same", "vesion_client=1.0&ads=false", false, false},
                                            VersionCase{"newer", "vesion_client=1.2&link=https://x.test/a&ads=true",
                                                        true, true},
-                                           VersionCase{"threshold", "vesion_client=1.001", false, false}),
+                                           VersionCase{"patch", "vesion_client=1.0.1", false, true},
+                                           VersionCase{"older", "vesion_client=0.9.9", false, false},
+                                           VersionCase{"garbled", "vesion_client=1.x", false, false}),
                          [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 } // namespace
