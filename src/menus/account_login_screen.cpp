@@ -28,6 +28,9 @@ constexpr const char* kFacebookPermissions = "public_profile,user_friends";
 // The Facebook button hangs this far below the panel's lower edge.
 constexpr float kFacebookButtonDrop = 80;
 
+constexpr const char* kUnreadableAnswerNotice =
+    "The account service gave no usable answer. Check your connection and try again.";
+
 void notice(const std::string& text)
 {
     if (GameController* controller = GameController::getInstance()) controller->pushLog("%s", text.c_str());
@@ -205,7 +208,6 @@ void AccountLoginScreen::requestLogin(const std::string& name, const std::string
     if (!checkAccountField(name, "Login name") || !checkAccountField(password, "Password")) return;
     account::AccountClient* sdk = account::AccountClient::GetInstance();
     sdk->onLogin = [this](account::IResult* result) { onAccountAnswer(result->success, result->message); };
-    saveAcount();
     increaseLoading();
     // A social identity left from an earlier attempt must not be tied to this account.
     sdk->removePendingOAuth();
@@ -216,10 +218,9 @@ void AccountLoginScreen::requestRegister(const std::string& name, const std::str
                                          const std::string& referral)
 {
     if (!checkAccountField(name, "Login name") || !checkAccountField(password, "Password")) return;
-    // The new account becomes the remembered one.
+    // The new account becomes the remembered one once the service has taken it.
     loginFrame_->getNameBox()->setText(name);
     loginFrame_->getPasswordBox()->setText(password);
-    saveAcount();
     account::AccountClient* sdk = account::AccountClient::GetInstance();
     sdk->onRegister = [this](account::IResult* result) { onAccountAnswer(result->success, result->message); };
     increaseLoading();
@@ -230,13 +231,17 @@ void AccountLoginScreen::requestRegister(const std::string& name, const std::str
 void AccountLoginScreen::onAccountAnswer(bool success, const std::string& message)
 {
     if (success) {
+        // Remembered only now: a mistyped password must not replace the one that works. The
+        // busy indicator held the boxes as they were sent.
+        saveAcount();
         // The opener usually removes this panel from inside the callback.
         Callback callback = callbackSuccess;
         if (callback) callback(this);
         return;
     }
     decreaseLoading();
-    notice(message);
+    // An answer that could not be read carries no message of its own.
+    notice(message.empty() ? std::string(kUnreadableAnswerNotice) : message);
 }
 
 void AccountLoginScreen::loginWithFacebook()

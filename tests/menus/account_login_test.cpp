@@ -188,7 +188,13 @@ TEST_F(AccountLoginTest, ARefusedLoginShowsTheServiceMessageAndThePanelStaysFill
          "Invalid username or password"},
         {"no connection", [](engine::HttpClientFake* h, size_t i) { h->respondFail(i, "Couldn't connect"); },
          "Couldn't connect"},
+        {"garbled answer", [](engine::HttpClientFake* h, size_t i) { h->respond(i, 200, "<html>Bad Gateway"); },
+         "The account service gave no usable answer. Check your connection and try again."},
+        {"answer 500", [](engine::HttpClientFake* h, size_t i) { h->respond(i, 500, ""); }, "HTTP status 500"},
     };
+    // The account that worked last time stays remembered through every failed try.
+    engine::UserDefault::getInstance().setStringForKey(AccountLoginScreen::kNameKey, "norrik");
+    credentials->secrets[AccountLoginScreen::kPassKey] = "the-good-one";
     openPanel();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -204,6 +210,7 @@ TEST_F(AccountLoginTest, ARefusedLoginShowsTheServiceMessageAndThePanelStaysFill
         EXPECT_EQ(panel->getLoginFrame()->getNameBox()->getText(), "norrik");
         EXPECT_EQ(panel->getLoginFrame()->getPasswordBox()->getText(), "snowball");
         EXPECT_FALSE(sdk()->hasSession());
+        EXPECT_EQ(credentials->secrets[AccountLoginScreen::kPassKey], "the-good-one");
     }
 }
 
@@ -227,12 +234,13 @@ TEST_F(AccountLoginTest, ARegistrationSendsItsBoxesAndBecomesTheRememberedAccoun
                                           {"referral_code", "FRIEND7"}}));
     EXPECT_EQ(panel->getLoginFrame()->getNameBox()->getText(), "NewElf");
     EXPECT_EQ(panel->getLoginFrame()->getPasswordBox()->getText(), "Pine&Cone");
+    EXPECT_EQ(credentials->secrets.count(AccountLoginScreen::kPassKey), 0u) << "not before the service took it";
+    answer(0, R"({"success":true,"session":"S-NEW"})");
+    EXPECT_EQ(successes, 1);
     EXPECT_EQ(engine::UserDefault::getInstance().getStringForKey(AccountLoginScreen::kNameKey), "NewElf");
     EXPECT_EQ(credentials->secrets[AccountLoginScreen::kPassKey], "Pine&Cone");
     EXPECT_EQ(engine::UserDefault::getInstance().getStringForKey(AccountLoginScreen::kPassKey), "")
         << "never in the plain defaults";
-    answer(0, R"({"success":true,"session":"S-NEW"})");
-    EXPECT_EQ(successes, 1);
 
     panel->removeFromParent();
     openPanel();
