@@ -28,6 +28,7 @@
 #include "game/store_game_services.h"
 #include "game/varn_http.h"
 #include "http/http_server.h"
+#include "http/static_files.h"
 #include "net/io_pool.h"
 #include "socket/socket_server.h"
 #include "storage/database.h"
@@ -104,6 +105,12 @@ int main(int argc, char** argv) {
     // Only a developer's server plays Facebook itself.
     server::DevFacebook devFacebook(options.facebookAppId);
     if (options.devFacebook) devFacebook.mount(http, "/graph");
+    std::unique_ptr<server::StaticFiles> webGame;
+    if (!options.webRoot.empty()) {
+        webGame = server::StaticFiles::open(options.webRoot, error);
+        if (!webGame) return fail(error);
+        webGame->mount(http);
+    }
 
     server::HttpServer::Options operatorOptions;
     operatorOptions.service = "metrics";
@@ -136,6 +143,8 @@ int main(int argc, char** argv) {
         limits, nullptr, &io, &metrics, facebookLogins);
     if (!game.start(options.host, options.gamePort, error, openDatabase(error))) return fail(error);
 
+    // The browser build's game socket: the same connections, limits and login as the game port.
+    http.upgrade("/game", game.webSocketDoor());
     http.start();
     if (options.metricsPort >= 0) operatorPort.start();
     announce("http", options.host, http.port());
@@ -146,9 +155,9 @@ int main(int argc, char** argv) {
     const int signal = stopSignals.wait();
     server::logLine("stopping on signal %d", signal);
     account.stop();
-    game.stop();
     http.stop();
     operatorPort.stop();
+    game.stop();
     io.stop();
     handlers.join();
     return 0;

@@ -10,6 +10,7 @@
 #include "engine/actions/actions_interval.h"
 #include "engine/render/texture_cache.h"
 #include "engine/sprites/scale9_sprite.h"
+#include "net/my_char.h"
 #include "platformer/level_session.h"
 #include "platformer/level_sounds.h"
 #include "platformer/pause_menu.h"
@@ -486,7 +487,9 @@ void LevelSession::SHOW_NEWSCORE(int round, float delay)
     ring->setPosition(kWidth, kHeight);
     banner->addChild(ring);
     StringInGame* strings = StringInGame::sharedStringInGame();
-    const std::string user = controller->getUserRegister();
+    // The name the player goes by; the login name under which the game server knows them is an
+    // internal id.
+    const std::string user = controller->getMyChar()->getUsername();
     std::string text;
     if (round == 0) text = tr("Congratulations\nYou had completed tutorial");
     else if (user.empty()) text = strings->format("Congratulations\nYou got new hight score in round %d", round);

@@ -11,6 +11,7 @@
 #include "engine/scene/director.h"
 #include "engine/text/label.h"
 #include "level_session_support.h"
+#include "net/my_char.h"
 #include "platformer/objects/level_object_factory.h"
 #include "platformer/pause_menu.h"
 #include "ui/picture_button.h"
@@ -457,8 +458,10 @@ TEST_F(SessionTest, NewRecordBannerNamesTheRoundOrTheTutorial)
         {3, "", "Congratulations\nYou got new hight score in round 3"},
         {4, "elf", "elf\nYou got new hight score in round 4"},
     };
+    // The login name is the game server's internal id: the banner names the player instead.
+    controller->setUserRegister("g4711");
     for (const auto& c : cases) {
-        controller->setUserRegister(c.user);
+        controller->getMyChar()->setUsername(c.user);
         controller->getNotificationNode()->removeAllChildren();
         LevelSession::SHOW_NEWSCORE(c.round, 0.2f);
         ASSERT_EQ(controller->getNotificationNode()->getChildrenCount(), 1u) << c.round;

@@ -41,7 +41,7 @@ public:
     // pointed at it find it again.
     bool restart(std::string& error);
     bool running() const { return pid_ > 0; }
-    // The process, for reading its resident memory; -1 when it does not run.
+    // The server's process id while it runs, for reading its memory.
     pid_t pid() const { return pid_; }
 
     // The port a service announced, 0 when it did not.

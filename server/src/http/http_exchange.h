@@ -30,6 +30,9 @@ struct HttpAnswer {
     std::string contentType; // none sent when empty
     std::string body;
     HttpHeaders headers;
+    // The path is logged only by its size: a handler that takes any path says so for what it
+    // does not serve, since the text is whatever a stranger typed.
+    bool unknownPath = false;
     // Added to the request's log line: an outcome the status does not tell (a refused login
     // answered 200, say). Never a secret.
     std::string outcome;

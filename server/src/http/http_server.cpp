@@ -35,6 +35,10 @@ using Clock = std::chrono::steady_clock;
 using Parser = http::request_parser<http::string_body>;
 
 constexpr std::size_t kFirstRead = 4096;
+// What a closing connection reads and drops of a request it refused.
+constexpr std::size_t kDrainChunk = 16 * 1024;
+constexpr std::size_t kMostDrained = 4 * 1024 * 1024;
+constexpr std::chrono::seconds kDrainTime{1};
 
 struct Route {
     std::string path;
@@ -295,6 +299,7 @@ private:
             return write(HttpAnswer::text(404, "error=not_found"));
         }
         loggedPath_ = servedPathShape(request.path);
+        path_ = request.path;
         // The handler may wait on storage or on Facebook: never on an I/O thread.
         asio::post(state_->workers, [self = this->shared_from_this(), handler, request = std::move(request)] {
             HttpAnswer answer;
@@ -330,6 +335,7 @@ private:
 
     void write(HttpAnswer answer)
     {
+        if (answer.unknownPath) loggedPath_ = unknownPathShape(path_);
         auto response =
             std::make_shared<http::response<http::string_body>>(static_cast<http::status>(answer.status), version_);
         for (const auto& [name, value] : answer.headers) response->insert(name, value);
@@ -375,15 +381,28 @@ private:
 
     void closeGracefully()
     {
-        if constexpr (kTls) {
-            lowest().expires_after(limits_.tlsHandshakeTimeout);
-            stream_.async_shutdown(
-                [self = this->shared_from_this()](const boost::system::error_code&) { self->closeNow(); });
-        } else {
+        if constexpr (!kTls) {
             boost::system::error_code ignored;
             lowest().socket().shutdown(tcp::socket::shutdown_send, ignored);
-            closeNow();
         }
+        // Closing with unread bytes waiting would reset the connection and could destroy the
+        // answer before the client reads it: what the client still sends is read and dropped
+        // for a moment first.
+        lowest().expires_after(kDrainTime);
+        scratch_.resize(kDrainChunk);
+        drain();
+    }
+
+    void drain()
+    {
+        if (drained_ >= kMostDrained) return closeNow();
+        stream_.async_read_some(
+            asio::buffer(scratch_),
+            [self = this->shared_from_this()](const boost::system::error_code& failure, std::size_t n) {
+                self->drained_ += n;
+                if (failure) return self->closeNow();
+                self->drain();
+            });
     }
 
     void closeNow()
@@ -401,11 +420,14 @@ private:
     Clock::time_point started_;
     Clock::time_point bodyStarted_;
     std::size_t bodyBytes_ = 0;
+    std::vector<char> scratch_;
+    std::size_t drained_ = 0;
     bool keepAlive_ = false;
     bool head_ = false;
     unsigned version_ = 11;
     std::string method_ = "-";
     std::string loggedPath_;
+    std::string path_;
 };
 
 } // namespace

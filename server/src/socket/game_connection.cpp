@@ -85,13 +85,6 @@ std::int64_t wallClockUs()
         .count();
 }
 
-std::string peerOf(const asio::ip::tcp::socket& socket)
-{
-    boost::system::error_code error;
-    const auto peer = socket.remote_endpoint(error);
-    return error ? std::string("unknown") : peer.address().to_string();
-}
-
 // A ping or a login fits the first read; a client streaming a big frame gets larger reads, up
 // to the last size, and drops back to the first once the frame is in.
 constexpr std::size_t kFirstReadSize = 512;
@@ -101,21 +94,20 @@ constexpr std::size_t kKeptQueueCapacity = 16;
 
 }  // namespace
 
-GameConnection::GameConnection(asio::ip::tcp::socket socket, ConnectionContext& context, DeadlineWheel& wheel)
-        : socket_(std::move(socket)), context_(context), wheel_(wheel), address_(peerOf(socket_)),
+GameConnection::GameConnection(std::unique_ptr<GameTransport> transport, std::string address, bool behindProxy,
+                               ConnectionContext& context, DeadlineWheel& wheel)
+        : transport_(std::move(transport)), context_(context), wheel_(wheel), address_(std::move(address)),
           decoder_(context.limits.maxFrameBeforeLogin),
           bucket_(context.limits.messagesPerSecond, context.limits.messageBurst, Clock::now()),
           newsBucket_(context.limits.newsPerMinute / 60.0, context.limits.newsPerMinute, Clock::now()),
-          loginTimer_(socket_.get_executor()), accepted_(Clock::now()), lastHeard_(accepted_),
-          awaitingProxy_(context.limits.trustedProxies.trusts(address_))
+          loginTimer_(transport_->executor()), accepted_(Clock::now()), lastHeard_(accepted_),
+          awaitingProxy_(behindProxy)
 {
 }
 
 void GameConnection::start()
 {
-    asio::post(socket_.get_executor(), [self = shared_from_this()] {
-        boost::system::error_code ignored;
-        self->socket_.set_option(asio::ip::tcp::no_delay(true), ignored);
+    asio::post(transport_->executor(), [self = shared_from_this()] {
         self->wheel_.watch(self,
                            self->accepted_ +
                                std::min(self->context_.limits.handshakeTimeout, self->context_.limits.idleTimeout));
@@ -125,14 +117,14 @@ void GameConnection::start()
 
 void GameConnection::send(Frame frame)
 {
-    asio::post(socket_.get_executor(), [self = shared_from_this(), frame = std::move(frame)]() mutable {
+    asio::post(transport_->executor(), [self = shared_from_this(), frame = std::move(frame)]() mutable {
         if (!self->closing_) self->enqueue(std::move(frame));
     });
 }
 
 void GameConnection::kick()
 {
-    asio::post(socket_.get_executor(), [self = shared_from_this()] {
+    asio::post(transport_->executor(), [self = shared_from_this()] {
         if (self->closing_ || self->closed_) return;
         self->context_.log("game: " + self->player_ + " logged in elsewhere, closing " + self->address_);
         self->answer(kPushIndex, kCommandLoggedOnElsewhere, base::Data());
@@ -144,7 +136,7 @@ void GameConnection::kick()
 
 void GameConnection::close(const std::string& reason, ClosedBecause why)
 {
-    asio::post(socket_.get_executor(), [self = shared_from_this(), reason, why] { self->closeNow(reason, why); });
+    asio::post(transport_->executor(), [self = shared_from_this(), reason, why] { self->closeNow(reason, why); });
 }
 
 void GameConnection::closeNow(const std::string& reason, ClosedBecause why)
@@ -157,9 +149,7 @@ void GameConnection::closeNow(const std::string& reason, ClosedBecause why)
     // Forgotten before the line drops, so whoever sees the close sees the session gone too.
     context_.sessions.remove(shared_from_this(), player_);
     context_.admission.release(address_);
-    boost::system::error_code ignored;
-    socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
-    socket_.close(ignored);
+    transport_->close();
     loginTimer_.cancel();
     queued_.clear();
     inFlight_.clear();
@@ -197,15 +187,15 @@ void GameConnection::readFrames()
     reading_ = true;
     if (readBuffer_.empty() || (decoder_.pending() == 0 && readBuffer_.size() > kFirstReadSize))
         readBuffer_ = std::vector<unsigned char>(kFirstReadSize);
-    socket_.async_read_some(asio::buffer(readBuffer_),
-                            [self = shared_from_this()](const boost::system::error_code& error, std::size_t count) {
-                                self->reading_ = false;
-                                if (error || self->closed_) {
-                                    self->closeNow("", ClosedBecause::PeerLeft);
-                                    return;
-                                }
-                                self->received(count);
-                            });
+    transport_->readSome(asio::buffer(readBuffer_),
+                         [self = shared_from_this()](const boost::system::error_code& error, std::size_t count) {
+                             self->reading_ = false;
+                             if (error || self->closed_) {
+                                 self->closeNow("", ClosedBecause::PeerLeft);
+                                 return;
+                             }
+                             self->received(count);
+                         });
 }
 
 void GameConnection::received(std::size_t count)
@@ -356,14 +346,10 @@ void GameConnection::write()
             self->closeNow("", ClosedBecause::Kicked);
         }
     };
-    if (inFlight_.size() == 1) {
-        asio::async_write(socket_, asio::buffer(*inFlight_.front()), written);
-        return;
-    }
     std::vector<asio::const_buffer> buffers;
     buffers.reserve(inFlight_.size());
     for (const auto& frame : inFlight_) buffers.push_back(asio::buffer(*frame));
-    asio::async_write(socket_, buffers, written);
+    transport_->write(std::move(buffers), written);
 }
 
 template <class Result>
@@ -373,7 +359,7 @@ void GameConnection::withStorage(std::function<Result(GameServices&)> job, std::
     context_.storage.post([self = shared_from_this(), job = std::move(job), done = std::move(done)](
                               GameServices& services) mutable {
         auto result = std::make_shared<Result>(job(services));
-        asio::post(self->socket_.get_executor(), [self, result, done = std::move(done)] {
+        asio::post(self->transport_->executor(), [self, result, done = std::move(done)] {
             self->busy_ = false;
             if (self->closed_) return;
             done(*result);

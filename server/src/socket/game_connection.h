@@ -18,6 +18,7 @@
 
 #include "net/deadline_wheel.h"
 #include "net/frame_codec.h"
+#include "socket/game_transport.h"
 #include "socket/socket_metrics.h"
 #include "socket/socket_server.h"
 #include "socket/token_bucket.h"
@@ -58,8 +59,11 @@ struct ConnectionContext {
 
 class GameConnection : public std::enable_shared_from_this<GameConnection>, public DeadlineWheel::Watched {
 public:
-    // wheel: the deadlines of the socket's I/O thread.
-    GameConnection(asio::ip::tcp::socket socket, ConnectionContext& context, DeadlineWheel& wheel);
+    // address: the client's, as the transport's peer or a trusted proxy named it. behindProxy:
+    // a PROXY header from a trusted balancer comes first. wheel: the deadlines of the
+    // transport's I/O thread.
+    GameConnection(std::unique_ptr<GameTransport> transport, std::string address, bool behindProxy,
+                   ConnectionContext& context, DeadlineWheel& wheel);
 
     void start();
     // Any thread.
@@ -116,7 +120,7 @@ private:
     template <class Result>
     void withStorage(std::function<Result(GameServices&)> job, std::function<void(Result&)> done);
 
-    asio::ip::tcp::socket socket_;
+    std::unique_ptr<GameTransport> transport_;
     ConnectionContext& context_;
     DeadlineWheel& wheel_;
     std::string address_;

@@ -16,6 +16,7 @@
 #include "app/log_text.h"
 #include "app/metrics.h"
 #include "app/server_log.h"
+#include "http/websocket_door.h"
 #include "net/deadline_wheel.h"
 #include "net/io_pool.h"
 #include "socket/address_rate_limit.h"
@@ -26,6 +27,7 @@
 #include "socket/once_a_second.h"
 #include "socket/session_registry.h"
 #include "socket/storage_workers.h"
+#include "socket/websocket_transport.h"
 #include "storage/database.h"
 
 namespace server {
@@ -249,9 +251,57 @@ private:
             return;
         }
         metrics_.open().add(1);
-        auto connection = std::make_shared<GameConnection>(std::move(socket), *context_, *wheels_[lane]);
+        auto connection =
+            std::make_shared<GameConnection>(tcpTransport(std::move(socket)), address,
+                                             limits_.trustedProxies.trusts(address), *context_, *wheels_[lane]);
         sessions_.add(connection);
         connection->start();
+    }
+
+public:
+    // On the I/O thread of stream: a client the http port upgraded to a WebSocket.
+    void adoptWebSocket(boost::beast::tcp_stream stream,
+                        boost::beast::http::request<boost::beast::http::string_body> upgrade,
+                        const std::string& address)
+    {
+        const std::size_t lane = laneOf(stream.get_executor());
+        const auto verdict = admission_.admit(address, true);
+        if (stopped_ || lane == pool_.size() || verdict != ConnectionAdmission::Verdict::Admitted) {
+            if (verdict == ConnectionAdmission::Verdict::Admitted) admission_.release(address);
+            else
+                metrics_
+                    .refused(verdict == ConnectionAdmission::Verdict::ServerFull ? RefusedBecause::ServerFull
+                                                                                 : RefusedBecause::AddressFull)
+                    .add();
+            boost::system::error_code ignored;
+            stream.socket().close(ignored);
+            return;
+        }
+        auto transport = std::make_unique<WebSocketTransport>(
+            std::move(stream), std::size_t(limits_.maxFrameLength) + 64, limits_.handshakeTimeout);
+        WebSocketTransport& opening = *transport;
+        auto pending = std::make_shared<std::unique_ptr<WebSocketTransport>>(std::move(transport));
+        opening.accept(std::move(upgrade), [this, pending, address, lane](const boost::system::error_code& failure) {
+            if (failure || stopped_) {
+                (*pending)->close();
+                admission_.release(address);
+                return;
+            }
+            metrics_.open().add(1);
+            auto connection =
+                std::make_shared<GameConnection>(std::move(*pending), address, false, *context_, *wheels_[lane]);
+            sessions_.add(connection);
+            connection->start();
+        });
+    }
+
+private:
+    std::size_t laneOf(const asio::any_io_executor& executor)
+    {
+        const auto& context = asio::query(executor, asio::execution::context);
+        for (std::size_t lane = 0; lane < pool_.size(); ++lane)
+            if (&context == static_cast<asio::execution_context*>(&pool_.at(lane))) return lane;
+        return pool_.size();
     }
 
     // Closes the connections holding the most until what is left fits the budget again.
@@ -361,6 +411,23 @@ private:
     std::size_t turn_ = 0;
 };
 
+namespace {
+
+class GameWebSocketDoor : public WebSocketDoor {
+public:
+    explicit GameWebSocketDoor(SocketServer::Impl& server) : server_(server) {}
+    void enter(boost::beast::tcp_stream stream, boost::beast::http::request<boost::beast::http::string_body> upgrade,
+               const std::string& peer) override
+    {
+        server_.adoptWebSocket(std::move(stream), std::move(upgrade), peer);
+    }
+
+private:
+    SocketServer::Impl& server_;
+};
+
+} // namespace
+
 SocketServer::SocketServer(GameServicesFactory services, SocketServerLimits limits,
                            std::function<void(const std::string&)> lines, IoPool* pool, Metrics* metrics,
                            std::shared_ptr<AddressRateLimit> facebookLogins)
@@ -380,6 +447,8 @@ bool SocketServer::start(const std::string& host, int port, std::string& error,
 int SocketServer::port() const { return impl_->port(); }
 
 void SocketServer::stop() { impl_->stop(); }
+
+std::shared_ptr<WebSocketDoor> SocketServer::webSocketDoor() { return std::make_shared<GameWebSocketDoor>(*impl_); }
 
 std::size_t SocketServer::onlineCount() const { return impl_->onlineCount(); }
 

@@ -19,6 +19,8 @@
 
 namespace server {
 
+class WebSocketDoor;
+
 class AddressRateLimit;
 
 struct SocketServerLimits {
@@ -84,6 +86,11 @@ public:
 
     // Logged-in players on this process.
     std::size_t onlineCount() const;
+
+    // Where the http port hands WebSocket upgrades of "/game": each becomes a game connection
+    // like one on the game port, under the same limits, counts and login. Valid while the
+    // server lives; refuses once it is stopped.
+    std::shared_ptr<WebSocketDoor> webSocketDoor();
 
     class Impl;
 
