@@ -7,8 +7,10 @@
 #include "core/sound_effect_helper.h"
 #include "core/utilities.h"
 #include "data/dictionary.h"
+#include "engine/io/user_default.h"
 #include "engine/log.h"
 #include "engine/scene/director.h"
+#include "menus/account_login_screen.h"
 #include "menus/account_progress_store.h"
 #include "menus/result_screen.h"
 #include "menus/round_node.h"
@@ -47,6 +49,11 @@ bool RoundMap::initWith(engine::Node* previousScreen)
 {
     if (account::AccountClient::GetInstance()->hasSession())
         return initWith(previousScreen, std::make_unique<AccountProgressStore>());
+    // A player who keeps progress with an account but is not logged in this run (the login is
+    // not kept without a keyring) would otherwise see round 1 locked and think it lost.
+    if (!engine::UserDefault::getInstance().getStringForKey(AccountLoginScreen::kNameKey).empty())
+        if (GameController* controller = GameController::getInstance())
+            controller->pushLog("Log in to see your progress");
     return initWith(previousScreen, std::make_unique<LocalProgressStore>());
 }
 
@@ -82,6 +89,7 @@ void RoundMap::createMap()
     round_scenery::addGround(mapContent_, mapWidth_);
     round_scenery::addTreesAndHouses(mapContent_, mapWidth_);
     round_scenery::addPath(mapContent_, mapWidth_);
+    round_scenery::addWorldGates(mapContent_, RoundProgress::kLastRound);
 
     for (int i = 0; i < RoundProgress::kRoundCount; ++i) {
         auto node = RoundNode::create(i);

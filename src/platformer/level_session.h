@@ -52,9 +52,6 @@ public:
     static constexpr bool kTouchScreenOnly = false;
 #endif
 
-    // Advanced once per session; picks the far parallax picture.
-    static int COUNT_BACK_GROUND;
-
     LevelSession();
     ~LevelSession() override;
 
@@ -185,6 +182,10 @@ private:
     void dropJumpTouch();
     void putBack(LevelObject* live, bool atAnchor);
     engine::Rect grownCamera(int tiles) const;
+    // The boxes of the moving planks and lifts near the camera, awake or asleep.
+    std::vector<engine::Rect> platformsAround() const;
+    // Where a sleeping object stands in the map, as it will when it wakes.
+    engine::Vec2 placedPosition(const DormantObject& placed) const;
 
     engine::RefPtr<engine::Node> lastScreen_;
     engine::RefPtr<MapData> map_;
@@ -195,6 +196,13 @@ private:
     engine::Node* cameraNode2_ = nullptr;
     engine::Vec2 cameraTarget_{-1, -1};
     bool verticalFollow_ = false;
+    // A hero standing still this long is waiting for something: the camera shows him the
+    // plank or lift that is coming.
+    static constexpr int kStillFramesBeforeLeaning = 30;
+    // How far beyond the view the camera looks for a sleeping plank, in tiles.
+    static constexpr int kPlatformSearchTiles = 12;
+    int heroStillFrames_ = 0;
+    engine::Vec2 lastHeroPosition_{-1, -1};
     engine::ParticleSystem* snow_ = nullptr;
     std::string mapName_;
     int startX_ = -1;

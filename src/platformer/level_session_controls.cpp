@@ -5,7 +5,6 @@
 
 #include "controller/game_controller.h"
 #include "core/string_in_game.h"
-#include "core/utilities.h"
 #include "engine/actions/actions_instant.h"
 #include "engine/actions/actions_interval.h"
 #include "engine/render/texture_cache.h"
@@ -15,15 +14,12 @@
 #include "platformer/level_sounds.h"
 #include "platformer/pause_menu.h"
 #include "platformer/session_dialog.h"
+#include "platformer/world_look.h"
 #include "ui/picture_button.h"
 
 namespace {
 
 constexpr const char* kFont = "fonts/myriadprobold.ttf";
-constexpr const char* kStillBack = "common_back/rozuv_back_01.png";
-constexpr const char* kNearBack = "common_back/rozuv_loop_03.png";
-// The far scrolling picture takes turns between these two (see buildBackgrounds).
-constexpr const char* kFarBacks[] = {"common_back/rozuv_loop_01.png", "common_back/rozuv_loop_02.png"};
 
 engine::RefPtr<engine::Sprite> frame(const char* name) { return engine::Sprite::createWithSpriteFrameName(name); }
 
@@ -62,17 +58,17 @@ bool LevelSession::playingByTouch_ = false;
 
 void LevelSession::prefetchBackgrounds()
 {
-    engine::TextureCache::getInstance().prefetch({kStillBack, kFarBacks[0], kFarBacks[1], kNearBack});
+    std::vector<std::string> pictures;
+    for (const char* const* picture = everyBackground(); *picture; ++picture) pictures.emplace_back(*picture);
+    engine::TextureCache::getInstance().prefetch(pictures);
 }
 
 void LevelSession::buildBackgrounds()
 {
-    int before = COUNT_BACK_GROUND;
-    COUNT_BACK_GROUND = before <= 0 ? 1 + Utilities::random() % 4 : before % 4 + 1;
-    int loopPicture = (before / 2) % 2 + 1;
+    const WorldLook look = lookOfLevel(mapName_);
     const engine::Size area = getContentSize();
 
-    auto still = engine::Sprite::create(kStillBack);
+    auto still = engine::Sprite::create(look.sky);
     still->setBlendFunc(engine::BlendFunc::DISABLE);
     still->setAnchorPoint(engine::Vec2(1, 1));
     still->setPosition(area.width, area.height);
@@ -81,17 +77,15 @@ void LevelSession::buildBackgrounds()
         still->setScale(std::max(area.width / picture.width, area.height / picture.height));
     addChild(still, -4);
 
-    char farName[64];
-    std::snprintf(farName, sizeof farName, "common_back/rozuv_loop_0%d.png", loopPicture);
     auto far = engine::makeRef<ParallaxStrip>();
     far->setScaleBack(2);
-    far->initWith(farName, area.width);
+    far->initWith(look.farLayer, area.width);
     addChild(far, -4);
     farBack_ = far.get();
     auto near = engine::makeRef<ParallaxStrip>();
     near->setScaleBack(2);
     near->setParallax(0.7f);
-    near->initWith(kNearBack, area.width);
+    near->initWith(look.nearLayer, area.width);
     addChild(near, -4);
     nearBack_ = near.get();
 }

@@ -3,7 +3,9 @@
 
 #include "core/sound_effect_helper.h"
 #include "engine/actions/actions_interval.h"
+#include "engine/io/user_default.h"
 #include "engine/text/label.h"
+#include "menus/account_login_screen.h"
 #include "menus/result_screen.h"
 #include "menus/round_map.h"
 #include "menus/round_node.h"
@@ -108,6 +110,22 @@ TEST_F(RoundMapTest, AFreshInstallOffersOnlyTheTutorial)
         EXPECT_FALSE(map->getRoundNodes()[i]->getInfoNode()->isVisible()) << i;
     EXPECT_FALSE(previous->isVisible());
     EXPECT_TRUE(previous->isPaused());
+}
+
+// An account player whose login was not kept (no keyring) opens the map on the local progress:
+// they are told why their rounds look locked, and a player who never had an account is not.
+TEST_F(RoundMapTest, AnAccountPlayerNotLoggedInIsToldToLogInToSeeTheirProgress)
+{
+    auto& defaults = engine::UserDefault::getInstance();
+    for (const char* name : {"", "holly"}) {
+        SCOPED_TRACE(name);
+        defaults.setStringForKey(AccountLoginScreen::kNameKey, name);
+        logLines.clear();
+        auto plain = engine::makeRef<RoundMap>();
+        ASSERT_TRUE(plain->initWith(previous.get()));
+        EXPECT_EQ(logged("Log in to see your progress"), std::string(name) != "");
+    }
+    defaults.deleteValueForKey(AccountLoginScreen::kNameKey);
 }
 
 TEST_F(RoundMapTest, AnOlderSaveOpensTheRoundAfterItsLastFinishedOne)

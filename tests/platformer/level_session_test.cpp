@@ -644,19 +644,19 @@ TEST_F(LiveObjects, EveryFrameRunsTheObjectBeforeAndAfterTheHero)
 
 TEST_F(LiveObjects, TileRestorersWaitUntilTheirCellIsWellOutOfSight)
 {
-    cameraAt(100); // the camera spans -287 ... 513, and 593 with two tiles more
-    session_->addTileRestorer(TileData::kBrick, 5, 3); // in sight
-    session_->addTileRestorer(TileData::kBrick, 14, 3); // 560 ... 600: within two tiles of the edge
-    session_->addTileRestorer(TileData::kBrick, 15, 3); // 600 ... 640: beyond
+    cameraAt(1000); // the camera spans 613 ... 1413, and 1493 with two tiles more
+    session_->addTileRestorer(TileData::kBrick, 30, 3); // in sight
+    session_->addTileRestorer(TileData::kBrick, 37, 3); // 1480 ... 1520: within two tiles of the edge
+    session_->addTileRestorer(TileData::kBrick, 38, 3); // 1520 ... 1560: beyond
     session_->checkRebuildTile();
     MapData* map = session_->getMap();
-    EXPECT_EQ(map->getTileIdDataTrue(5, 3), -1);
-    EXPECT_EQ(map->getTileIdDataTrue(14, 3), -1);
-    EXPECT_EQ(map->getTileIdDataTrue(15, 3), TileData::kBrick);
-    cameraAt(1500);
+    EXPECT_EQ(map->getTileIdDataTrue(30, 3), -1);
+    EXPECT_EQ(map->getTileIdDataTrue(37, 3), -1);
+    EXPECT_EQ(map->getTileIdDataTrue(38, 3), TileData::kBrick);
+    cameraAt(100); // held at the map's left edge: 0 ... 800
     session_->checkRebuildTile();
-    EXPECT_EQ(map->getTileIdDataTrue(5, 3), TileData::kBrick);
-    EXPECT_EQ(map->getTileIdDataTrue(14, 3), TileData::kBrick);
+    EXPECT_EQ(map->getTileIdDataTrue(30, 3), TileData::kBrick);
+    EXPECT_EQ(map->getTileIdDataTrue(37, 3), TileData::kBrick);
 }
 
 } // namespace
