@@ -13,6 +13,7 @@
 #include "level_session_support.h"
 #include "net/my_char.h"
 #include "platformer/objects/level_object_factory.h"
+#include "platformer/objects/rail_plank.h"
 #include "platformer/pause_menu.h"
 #include "ui/picture_button.h"
 
@@ -262,6 +263,21 @@ TEST_F(SessionTest, CameraNeverShowsBelowTheMap)
         EXPECT_LE(s->getMap()->getPositionY(), 0);
     }
     EXPECT_GE(s->getCameraRect().origin.y, 0);
+}
+
+TEST_F(SessionTest, AHeroWaitingBesideAPlankOutOfSightSeesItComing)
+{
+    Level level = kFlat;
+    level.objects.push_back({"brick", {26, 2}});
+    save("plank", level);
+    LevelSession* s = open("plank", 12, 2);
+    const engine::Rect plank(26 * 40, 80, RailPlank::kWidth, RailPlank::kHeight);
+    step(10);
+    EXPECT_FALSE(s->getCameraRect().intersectsRect(plank)) << "the plank starts out of sight";
+    step(150);
+    EXPECT_TRUE(s->getCameraRect().intersectsRect(plank)) << "the camera leans toward it while the hero waits";
+    const engine::Rect hero = s->getHero()->getBoundingBox();
+    EXPECT_TRUE(s->getCameraRect().containsPoint(hero.origin)) << "and keeps the hero in view";
 }
 
 TEST_F(SessionTest, InRoundModeALinkToAnotherMapFinishesTheRound)
