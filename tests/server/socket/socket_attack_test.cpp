@@ -1,173 +1,118 @@
-// Attacks on the game port from clients that never log in, against a real norrik-server while
-// a good client pings throughout: big frames on many lines, and more lines than the server has
-// descriptors. Each is bounded in lines, bytes and time, and targets loopback only.
-#include <signal.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <atomic>
+// A real server process against one client at a time that tries to get more than a player may:
+// several sessions of one player under other spellings of its id, and a flood of scores meant
+// to make the server shout at every listener. A good player is served throughout, and the
+// server's memory stays within its budget.
 #include <fstream>
-#include <sstream>
-#include <thread>
+#include <string>
+#include <vector>
 
 #include "../../support/server_process.h"
+#include "../storage/test_database.h"
+#include "game/game_store.h"
 #include "socket_test_support.h"
 
 namespace socket_test {
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 
+// Resident memory of a process in KiB, 0 when it cannot be read.
 long residentKiB(pid_t pid)
 {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
     return 0;
 }
 
-double cpuSeconds(pid_t pid)
+Bytes scoreRequest(const std::string& player, int32_t round, int64_t seconds)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    // Past the command name in parentheses: state is field 3, user and system time 14 and 15.
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    long user = 0, system = 0;
-    for (int at = 3; fields >> field; ++at) {
-        if (at == 14) user = std::stol(field);
-        if (at == 15) {
-            system = std::stol(field);
-            break;
-        }
-    }
-    return double(user + system) / double(::sysconf(_SC_CLK_TCK));
+    base::Data record;
+    record.writeUTF(player);
+    record.writeUTF("");
+    record.writeUTF(player);
+    record.writeInt32(round);
+    record.writeLong64(seconds);
+    base::Data payload;
+    payload.writeUTF(player);
+    payload.writeInt32(9);
+    payload.writeInt32(record.getLenght());
+    payload.writeBytes(record.getRaw(), record.getLenght());
+    return bytesOf(payload);
 }
 
-// Pings every few milliseconds on a thread of its own and keeps every round trip.
-class GoodClient {
-public:
-    explicit GoodClient(int port) : client_(port)
+class SocketAttack : public ::testing::Test {
+protected:
+    void SetUp() override
     {
-        client_.send(2);
-        EXPECT_TRUE(client_.receiveCommand(2));
-        thread_ = std::thread([this] {
-            while (!stop_) {
-                const auto sent = Clock::now();
-                client_.send(2);
-                if (!client_.receiveCommand(2, 2s)) {
-                    ++lost_;
-                    return;
-                }
-                roundTrips_.push_back(Clock::now() - sent);
-                std::this_thread::sleep_for(5ms);
-            }
-        });
-    }
-    ~GoodClient() { finish(); }
-
-    void finish()
-    {
-        stop_ = true;
-        if (thread_.joinable()) thread_.join();
-    }
-    int lost() const { return lost_; }
-    std::size_t answered() const { return roundTrips_.size(); }
-    Clock::duration p99()
-    {
-        if (roundTrips_.empty()) return Clock::duration::max();
-        std::sort(roundTrips_.begin(), roundTrips_.end());
-        return roundTrips_[std::min(roundTrips_.size() - 1, roundTrips_.size() * 99 / 100)];
+        db = database.connect();
+        std::string error;
+        ASSERT_TRUE(db->migrate(server::GameStore::migrations(), error)) << error;
+        ASSERT_TRUE(server.start(error)) << error;
     }
 
-private:
-    RawClient client_;
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
-    std::atomic<int> lost_{0};
-    std::vector<Clock::duration> roundTrips_;
+    // A player with a live ticket, as get_user_by_fb would have made them.
+    std::pair<std::string, std::string> player(int n)
+    {
+        server::GameStore store(*db, server::systemSeconds);
+        const auto made = store.playerForFacebook({"fb" + std::to_string(n), "Player " + std::to_string(n)});
+        const auto ticket = made ? store.issueTicket(made->id) : std::nullopt;
+        EXPECT_TRUE(ticket);
+        return {made ? std::to_string(made->id) : "", ticket.value_or("")};
+    }
+
+    // A logged-in player's ping comes back in time.
+    static bool served(RawClient& client)
+    {
+        client.send(2);
+        return client.receiveCommand(2, 2s).has_value();
+    }
+
+    server::testing::TestDatabase database{server::DatabaseKind::SQLite};
+    std::unique_ptr<server::Database> db;
+    test_support::ServerProcess server{{{"--database", database.url()}, {"game"}, true}};
 };
 
-// Loose enough for a loaded build machine, tight enough that a server stalled by the attack fails.
-constexpr auto kServedWithin = 250ms;
-
-void expectServedThroughout(GoodClient& good)
+TEST_F(SocketAttack, OtherSpellingsOfAPlayersIdGetNoSessionOfTheirOwn)
 {
-    good.finish();
-    EXPECT_EQ(good.lost(), 0);
-    EXPECT_GT(good.answered(), 10u);
-    EXPECT_LT(good.p99(), kServedWithin);
-}
-
-TEST(SocketAttack, BigFramesBeforeALoginAreRefusedAtTheirLengthAndCostNoMemory)
-{
-    test_support::ServerProcess server;
-    std::string error;
-    ASSERT_TRUE(server.start(error)) << error;
-    const int port = server.port("game");
-    GoodClient good(port);
-    const long before = residentKiB(server.pid());
-    // Rounds of forty lines, each announcing a frame just under the 16 MiB the game allows and
-    // sending the start of it, for a second.
-    Bytes start = {0x00, 0xFF, 0xFF, 0xF0};
-    start.resize(4 + 64 * 1024, 0x41);
-    const auto until = Clock::now() + 1s;
-    for (int round = 0; round < 20 && Clock::now() < until; ++round) {
-        std::vector<std::unique_ptr<RawClient>> attackers;
-        for (int i = 0; i < 40; ++i) {
-            attackers.push_back(std::make_unique<RawClient>(port));
-            attackers.back()->sendBytes(start);
-        }
-        for (auto& attacker : attackers) EXPECT_TRUE(attacker->closedByServer());
+    const auto [id, ticket] = player(1);
+    const auto [goodId, goodTicket] = player(2);
+    RawClient good(server.port("game"));
+    ASSERT_EQ(good.login(goodId, goodTicket), 1);
+    RawClient real(server.port("game"));
+    ASSERT_EQ(real.login(id, ticket), 1);
+    for (const std::string& alias : {"0" + id, "00" + id, "+" + id, id + " "}) {
+        RawClient aliased(server.port("game"));
+        EXPECT_EQ(aliased.login(alias, ticket), 3) << alias;
+        EXPECT_TRUE(served(good)) << alias;
     }
-    EXPECT_LT(residentKiB(server.pid()) - before, 32 * 1024);
-    expectServedThroughout(good);
-    EXPECT_TRUE(server.stop());
+    EXPECT_TRUE(served(real)) << "the one real session was never pushed off";
 }
 
-class MoreLinesThanDescriptors : public ::testing::TestWithParam<bool> {};
-
-// With the caps as they come the server refuses lines before its descriptors run out; with the
-// cap raised past them it runs out, pauses accepting and backs off instead of spinning.
-TEST_P(MoreLinesThanDescriptors, TheServerNeitherSpinsNorFloodsItsLogAndServesWhoIsIn)
+TEST_F(SocketAttack, AScoreFloodReachesTheListenersAFewTimesAndTheServerStaysWithinItsBudget)
 {
-    const bool capAboveDescriptors = GetParam();
-    test_support::ServerProcess::Options options;
-    options.captureLog = true;
-    options.openFileLimit = 200;
-    if (capAboveDescriptors) options.extraArguments = {"--max-connections", "100000"};
-    test_support::ServerProcess server(options);
-    std::string error;
-    ASSERT_TRUE(server.start(error)) << error;
-    const int port = server.port("game");
-    GoodClient good(port);
-    const double cpuBefore = cpuSeconds(server.pid());
-    const auto began = Clock::now();
-    std::vector<std::unique_ptr<RawClient>> attackers;
-    for (int i = 0; i < 400; ++i) attackers.push_back(std::make_unique<RawClient>(port, false));
-    std::this_thread::sleep_for(2s);
-    const double attackSeconds = std::chrono::duration<double>(Clock::now() - began).count();
-    EXPECT_LT(cpuSeconds(server.pid()) - cpuBefore, 0.25 * attackSeconds);
-    expectServedThroughout(good);
-    const std::string log = server.log();
-    const std::string said = capAboveDescriptors ? "accepting paused" : "the server is full";
-    std::size_t lines = 0;
-    for (std::size_t at = log.find(said); at != std::string::npos; at = log.find(said, at + 1)) ++lines;
-    EXPECT_GE(lines, 1u) << log;
-    EXPECT_LE(double(lines), attackSeconds + 2) << log;
-    // Once the crowd has gone a newcomer is served again.
-    attackers.clear();
-    std::this_thread::sleep_for(1500ms);
-    RawClient newcomer(port);
-    newcomer.send(2);
-    EXPECT_TRUE(newcomer.receiveCommand(2));
-    EXPECT_TRUE(server.stop());
+    const auto [goodId, goodTicket] = player(1);
+    RawClient good(server.port("game"));
+    ASSERT_EQ(good.login(goodId, goodTicket), 1);
+    std::vector<std::unique_ptr<RawClient>> listeners;
+    for (int n = 0; n < 40; ++n) {
+        const auto [id, ticket] = player(100 + n);
+        listeners.push_back(std::make_unique<RawClient>(server.port("game")));
+        ASSERT_EQ(listeners.back()->login(id, ticket), 1);
+    }
+    const auto [flooderId, flooderTicket] = player(2);
+    RawClient flooder(server.port("game"));
+    ASSERT_EQ(flooder.login(flooderId, flooderTicket), 1);
+    // Every one a new best, and more than the line's rate allows: it is cut off, its news capped.
+    for (int64_t seconds = 3000; seconds > 2500; --seconds) flooder.send(17, scoreRequest(flooderId, 4, seconds));
+    EXPECT_TRUE(served(good));
+    int news = 0;
+    while (listeners.front()->receiveCommand(17, 300ms)) ++news;
+    EXPECT_GE(news, 1);
+    EXPECT_LE(news, 3) << "a few new bests a minute per player are told, however many are sent";
+    EXPECT_TRUE(served(good));
+    EXPECT_LT(residentKiB(server.pid()), 512 * 1024);
 }
-
-INSTANTIATE_TEST_SUITE_P(Caps, MoreLinesThanDescriptors, ::testing::Values(false, true),
-                         [](const auto& caseInfo) { return caseInfo.param ? "CapAboveDescriptors" : "DefaultCap"; });
 
 } // namespace
 } // namespace socket_test
