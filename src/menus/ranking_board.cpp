@@ -198,11 +198,12 @@ void RankingBoard::onFriendsAnswer(int, const std::string& jsonText)
     json_error_t error;
     json_t* answer = json_loads(jsonText.c_str(), 0, &error);
     json_t* data = json_is_object(answer) ? json_object_get(answer, "data") : nullptr;
-    if (!json_is_array(data) || json_array_size(data) == 0) {
+    if (!json_is_array(data)) {
         if (answer) json_decref(answer);
         friendRequestInFlight_ = false;
         return;
     }
+    // Without friends the tab still shows the player's own time.
     std::string ids;
     for (size_t i = 0; i < json_array_size(data); ++i) {
         const json_t* id = json_object_get(json_array_get(data, i), "id");
@@ -212,7 +213,8 @@ void RankingBoard::onFriendsAnswer(int, const std::string& jsonText)
     json_decref(answer);
     GameController* controller = GameController::getInstance();
     // The ids go into a form body: each is escaped so that none can add a field.
-    const std::string body = "array_fb=" + urlEscape(controller->getMyChar()->getFb_Id()) + "," + urlEscape(ids);
+    std::string body = "array_fb=" + urlEscape(controller->getMyChar()->getFb_Id());
+    if (!ids.empty()) body += "," + urlEscape(ids);
     // The game server's paths are kept as it serves them.
     controller->httpRequest(
         this, [this](HttpResult* r) { onHttpResponseWhenRefresh_Friend(r); },

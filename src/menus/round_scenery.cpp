@@ -4,6 +4,7 @@
 #include "engine/actions/actions_interval.h"
 #include "engine/sprites/scale9_sprite.h"
 #include "engine/sprites/sprite.h"
+#include "platformer/world_look.h"
 
 namespace round_scenery {
 
@@ -76,6 +77,32 @@ void addPath(engine::Node* map, float width)
     path->setAnchorPoint({0, 0});
     path->setPosition(150, kPathY);
     map->addChild(path);
+}
+
+void addWorldGates(engine::Node* map, int lastRound)
+{
+    for (int round = 1; round <= lastRound; ++round) {
+        if (worldOfRound(round) == worldOfRound(round - 1)) continue;
+        const char* gate = nullptr;
+        switch (worldOfRound(round)) {
+        case World::LAKE:
+            gate = "world_gate_lake.png";
+            break;
+        case World::MOUNTAIN:
+            gate = "world_gate_mountain.png";
+            break;
+        case World::AURORA:
+            gate = "world_gate_aurora.png";
+            break;
+        case World::VILLAGE:
+            continue;
+        }
+        auto sprite = engine::Sprite::createWithSpriteFrameName(gate);
+        sprite->setAnchorPoint({0.5f, 0});
+        // Halfway between the two rounds, its feet on the middle of the path.
+        sprite->setPosition(kLeftMargin + (static_cast<float>(round) - 0.5f) * kRoundStep, kPathY + 40);
+        map->addChild(sprite);
+    }
 }
 
 void addClouds(engine::Node* map, float width, float screenWidth)

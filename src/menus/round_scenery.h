@@ -1,6 +1,7 @@
 #pragma once
 // The winter landscape behind the round map's path, laid out along the map's whole width: the sky
-// ground, rows of trees and houses, the path itself and clouds drifting across.
+// ground, rows of trees and houses, the path itself, the gates between the worlds and clouds
+// drifting across.
 namespace engine {
 class Node;
 }
@@ -16,6 +17,8 @@ constexpr float kPathY = 220;
 void addGround(engine::Node* map, float width);
 void addTreesAndHouses(engine::Node* map, float width);
 void addPath(engine::Node* map, float width);
+// A gate on the path wherever one world ends and the next begins, carrying the new world's sign.
+void addWorldGates(engine::Node* map, int lastRound);
 // Clouds cross the whole width in twelve screen widths' worth of seconds, then start over.
 void addClouds(engine::Node* map, float width, float screenWidth);
 

@@ -15,13 +15,14 @@
 #include "engine/log.h"
 #include "engine/scene/director.h"
 #include "engine/sprites/layer_color.h"
+#include "platformer/camera_framing.h"
 #include "platformer/level_sounds.h"
 #include "platformer/map_dialog.h"
 #include "platformer/objects/level_object_factory.h"
+#include "platformer/objects/rail_plank.h"
 #include "platformer/session_dialog.h"
+#include "platformer/world_look.h"
 #include "ui/back_key.h"
-
-int LevelSession::COUNT_BACK_GROUND = 0;
 
 namespace {
 
@@ -97,6 +98,7 @@ bool LevelSession::loadData(base::Data* data, const std::string& mapName)
     map->setDrawDebug(false);
     map->setIsOrderBack(true);
     map->setIsPlaying(true);
+    map->setGroundFolder(lookOfLevel(mapName_).groundFolder);
     if (!map->loadData2(data)) return false;
     if (mapName_ != kCacheMapName) saveCacheCopy(*data);
     if (!map->checkCanRuning()) return false;
@@ -171,9 +173,11 @@ void LevelSession::openLoadedSession()
                                      static_cast<engine::Node*>(jumpButton_)})
             button->runAction(
                 engine::Sequence::create({engine::DelayTime::create(0.5f), engine::FadeTo::create(1, kTouchOpacity)}));
+    if (!title_.empty()) showTitleCard();
     registerListener();
     scheduleUpdate();
-    if (!musicPath_.empty()) level_sounds::playMusic(musicPath_);
+    // A round opened from the map starts on its world's tune; a restart carries the one playing.
+    level_sounds::playMusic(musicPath_.empty() ? lookOfLevel(mapName_).music : musicPath_);
     level_sounds::appear();
 }
 
@@ -298,11 +302,19 @@ void LevelSession::displayCamera(float factor)
     } else {
         cameraTarget_ = heroPos;
     }
-    engine::Vec2 focus =
-        map_->getNodeToParentTransform().apply(cameraTarget_ + engine::Vec2(hero_->getContentSize().width / 2, 0));
+    engine::Vec2 focusInMap = cameraTarget_ + engine::Vec2(hero_->getContentSize().width / 2, 0);
+    heroStillFrames_ = hero_->groundCounter > 0 && heroPos == lastHeroPosition_ ? heroStillFrames_ + 1 : 0;
+    lastHeroPosition_ = heroPos;
+    if (heroStillFrames_ >= kStillFramesBeforeLeaning)
+        focusInMap += leanTowardAwaitedPlatform(
+            focusInMap, engine::Size(getContentSize().width / kMapScale, getContentSize().height / kMapScale),
+            platformsAround());
+    engine::Vec2 focus = map_->getNodeToParentTransform().apply(focusInMap);
     const engine::Vec2 centre(getContentSize().width / 2, getContentSize().height / 2);
-    engine::Vec2 mapPos = map_->getPosition() + (centre - focus) * factor;
-    if (mapPos.y > 0) mapPos.y = 0;
+    const float s = static_cast<float>(map_->getSizeTile()) * kMapScale;
+    const engine::Size mapSize(s * static_cast<float>(map_->getCountX()), s * static_cast<float>(map_->getCountY()));
+    const engine::Vec2 mapPos =
+        keepMapInView(map_->getPosition() + (centre - focus) * factor, mapSize, getContentSize());
     map_->setPosition(mapPos);
 
     const engine::Vec2 origin = -mapPos / kMapScale;
@@ -329,6 +341,34 @@ void LevelSession::displayCamera(float factor)
         }
     }
     if (snow_) snow_->setSourcePosition(-mapPos);
+}
+
+std::vector<engine::Rect> LevelSession::platformsAround() const
+{
+    std::vector<engine::Rect> platforms;
+    for (const LevelObjectPtr& live : liveObjects_)
+        if (dynamic_cast<const RailPlank*>(live.get()))
+            platforms.emplace_back(live->getPosition(), live->getContentSize());
+    // A plank that went out of sight sleeps where it was; the camera looks for it too, and
+    // wakes it by showing it.
+    if (!cameraNode_) return platforms;
+    std::vector<TileObjPtr> sleeping;
+    const engine::Rect around = grownCamera(kPlatformSearchTiles);
+    map_->findTileObjInRect(around.origin, around.size, sleeping);
+    for (const TileObjPtr& placed : sleeping)
+        if (placed->getData().key == "brick" || placed->getData().key == "brick2")
+            platforms.emplace_back(placedPosition(*placed), engine::Size(RailPlank::kWidth, RailPlank::kHeight));
+    return platforms;
+}
+
+engine::Vec2 LevelSession::placedPosition(const DormantObject& placed) const
+{
+    const float s = static_cast<float>(map_->getSizeTile());
+    const engine::Vec2 corner(s * placed.getCellX(), s * placed.getCellY());
+    if (placed.isPlacedByPosition())
+        return corner + engine::Vec2(static_cast<float>(placed.getOffsetX()), static_cast<float>(placed.getOffsetY()));
+    return corner +
+        engine::Vec2(static_cast<float>(placed.getData().pos_x), static_cast<float>(placed.getData().pos_y));
 }
 
 engine::Rect LevelSession::getCameraRect() const
@@ -426,7 +466,6 @@ void LevelSession::getObjDynamic()
     const engine::Rect activation = grownCamera(1);
     std::vector<TileObjPtr> found;
     map_->findTileObjInRect(activation.origin, activation.size, found);
-    const float s = static_cast<float>(map_->getSizeTile());
     for (auto it = found.rbegin(); it != found.rend(); ++it) {
         TileObjPtr placed = *it;
         map_->removeTileObj(placed.get());
@@ -438,15 +477,7 @@ void LevelSession::getObjDynamic()
         live->codeText = placed->getCodeText();
         live->setDataBegin(placed->getData(), placed->getTileX(), placed->getTileY());
         map_->addChild(live, placed->getData().zOrder + 1);
-        engine::Vec2 corner(s * placed->getCellX(), s * placed->getCellY());
-        if (placed->isPlacedByPosition())
-            live->setPosition(
-                corner +
-                engine::Vec2(static_cast<float>(placed->getOffsetX()), static_cast<float>(placed->getOffsetY())));
-        else
-            live->setPosition(
-                corner +
-                engine::Vec2(static_cast<float>(placed->getData().pos_x), static_cast<float>(placed->getData().pos_y)));
+        live->setPosition(placedPosition(*placed));
         live->initWith(placed.get(), this);
         liveObjects_.push_back(live);
         if (base::Data* status = placed->getDataForSave()) live->loadStatus(status);

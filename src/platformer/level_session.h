@@ -52,9 +52,6 @@ public:
     static constexpr bool kTouchScreenOnly = false;
 #endif
 
-    // Advanced once per session; picks the far parallax picture.
-    static int COUNT_BACK_GROUND;
-
     LevelSession();
     ~LevelSession() override;
 
@@ -146,6 +143,15 @@ public:
     const std::string& getMapOwner() const { return mapOwner_; }
     const std::string& getMusicPath() const { return musicPath_; }
     void setMusicPath(const std::string& path) { musicPath_ = path; }
+    // Opens the round with a card naming it and its best time (0: none yet); the clock waits for
+    // the player's first key or touch. Set before initWith.
+    void setTitleCard(const std::string& title, long bestFrames)
+    {
+        title_ = title;
+        titleBestFrames_ = bestFrames;
+    }
+    engine::Node* getTitleCard() const { return titleCard_; }
+    bool isWaitingForStart() const { return waitingForStart_; }
     HeroInput& getInput() { return input_; }
 
     ProtectedLong frameCounter;
@@ -180,11 +186,17 @@ private:
     void confirmReturnToSave();
     void refreshCoinLabel();
     void showTouchControls(bool shown);
+    void showTitleCard();
+    void startOnFirstInput();
     void refreshLivesLabel();
     void showLifeGained();
     void dropJumpTouch();
     void putBack(LevelObject* live, bool atAnchor);
     engine::Rect grownCamera(int tiles) const;
+    // The boxes of the moving planks and lifts near the camera, awake or asleep.
+    std::vector<engine::Rect> platformsAround() const;
+    // Where a sleeping object stands in the map, as it will when it wakes.
+    engine::Vec2 placedPosition(const DormantObject& placed) const;
 
     engine::RefPtr<engine::Node> lastScreen_;
     engine::RefPtr<MapData> map_;
@@ -195,6 +207,13 @@ private:
     engine::Node* cameraNode2_ = nullptr;
     engine::Vec2 cameraTarget_{-1, -1};
     bool verticalFollow_ = false;
+    // A hero standing still this long is waiting for something: the camera shows him the
+    // plank or lift that is coming.
+    static constexpr int kStillFramesBeforeLeaning = 30;
+    // How far beyond the view the camera looks for a sleeping plank, in tiles.
+    static constexpr int kPlatformSearchTiles = 12;
+    int heroStillFrames_ = 0;
+    engine::Vec2 lastHeroPosition_{-1, -1};
     engine::ParticleSystem* snow_ = nullptr;
     std::string mapName_;
     int startX_ = -1;
@@ -221,6 +240,10 @@ private:
     PictureButton* backButton_ = nullptr;
     PictureButton* restartButton_ = nullptr;
     PauseMenu* pauseMenu_ = nullptr;
+    std::string title_;
+    long titleBestFrames_ = 0;
+    engine::Node* titleCard_ = nullptr;
+    bool waitingForStart_ = false;
     std::vector<engine::RefPtr<engine::Touch>> touches_;
     // Whether the player last played by touch: the next round opens the way this one ended.
     static bool playingByTouch_;

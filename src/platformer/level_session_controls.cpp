@@ -5,24 +5,22 @@
 
 #include "controller/game_controller.h"
 #include "core/string_in_game.h"
-#include "core/utilities.h"
+#include "core/time_info.h"
 #include "engine/actions/actions_instant.h"
 #include "engine/actions/actions_interval.h"
 #include "engine/render/texture_cache.h"
 #include "engine/sprites/scale9_sprite.h"
+#include "net/my_char.h"
 #include "platformer/level_session.h"
 #include "platformer/level_sounds.h"
 #include "platformer/pause_menu.h"
 #include "platformer/session_dialog.h"
+#include "platformer/world_look.h"
 #include "ui/picture_button.h"
 
 namespace {
 
 constexpr const char* kFont = "fonts/myriadprobold.ttf";
-constexpr const char* kStillBack = "common_back/rozuv_back_01.png";
-constexpr const char* kNearBack = "common_back/rozuv_loop_03.png";
-// The far scrolling picture takes turns between these two (see buildBackgrounds).
-constexpr const char* kFarBacks[] = {"common_back/rozuv_loop_01.png", "common_back/rozuv_loop_02.png"};
 
 engine::RefPtr<engine::Sprite> frame(const char* name) { return engine::Sprite::createWithSpriteFrameName(name); }
 
@@ -52,6 +50,8 @@ engine::RefPtr<engine::Sprite> hintPicture(const char* name)
 bool isLowerPart(const engine::Vec2& p, float height) { return p.y <= 0.8f * height; }
 
 constexpr float kHudMargin = 4;
+constexpr float kTitleCardWidth = 520;
+constexpr float kTitleCardHeight = 200;
 constexpr float kHudPadding = 14;
 constexpr float kHudIconSize = 30;
 
@@ -61,17 +61,17 @@ bool LevelSession::playingByTouch_ = false;
 
 void LevelSession::prefetchBackgrounds()
 {
-    engine::TextureCache::getInstance().prefetch({kStillBack, kFarBacks[0], kFarBacks[1], kNearBack});
+    std::vector<std::string> pictures;
+    for (const char* const* picture = everyBackground(); *picture; ++picture) pictures.emplace_back(*picture);
+    engine::TextureCache::getInstance().prefetch(pictures);
 }
 
 void LevelSession::buildBackgrounds()
 {
-    int before = COUNT_BACK_GROUND;
-    COUNT_BACK_GROUND = before <= 0 ? 1 + Utilities::random() % 4 : before % 4 + 1;
-    int loopPicture = (before / 2) % 2 + 1;
+    const WorldLook look = lookOfLevel(mapName_);
     const engine::Size area = getContentSize();
 
-    auto still = engine::Sprite::create(kStillBack);
+    auto still = engine::Sprite::create(look.sky);
     still->setBlendFunc(engine::BlendFunc::DISABLE);
     still->setAnchorPoint(engine::Vec2(1, 1));
     still->setPosition(area.width, area.height);
@@ -80,17 +80,15 @@ void LevelSession::buildBackgrounds()
         still->setScale(std::max(area.width / picture.width, area.height / picture.height));
     addChild(still, -4);
 
-    char farName[64];
-    std::snprintf(farName, sizeof farName, "common_back/rozuv_loop_0%d.png", loopPicture);
     auto far = engine::makeRef<ParallaxStrip>();
     far->setScaleBack(2);
-    far->initWith(farName, area.width);
+    far->initWith(look.farLayer, area.width);
     addChild(far, -4);
     farBack_ = far.get();
     auto near = engine::makeRef<ParallaxStrip>();
     near->setScaleBack(2);
     near->setParallax(0.7f);
-    near->initWith(kNearBack, area.width);
+    near->initWith(look.nearLayer, area.width);
     addChild(near, -4);
     nearBack_ = near.get();
 }
@@ -309,9 +307,53 @@ void LevelSession::showTouchControls(bool shown)
     }
 }
 
+void LevelSession::showTitleCard()
+{
+    StringInGame* strings = StringInGame::sharedStringInGame();
+    auto card = engine::Scale9Sprite::createWithSpriteFrameName("dialog_back_03.png", engine::Rect(40, 46, 1, 1));
+    card->setContentSize(engine::Size(kTitleCardWidth, kTitleCardHeight));
+    card->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    card->setPosition(getContentSize().width / 2, (getContentSize().height - kHudBand) / 2 + 40);
+    card->setCascadeOpacityEnabled(true);
+    TimeInfo best;
+    best.setSecondFull(static_cast<int32_t>(titleBestFrames_ / 60));
+    const struct {
+        std::string text;
+        float size;
+        engine::Color4B colour;
+        float y;
+    } lines[] = {
+        {tr(title_), 40, engine::Color4B(215, 38, 61, 255), kTitleCardHeight - 62},
+        {titleBestFrames_ > 0 ? strings->format("Best time %s", best.getString2().c_str()) : tr("No best time yet"), 26,
+         engine::Color4B(80, 80, 80, 255), kTitleCardHeight / 2 - 8},
+        {tr("Press a key or tap to start"), 22, engine::Color4B(139, 139, 139, 255), 40}};
+    for (const auto& line : lines) {
+        auto label = engine::Label::createWithTTF(line.text, kFont, line.size, engine::Size(kTitleCardWidth - 60, 0),
+                                                  engine::TextHAlignment::CENTER);
+        label->setTextColor(line.colour);
+        label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+        label->setPosition(kTitleCardWidth / 2, line.y);
+        card->addChild(label);
+    }
+    addChild(card, 5);
+    titleCard_ = card.get();
+    waitingForStart_ = true;
+    increasePause();
+}
+
+void LevelSession::startOnFirstInput()
+{
+    if (!waitingForStart_) return;
+    waitingForStart_ = false;
+    decreasePause();
+    titleCard_->runAction(engine::Sequence::create({engine::FadeOut::create(0.3f), engine::RemoveSelf::create()}));
+    titleCard_ = nullptr;
+}
+
 void LevelSession::onTouchesBegan(const std::vector<engine::Touch*>& touches)
 {
     showTouchControls(true);
+    startOnFirstInput();
     const engine::Size area = getContentSize();
     for (engine::Touch* t : touches) {
         engine::Vec2 p = convertToNodeSpace(t->getLocation());
@@ -360,6 +402,8 @@ void LevelSession::onKeyPressed(engine::KeyCode key)
 {
     if (!leftMarker_) return;
     showTouchControls(false);
+    // The back key opens the menu over the card instead of starting the round.
+    if (key != engine::KeyCode::KEY_ESCAPE && key != engine::KeyCode::KEY_BACK) startOnFirstInput();
     if (key == engine::KeyCode::KEY_LEFT_ARROW) leftMarker_->setVisible(true);
     else if (key == engine::KeyCode::KEY_RIGHT_ARROW) rightMarker_->setVisible(true);
     else if (key == engine::KeyCode::KEY_SPACE) input_.jumpKeyFrame = static_cast<int>(frameCounter.getValue());
@@ -486,7 +530,9 @@ void LevelSession::SHOW_NEWSCORE(int round, float delay)
     ring->setPosition(kWidth, kHeight);
     banner->addChild(ring);
     StringInGame* strings = StringInGame::sharedStringInGame();
-    const std::string user = controller->getUserRegister();
+    // The name the player goes by; the login name under which the game server knows them is an
+    // internal id.
+    const std::string user = controller->getMyChar()->getUsername();
     std::string text;
     if (round == 0) text = tr("Congratulations\nYou had completed tutorial");
     else if (user.empty()) text = strings->format("Congratulations\nYou got new hight score in round %d", round);

@@ -97,7 +97,7 @@ bool MapData::loadData2(base::Data* data, const ObjCatalogue& catalogue)
     for (TileData& tile : tiles_) tile.setId(static_cast<int8_t>(data->readInt32() & 0xff));
     if (!drawDebug_) {
         for (size_t i = 0; i < tiles_.size(); ++i)
-            tiles_[i].setIdForGame(tiles_, static_cast<int>(i), countX_, countY_, sizeTile_);
+            tiles_[i].setIdForGame(tiles_, static_cast<int>(i), countX_, countY_, sizeTile_, groundFolder_);
     }
 
     int cellCount;
@@ -224,7 +224,7 @@ void MapData::setTileIdData(int x, int y, int8_t id)
     size_t index = cellIndex(x, y);
     tiles_[index].setId(id);
     if (!drawDebug_) {
-        tiles_[index].setIdForGame(tiles_, static_cast<int>(index), countX_, countY_, sizeTile_);
+        tiles_[index].setIdForGame(tiles_, static_cast<int>(index), countX_, countY_, sizeTile_, groundFolder_);
         bool inView = x >= visible_.x0 && x <= visible_.x1 && y >= visible_.y0 && y <= visible_.y1;
         tiles_[index].setShown(inView);
     }

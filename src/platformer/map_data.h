@@ -73,6 +73,9 @@ public:
     void setIsPlaying(bool on) { playing_ = on; }
     const std::string& getNameFile() const { return nameFile_; }
     void setNameFile(const std::string& name) { nameFile_ = name; }
+    // The atlas folder of the world's ground frames, "" for the village's; set before loading.
+    const std::string& getGroundFolder() const { return groundFolder_; }
+    void setGroundFolder(const std::string& folder) { groundFolder_ = folder; }
 
     TileData& getTile(int x, int y) { return tiles_[cellIndex(x, y)]; }
     bool isInside(int x, int y) const { return x >= 0 && y >= 0 && x < countX_ && y < countY_; }
@@ -97,6 +100,7 @@ private:
     int countX_ = 0;
     int countY_ = 0;
     bool drawDebug_ = true;
+    std::string groundFolder_;
     bool orderBack_ = false;
     bool playing_ = false;
     std::string nameFile_;

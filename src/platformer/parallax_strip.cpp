@@ -21,10 +21,11 @@ bool ParallaxStrip::initWith(const std::string& pictureFile, float visibleWidth)
         copy->setColor(engine::Color3B::WHITE);
         copyWidth = copy->getContentSize().width * scale_;
         strip_->addChild(copy);
-        // Neighbours overlap a little so no seam shows between them.
-        sum += copyWidth - 0.3f;
+        // Neighbours butt exactly: the copies are see-through, so any overlap would draw a
+        // column twice, a bright seam wherever it covers a pixel centre.
+        sum += copyWidth;
     } while (copyWidth > 1 && sum <= visibleWidth + copyWidth);
-    tileWidth_ = copyWidth - 0.3f;
+    tileWidth_ = copyWidth;
     return true;
 }
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-engine::RefPtr<engine::Sprite> frameSprite(const char* name)
+engine::RefPtr<engine::Sprite> frameSprite(const std::string& name)
 {
     return engine::Sprite::createWithSpriteFrameName(name);
 }
@@ -60,7 +60,8 @@ void TileData::setId(int8_t id)
     clearPicture();
 }
 
-void TileData::setIdForGame(const std::vector<TileData>& tiles, int index, int countX, int, int s)
+void TileData::setIdForGame(const std::vector<TileData>& tiles, int index, int countX, int, int s,
+                            const std::string& groundFolder)
 {
     if (id_ == kEmpty || drawDebug_) return;
     clearPicture();
@@ -71,7 +72,7 @@ void TileData::setIdForGame(const std::vector<TileData>& tiles, int index, int c
     engine::RefPtr<engine::Sprite> picture;
     switch (id_) {
     case kGround:
-        picture = frameSprite("velk_tile-3.png");
+        picture = frameSprite(groundFolder + "velk_tile-3.png");
         picture->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         picture->setPosition(corner + engine::Vec2(half, half + 2));
         picture->setScale(scaleToWidth(*picture, static_cast<float>(s + 8)));
@@ -92,7 +93,7 @@ void TileData::setIdForGame(const std::vector<TileData>& tiles, int index, int c
     case kInvisibleEmpty:
         return;
     default: {
-        picture = frameSprite("velk_tile-5.png");
+        picture = frameSprite(groundFolder + "velk_tile-5.png");
         picture->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         picture->setPosition(corner + engine::Vec2(half, half));
         picture->setScale(scaleToWidth(*picture, static_cast<float>(s + 1)));
@@ -105,7 +106,7 @@ void TileData::setIdForGame(const std::vector<TileData>& tiles, int index, int c
             picture->addChild(top);
         }
         if (isOpen(tiles, index - countX)) {
-            auto bottom = frameSprite("velk_tile-bot.png");
+            auto bottom = frameSprite(groundFolder + "velk_tile-bot.png");
             bottom->setAnchorPoint(engine::Vec2(0.5f, 1));
             bottom->setPosition(groundWidth / 2, 16);
             picture->addChild(bottom);

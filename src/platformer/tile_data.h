@@ -2,6 +2,7 @@
 // One tile of the grid: its id and, in play, the picture that shows it. The tile itself is never
 // drawn; only its picture joins the tile batch.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/scene/node.h"
@@ -20,7 +21,8 @@ public:
     // Changes the id. In play a brick or coin turning empty animates its old picture away.
     void setId(int8_t id);
     // Builds the play picture from the id and the open sides around the tile.
-    void setIdForGame(const std::vector<TileData>& tiles, int index, int countX, int countY, int sizeTile);
+    void setIdForGame(const std::vector<TileData>& tiles, int index, int countX, int countY, int sizeTile,
+                      const std::string& groundFolder);
 
     bool getDrawDebug() const { return drawDebug_; }
     void setDrawDebug(bool on) { drawDebug_ = on; }

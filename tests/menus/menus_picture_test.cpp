@@ -10,9 +10,11 @@
 #include "menus/result_screen.h"
 #include "menus/round_map.h"
 #include "menus/round_node.h"
+#include "menus/round_scenery.h"
 #include "menus/start_screen.h"
 #include "menus_test_support.h"
 #include "ui/dialog_frame.h"
+#include "ui/layer_pan_zoom.h"
 #include "ui/picture_button.h"
 
 namespace {
@@ -132,12 +134,54 @@ TEST_F(MenusPictureTest, RoundMap)
     expectDrawnInItsBox(selected->getTimeLabel(), 0.1f);
 }
 
+TEST_F(MenusPictureTest, RoundMapShowsWhereEachWorldBegins)
+{
+    auto previous = engine::Node::create();
+    uiLayer()->addChild(previous);
+    auto progress = std::make_shared<menus_support::MemoryProgressStore::Shared>();
+    progress->saved.setIntegerForKey("ver", 3);
+    progress->saved.setIntegerForKey("unlock", 13);
+    auto map = engine::makeRef<RoundMap>();
+    map->initWith(previous.get(), std::make_unique<menus_support::MemoryProgressStore>(progress));
+    uiLayer()->addChild(map);
+    steps(120);
+    engine::Node* container = map->getMapLayer()->getContainer();
+    for (int firstRound : {4, 7, 10}) {
+        SCOPED_TRACE(firstRound);
+        // Halfway between the last round of one world and the first of the next.
+        const float x =
+            round_scenery::kLeftMargin + (static_cast<float>(firstRound) - 0.5f) * round_scenery::kRoundStep;
+        engine::Node* gate = nullptr;
+        std::vector<engine::Node*> nodes{map.get()};
+        while (!nodes.empty() && !gate) {
+            engine::Node* node = nodes.back();
+            nodes.pop_back();
+            for (engine::Node* child : node->getChildren()) {
+                if (dynamic_cast<engine::Sprite*>(child) && child->getPositionX() == x) gate = child;
+                nodes.push_back(child);
+            }
+        }
+        ASSERT_NE(gate, nullptr) << "no gate where the world begins";
+        // The map glides after its container.
+        const engine::Vec2 feet(gate->getContentSize().width / 2, 0);
+        container->setPositionX(480 - gate->convertToWorldSpace(feet).x + container->getPositionX());
+        steps(90);
+        EXPECT_NEAR(gate->convertToWorldSpace(feet).x, 480, 2);
+        expectDrawnInItsBox(gate, 0.3f);
+        const engine::Vec2 before = map->getRoundNodes()[size_t(firstRound - 1)]->convertToWorldSpace(engine::Vec2());
+        const engine::Vec2 after = map->getRoundNodes()[size_t(firstRound)]->convertToWorldSpace(engine::Vec2());
+        EXPECT_NEAR(gate->convertToWorldSpace(feet).x, (before.x + after.x) / 2, 1) << "halfway between the rounds";
+        drawFrame();
+        savePicture("round_map_world_" + std::to_string(firstRound) + ".png");
+    }
+}
+
 TEST_F(MenusPictureTest, ResultScreen)
 {
     auto back = engine::LayerColor::create(engine::Color4B(60, 90, 140, 255), 960, 640);
     uiLayer()->addChild(back);
     auto result = engine::makeRef<ResultScreen>();
-    result->initWith(5, 70, 83);
+    result->initWith({5, 70, 83, 7, 2, false, true});
     result->setPosition(480, 320);
     uiLayer()->addChild(result);
     steps(40);

@@ -106,17 +106,30 @@ TEST_F(RankingBoardTest, FriendsAreAskedForWithTheirFacebookIds)
     EXPECT_EQ(board->getFriendCache().size(), 1u);
 }
 
-TEST_F(RankingBoardTest, EmptyOrBrokenFriendListsLetALaterRefreshTryAgain)
+TEST_F(RankingBoardTest, BrokenFriendListsLetALaterRefreshTryAgain)
 {
     facebook->loggedIn = true;
     open();
     board->selectTab(RankingBoard::kTabFriend);
-    for (const char* answer : {"not json", R"({"data": []})", R"({"other": 1})"}) {
+    for (const char* answer : {"not json", R"({"other": 1})"}) {
         ASSERT_TRUE(facebook->answerApi(0, answer)) << answer;
         board->refreshData();
     }
-    EXPECT_EQ(facebook->apiCalls.size(), 4u);
+    EXPECT_EQ(facebook->apiCalls.size(), 3u);
     EXPECT_EQ(tunnel.size(), 1u) << "only the global list was ever asked for";
+}
+
+TEST_F(RankingBoardTest, APlayerWithoutFriendsStillSeesTheirOwnTime)
+{
+    facebook->loggedIn = true;
+    player()->setFb_Id("55");
+    open();
+    board->selectTab(RankingBoard::kTabFriend);
+    ASSERT_TRUE(facebook->answerApi(0, R"({"data": []})"));
+    ASSERT_EQ(tunnel.size(), 2u);
+    EXPECT_EQ(tunnel[1].body, "array_fb=55");
+    answerTunnel(1, true, "player_id=2&fb_id=55&round=4*");
+    EXPECT_EQ(rows(), 1u);
 }
 
 TEST_F(RankingBoardTest, FriendAnswerAfterTheBoardClosedIsDropped)

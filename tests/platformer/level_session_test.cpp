@@ -11,7 +11,9 @@
 #include "engine/scene/director.h"
 #include "engine/text/label.h"
 #include "level_session_support.h"
+#include "net/my_char.h"
 #include "platformer/objects/level_object_factory.h"
+#include "platformer/objects/rail_plank.h"
 #include "platformer/pause_menu.h"
 #include "ui/picture_button.h"
 
@@ -263,6 +265,21 @@ TEST_F(SessionTest, CameraNeverShowsBelowTheMap)
     EXPECT_GE(s->getCameraRect().origin.y, 0);
 }
 
+TEST_F(SessionTest, AHeroWaitingBesideAPlankOutOfSightSeesItComing)
+{
+    Level level = kFlat;
+    level.objects.push_back({"brick", {26, 2}});
+    save("plank", level);
+    LevelSession* s = open("plank", 12, 2);
+    const engine::Rect plank(26 * 40, 80, RailPlank::kWidth, RailPlank::kHeight);
+    step(10);
+    EXPECT_FALSE(s->getCameraRect().intersectsRect(plank)) << "the plank starts out of sight";
+    step(150);
+    EXPECT_TRUE(s->getCameraRect().intersectsRect(plank)) << "the camera leans toward it while the hero waits";
+    const engine::Rect hero = s->getHero()->getBoundingBox();
+    EXPECT_TRUE(s->getCameraRect().containsPoint(hero.origin)) << "and keeps the hero in view";
+}
+
 TEST_F(SessionTest, InRoundModeALinkToAnotherMapFinishesTheRound)
 {
     save("flat", kFlat);
@@ -457,8 +474,10 @@ TEST_F(SessionTest, NewRecordBannerNamesTheRoundOrTheTutorial)
         {3, "", "Congratulations\nYou got new hight score in round 3"},
         {4, "elf", "elf\nYou got new hight score in round 4"},
     };
+    // The login name is the game server's internal id: the banner names the player instead.
+    controller->setUserRegister("g4711");
     for (const auto& c : cases) {
-        controller->setUserRegister(c.user);
+        controller->getMyChar()->setUsername(c.user);
         controller->getNotificationNode()->removeAllChildren();
         LevelSession::SHOW_NEWSCORE(c.round, 0.2f);
         ASSERT_EQ(controller->getNotificationNode()->getChildrenCount(), 1u) << c.round;
@@ -641,19 +660,19 @@ TEST_F(LiveObjects, EveryFrameRunsTheObjectBeforeAndAfterTheHero)
 
 TEST_F(LiveObjects, TileRestorersWaitUntilTheirCellIsWellOutOfSight)
 {
-    cameraAt(100); // the camera spans -287 ... 513, and 593 with two tiles more
-    session_->addTileRestorer(TileData::kBrick, 5, 3); // in sight
-    session_->addTileRestorer(TileData::kBrick, 14, 3); // 560 ... 600: within two tiles of the edge
-    session_->addTileRestorer(TileData::kBrick, 15, 3); // 600 ... 640: beyond
+    cameraAt(1000); // the camera spans 613 ... 1413, and 1493 with two tiles more
+    session_->addTileRestorer(TileData::kBrick, 30, 3); // in sight
+    session_->addTileRestorer(TileData::kBrick, 37, 3); // 1480 ... 1520: within two tiles of the edge
+    session_->addTileRestorer(TileData::kBrick, 38, 3); // 1520 ... 1560: beyond
     session_->checkRebuildTile();
     MapData* map = session_->getMap();
-    EXPECT_EQ(map->getTileIdDataTrue(5, 3), -1);
-    EXPECT_EQ(map->getTileIdDataTrue(14, 3), -1);
-    EXPECT_EQ(map->getTileIdDataTrue(15, 3), TileData::kBrick);
-    cameraAt(1500);
+    EXPECT_EQ(map->getTileIdDataTrue(30, 3), -1);
+    EXPECT_EQ(map->getTileIdDataTrue(37, 3), -1);
+    EXPECT_EQ(map->getTileIdDataTrue(38, 3), TileData::kBrick);
+    cameraAt(100); // held at the map's left edge: 0 ... 800
     session_->checkRebuildTile();
-    EXPECT_EQ(map->getTileIdDataTrue(5, 3), TileData::kBrick);
-    EXPECT_EQ(map->getTileIdDataTrue(14, 3), TileData::kBrick);
+    EXPECT_EQ(map->getTileIdDataTrue(30, 3), TileData::kBrick);
+    EXPECT_EQ(map->getTileIdDataTrue(37, 3), TileData::kBrick);
 }
 
 } // namespace

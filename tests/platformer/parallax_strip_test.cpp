@@ -1,4 +1,4 @@
-// The parallax backgrounds: the strip always covers the screen.
+// The parallax backgrounds: the strip always covers the screen, its copies side by side.
 #include <gtest/gtest.h>
 
 #include "engine/log.h"
@@ -18,6 +18,12 @@ TEST(ScrollingBack, StripAlwaysCoversTheScreen)
     for (engine::Node* copy : back->getStrip()->getChildren())
         covered = std::max(covered, copy->getBoundingBox().getMaxX());
     EXPECT_GT(covered, 960 + tile) << "one copy more than the screen, so a shift by up to a copy still covers it";
+    float end = 0;
+    for (engine::Node* copy : back->getStrip()->getChildren()) {
+        // Half see-through copies must neither overlap (a bright seam) nor leave a gap.
+        EXPECT_EQ(copy->getBoundingBox().getMinX(), end);
+        end = copy->getBoundingBox().getMaxX();
+    }
     for (float mapX : {0.f, -1.f, -123.4f, -5000.f, 250.f, 8000.5f}) {
         back->updateWith(mapX);
         float x = back->getStrip()->getPositionX();

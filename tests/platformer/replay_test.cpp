@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
 #include "platformer/headless_runner.h"
+#include "platformer/level_session.h"
+#include "platformer/map_data.h"
 #include "trace_fingerprint.h"
 
 namespace {
@@ -37,7 +40,11 @@ struct Replay {
     std::string trace;
 };
 
-Replay play(const std::string& level, const std::string& scriptText, int frames, int startX = -1, int startY = -1)
+// Looks at the session after every frame of a run.
+using FrameWatch = std::function<void(const LevelSession&)>;
+
+Replay play(const std::string& level, const std::string& scriptText, int frames, int startX = -1, int startY = -1,
+            const FrameWatch& watch = {})
 {
     Replay run;
     std::vector<ScriptCommand> script;
@@ -62,7 +69,10 @@ Replay play(const std::string& level, const std::string& scriptText, int frames,
     auto driver = engine::makeRef<HeadlessDriver>();
     if (driver->initWith(root.get(), options, script, out)) {
         scene->addChild(driver);
-        while (driver->getEnd() == HeadlessDriver::End::RUNNING) director.step();
+        while (driver->getEnd() == HeadlessDriver::End::RUNNING) {
+            director.step();
+            if (watch && driver->getSession()) watch(*driver->getSession());
+        }
     }
     run.end = driver->getEnd();
     std::fclose(out);
@@ -157,6 +167,34 @@ TEST_P(EveryReplay, FinishesItsLevel)
     ASSERT_NE(asked, std::string::npos) << "the death asked no retry: no life left";
     ASSERT_NE(restarted, std::string::npos) << "the retry did not restart";
     EXPECT_LT(restarted, run.trace.find("\"event\":\"finished\""));
+}
+
+TEST_P(EveryReplay, KeepsTheCameraInsideTheMap)
+{
+    engine::setLogQuiet(true);
+    auto text = engine::FileUtils::getInstance().getStringFromFile(GetParam().string(), engine::FileKind::Script);
+    ASSERT_TRUE(text) << GetParam();
+    int outside = 0;
+    std::string first;
+    play(levelOf(GetParam()), *text, kReplayFrameLimit, -1, -1, [&](const LevelSession& session) {
+        const MapData* map = session.getMap();
+        const engine::Rect view = session.getCameraRect();
+        if (!map || view.size.width <= 0) return;
+        const float s = static_cast<float>(map->getSizeTile());
+        const float width = s * static_cast<float>(map->getCountX());
+        const float height = s * static_cast<float>(map->getCountY());
+        // A hundredth of a point of rounding is no void on the screen.
+        constexpr float slack = 0.01f;
+        const bool inside = view.getMinX() >= -slack && view.getMinY() >= -slack && view.getMaxX() <= width + slack &&
+            view.getMaxY() <= height + slack;
+        if (!inside && outside++ == 0)
+            first = "frame " + std::to_string(session.frameCounter.getValue()) + ": view " +
+                std::to_string(view.getMinX()) + "," + std::to_string(view.getMinY()) + " to " +
+                std::to_string(view.getMaxX()) + "," + std::to_string(view.getMaxY()) + " of a map " +
+                std::to_string(width) + " x " + std::to_string(height);
+    });
+    engine::setLogQuiet(false);
+    EXPECT_EQ(outside, 0) << "frames whose view shows past the map's edges, the first at " << first;
 }
 
 INSTANTIATE_TEST_SUITE_P(Replays, EveryReplay, ::testing::ValuesIn(replays()),

@@ -10,11 +10,15 @@ case "$2" in
 1)  bpm=104; beats=4; drum="1 3"
     chords="G D Em C G D C D"
     melody="B5 . D6 B5 A5 . F#5 . G5 B5 E6 . E6 D6 C6 . B5 . G5 B5 A5 . D6 . C6 B5 A5 G5 F#5 . . -" ;;
-# The frozen forest: slow, in a minor key, on a wooden xylophone.
+# The frozen lake and its ice caves: slow, in a minor key, on a wooden xylophone.
 2)  bpm=80; beats=4; lead=xylo
     chords="Am F C G Am F G E"
     melody="E5 . A5 . C6 . A5 F5 G5 . E5 . D5 . . - E5 . A5 B5 C6 . D6 C6 B5 . G5 D6 G#5 . . -" ;;
-# The rooftops of the last rounds: a quick waltz rung on bells.
+# The mountain pass: an unhurried climb in E minor, rung on bells over a soft drum.
+5)  bpm=92; beats=4; lead=bell; drum="1"
+    chords="Em C G D Em Am B Em"
+    melody="E5 . G5 B5 C6 . B5 G5 D5 . G5 . F#5 A5 D6 . B5 . E6 D6 C6 . A5 E5 D#5 F#5 B5 A5 G5 . E5 -" ;;
+# The aurora over the North Pole: a quick waltz rung on bells.
 4)  bpm=132; beats=3; lead=bell; drum="1"
     chords="D G A D Bm G A D Bm Em A D"
     melody="F#5 A5 D6 B5 . G5 A5 C#6 E6 D6 . . B5 . F#5 G5 B5 D6 C#6 B5 A5 A5 . - D6 . B5 E6 . B5 C#6 E6 A5 D6 . ." ;;

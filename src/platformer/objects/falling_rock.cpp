@@ -15,7 +15,8 @@ bool FallingRock::initWith(DormantObject*, LevelSession* session)
     bodyX_ = getTileX() + d.pos_x / s;
     bodyY_ = getTileY() + d.pos_y / s;
     setContentSize(engine::Size(static_cast<float>(bodyWidth_ * s - 1), static_cast<float>(bodyHeight_ * s - 1)));
-    auto picture = engine::Sprite::createWithSpriteFrameName("velk_tile-3.png");
+    // Falling rocks are the ground's own stone, so the player learns to watch the ceiling.
+    auto picture = engine::Sprite::createWithSpriteFrameName(map->getGroundFolder() + "velk_tile-3.png");
     picture->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     pictureBaseY_ = static_cast<float>(s * bodyHeight_ / 2 + 2);
     picture->setPosition(static_cast<float>(s * bodyWidth_ / 2), pictureBaseY_);
