@@ -114,13 +114,14 @@ TEST(ResourceAttack, BigFramesBeforeALoginAreRefusedAtTheirLengthAndCostNoMemory
     Bytes start = {0x00, 0xFF, 0xFF, 0xF0};
     start.resize(4 + 64 * 1024, 0x41);
     const auto until = Clock::now() + 1s;
-    for (int round = 0; round < 20 && Clock::now() < until; ++round) {
+    for (int round = 0; round < 100 && Clock::now() < until; ++round) {
         std::vector<std::unique_ptr<RawClient>> attackers;
         for (int i = 0; i < 40; ++i) {
             attackers.push_back(std::make_unique<RawClient>(port));
             attackers.back()->sendBytes(start);
         }
         for (auto& attacker : attackers) EXPECT_TRUE(attacker->closedByServer());
+        std::this_thread::sleep_for(10ms);
     }
     EXPECT_LT(residentKiB(server.pid()) - before, 32 * 1024);
     expectServedThroughout(good);
