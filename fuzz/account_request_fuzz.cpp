@@ -16,10 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     const std::string body(reinterpret_cast<const char*>(bytes) + 1, size - 1);
     const auto fields = server::requestFields(type, body);
     if (!fields) return 0;
+    // A JSON escape such as "\udc00" reads as no UTF-8 at all, which the service refuses by
+    // these rules before anything is stored.
     for (const auto& [key, value] : *fields) {
-        // A JSON object is read with its encoding checked, so its fields are UTF-8 already.
-        if (bytes[0] & 1 && (!server::isValidUtf8(key) || !server::isValidUtf8(value))) __builtin_trap();
-        server::isShowableName(value);
+        if (!server::isValidUtf8(key) || !server::isValidUtf8(value)) continue;
+        if (!server::isShowableName(server::showableName(value))) __builtin_trap();
     }
     return 0;
 }

@@ -68,6 +68,8 @@ void AccountLoginDialog::createTextBox()
     const float height = getContentSize().height;
     nameBox_ = addBox(this, "Login name", height * 0.7f, false).get();
     passwordBox_ = addBox(this, "Password", height * 0.5f, true).get();
+    nameBox_->setNextEditBox(passwordBox_);
+    passwordBox_->setNextEditBox(nameBox_);
 }
 
 void AccountRegisterDialog::createTextBox()
@@ -78,6 +80,10 @@ void AccountRegisterDialog::createTextBox()
     passwordBox_ = addBox(this, "Password", top - kRegisterBoxStep, true).get();
     emailBox_ = addBox(this, "Email (Optional)", top - 2 * kRegisterBoxStep, false).get();
     referralBox_ = addBox(this, "Referral (Optional)", top - 3 * kRegisterBoxStep, false).get();
+    nameBox_->setNextEditBox(passwordBox_);
+    passwordBox_->setNextEditBox(emailBox_);
+    emailBox_->setNextEditBox(referralBox_);
+    referralBox_->setNextEditBox(nameBox_);
 }
 
 AccountLoginScreen::~AccountLoginScreen()

@@ -12,12 +12,14 @@
 #include "engine/scene/director.h"
 #include "menus/account_login_screen.h"
 #include "menus/account_progress_store.h"
+#include "menus/controls_panel.h"
 #include "menus/result_screen.h"
 #include "menus/round_node.h"
 #include "menus/round_scenery.h"
 #include "platformer/level_session.h"
 #include "services/account_client.h"
 #include "ui/back_key.h"
+#include "ui/capture_screen.h"
 #include "ui/layer_pan_zoom.h"
 #include "ui/picture_button.h"
 
@@ -186,6 +188,12 @@ bool RoundMap::playMap(int round, LevelSession* previousSession)
         session->coins = previousSession->coins.getValue();
         session->lives = previousSession->lives.getValue();
     }
+    if (isAssistOn()) {
+        session->assisted = true;
+        session->lives = std::max(session->lives.getValue(), kAssistLives);
+    }
+    session->setTitleCard(RoundProgress::roundName(round), progress_ ? progress_->getBestTime(round) : 0);
+    session->onShowControls = [] { showControls(); };
     session->onLoaded = [controller](LevelSession* loaded) { controller->getUINode()->addChild(loaded); };
     session->onClosed = [this](LevelSession*) { comeBackFromSession(); };
     // A retry from the round's start is a fresh attempt, so its clock starts again.
@@ -218,20 +226,15 @@ void RoundMap::onFinishRound(LevelSession* session)
         return;
     }
     const int32_t played = session->frameCounter.getValue();
-    const RoundProgress::Finish finish = progress_->recordTime(round, played);
-    if (finish.newRecord) {
-        if (round == 0) LevelSession::SHOW_NEWSCORE(0, 0);
-        else LevelSession::SHOW_NEWSCORE(round, 0.2f);
+    const int32_t oldBest = static_cast<int32_t>(progress_->getBestTime(round));
+    // A time played with the assist is neither a record nor ranked.
+    if (!session->assisted) {
+        const RoundProgress::Finish finish = progress_->recordTime(round, played);
+        if (finish.newRecord && round > 0) LevelSession::SHOW_NEWSCORE(round, 0.2f);
+        if (round > 0) NativeAdapter::sharedNativeAdapter()->submit_score(round, finish.best / kFramesPerSecond);
     }
-    if (round > 0) NativeAdapter::sharedNativeAdapter()->submit_score(round, finish.best / kFramesPerSecond);
-
-    if (round >= RoundProgress::kLastRound) {
-        session->clickBack();
-    } else {
-        progress_->advancePast(round);
-        if (round > 0) showResult(session, round, played / kFramesPerSecond, finish.oldBest / kFramesPerSecond);
-        else goToNextRound(session);
-    }
+    if (round < RoundProgress::kLastRound) progress_->advancePast(round);
+    showResult(session, round, played / kFramesPerSecond, oldBest / kFramesPerSecond);
     saveData();
 }
 
@@ -246,12 +249,38 @@ void RoundMap::goToNextRound(LevelSession* finished)
 
 void RoundMap::showResult(LevelSession* finished, int round, int32_t seconds, int32_t oldBestSeconds)
 {
+    ResultScreen::Summary summary;
+    summary.round = round;
+    summary.time = seconds;
+    summary.oldBest = oldBestSeconds;
+    summary.coins = finished->coins.getValue();
+    summary.deaths = finished->deaths;
+    summary.assisted = finished->assisted;
+    summary.hasNext = round < RoundProgress::kLastRound;
     auto result = engine::makeRef<ResultScreen>();
-    result->initWith(round, seconds, oldBestSeconds);
+    result->initWith(summary);
     result->setPosition(finished->getContentSize().width * 0.5f, finished->getContentSize().height * 0.5f);
     result->nextCallback = [this, finished](ResultScreen*) { goToNextRound(finished); };
+    result->retryCallback = [this, finished, round](ResultScreen*) { retryRound(finished, round); };
+    result->roundMapCallback = [finished](ResultScreen*) { finished->clickBack(); };
     result->leaderboardCallback = [round](ResultScreen*) {
         NativeAdapter::sharedNativeAdapter()->open_leaderboard(round);
     };
     finished->addChild(result, kResultZOrder);
+}
+
+void RoundMap::retryRound(LevelSession* finished, int round)
+{
+    engine::RefPtr<LevelSession> keep = engine::RefPtr<LevelSession>::share(finished);
+    finished->setLastScreen(nullptr);
+    progress_->selectRound(round);
+    playMap(round, nullptr);
+    finished->removeFromParent();
+}
+
+bool RoundMap::isAssistOn() { return engine::UserDefault::getInstance().getBoolForKey(kAssistKey, false); }
+
+void RoundMap::showControls()
+{
+    CaptureScreen::create([](engine::Texture2D* screen) { ControlsPanel::show(screen); });
 }

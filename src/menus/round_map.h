@@ -20,6 +20,13 @@ class PictureButton;
 class RoundMap : public engine::Node {
 public:
     static constexpr const char* kMusic = "sound/back/3.mp3";
+    // The user-default switch of the assist: every round starts with spare lives, and its times
+    // are neither records nor ranked.
+    static constexpr const char* kAssistKey = "assist";
+    static constexpr int kAssistLives = 3;
+    static bool isAssistOn();
+    // Opens the panel where the player picks the keys (the pause menu asks for it).
+    static void showControls();
 
     ~RoundMap() override;
 
@@ -55,6 +62,7 @@ private:
     void comeBackFromSession();
     void goToNextRound(LevelSession* finished);
     void showResult(LevelSession* finished, int round, int32_t seconds, int32_t oldBestSeconds);
+    void retryRound(LevelSession* finished, int round);
 
     engine::RefPtr<engine::Node> previousScreen_;
     std::unique_ptr<ProgressStore> store_;

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/string_in_game.h"
 #include "core/time_info.h"
 #include "engine/actions/actions_instant.h"
 #include "engine/actions/actions_interval.h"
 #include "engine/sprites/sprite.h"
 #include "engine/text/label.h"
+#include "menus/round_progress.h"
 #include "ui/picture_button.h"
 
 namespace {
@@ -41,6 +43,9 @@ constexpr ThemeIcon kThemeIcons[] = {
     {"velk_tile-thorn.png", false, 55, 0, false},
     {"ring.png", false, 56, 0, false},
 };
+
+// Above the button, clear of the selected round's lift and bob.
+constexpr float kNameHeight = 205;
 
 engine::RefPtr<engine::Label> infoLabel(const std::string& text, float size, int outline, float kerning)
 {
@@ -93,12 +98,18 @@ bool RoundNode::initWith()
     info->setVisible(false);
     addChild(info);
     info_ = info.get();
-    auto roundLabel = infoLabel("", 32, 2, -4);
+    auto name = infoLabel(tr(RoundProgress::roundName(index_)), 24, 2, 0);
+    name->setAnchorPoint({0.5f, 0});
+    name->setPosition(0, kNameHeight);
+    addChild(name);
+    nameLabel_ = name.get();
+
+    auto roundLabel = infoLabel("", 32, 2, 0);
     roundLabel->setAnchorPoint(index_ == 0 ? engine::Vec2(0.5f, 0.5f) : engine::Vec2(0, 0.5f));
     roundLabel->setPosition(0, -32);
     info_->addChild(roundLabel);
     roundLabel_ = roundLabel.get();
-    auto timeLabel = infoLabel("-- : --", 28, 1, -2);
+    auto timeLabel = infoLabel("-- : --", 28, 1, 0);
     timeLabel->setAnchorPoint({0, 0.5f});
     timeLabel->setPosition(0, -68);
     info_->addChild(timeLabel);
@@ -133,6 +144,7 @@ void RoundNode::addThemeIcon()
 void RoundNode::setStatus(KRoundNode_Status status)
 {
     status_ = status;
+    nameLabel_->setVisible(status != KRoundNode_Locked);
     lockedButton_->setVisible(status == KRoundNode_Locked);
     selectedButton_->setVisible(status == KRoundNode_Selected);
     openButton_->setVisible(status == KRoundNode_Open);
@@ -178,10 +190,8 @@ void RoundNode::setTime(int32_t frames)
 void RoundNode::setRoundDisplay(int round)
 {
     if (round == 0) {
-        roundLabel_->setString("Tutorial");
+        roundLabel_->setString(tr("Tutorial"));
         return;
     }
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", round);
-    roundLabel_->setString(text);
+    roundLabel_->setString(StringInGame::sharedStringInGame()->format("Round %d", round));
 }

@@ -37,6 +37,8 @@ public:
     PictureButton* getLeaderBoardButton() const { return leaderBoardButton_; }
     engine::Node* getInfoNode() const { return info_; }
     engine::Label* getRoundLabel() const { return roundLabel_; }
+    // The round's name over its button, for every round that is open.
+    engine::Label* getNameLabel() const { return nameLabel_; }
     engine::Label* getTimeLabel() const { return timeLabel_; }
     engine::Sprite* getClock() const { return clock_; }
 
@@ -59,6 +61,7 @@ private:
     PictureButton* leaderBoardButton_ = nullptr;
     engine::Node* info_ = nullptr;
     engine::Label* roundLabel_ = nullptr;
+    engine::Label* nameLabel_ = nullptr;
     engine::Label* timeLabel_ = nullptr;
     engine::Sprite* clock_ = nullptr;
 };

@@ -67,3 +67,11 @@ const base::Dictionary& RoundProgress::prepareForSave()
     dictionary_->setIntegerForKey(kUnlockKey, unlocked_);
     return *dictionary_;
 }
+
+const char* RoundProgress::roundName(int round)
+{
+    static constexpr const char* kNames[kRoundCount] = {
+        "Tutorial",     "Springboards",     "Fire",       "Forest", "Crumbling ice",  "Bats",   "Slippery ice",
+        "Sticky walls", "Moving platforms", "Arrow pads", "Signs",  "Sliding blocks", "Thorns", "The last night"};
+    return round >= 0 && round < kRoundCount ? kNames[round] : "";
+}

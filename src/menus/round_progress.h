@@ -19,6 +19,8 @@ public:
     // The map a round plays: "Main" for the tutorial, "Map%d" for the numbered rounds.
     // Spelling kept: the round map finds a round's level through it.
     static std::string getPathByIndext(int round);
+    // What the round teaches, as the round map and its title card name it ("Springboards").
+    static const char* roundName(int round);
 
     // Takes over a loaded dictionary (null reads as empty progress); the selected round starts
     // at the unlocked one.

@@ -4,15 +4,18 @@
 
 #include "controller/game_controller.h"
 #include "core/sound_effect_helper.h"
+#include "core/string_in_game.h"
 #include "engine/actions/actions_instant.h"
 #include "engine/actions/actions_interval.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/input/event_listener.h"
+#include "engine/io/user_default.h"
 #include "engine/platform/application.h"
 #include "engine/platform/system.h"
 #include "engine/scene/director.h"
 #include "engine/sprites/layer_color.h"
 #include "engine/sprites/sprite.h"
+#include "engine/text/label.h"
 #include "menus/about_panel.h"
 #include "menus/account_login_screen.h"
 #include "menus/controls_panel.h"
@@ -244,6 +247,26 @@ void StartScreen::createBtSetting()
     switchGroup_->addChild(controls);
     controlsButton_ = controls.get();
 
+    auto language = twoFrameButton("bt_7.png", "bt_7b.png");
+    language->setPosition(controls->getPositionX() - language->getContentSize().width - kCornerMargin, corner.y);
+    language->callbackClick = [this](Button*) { switchLanguage(); };
+    switchGroup_->addChild(language);
+    languageButton_ = language.get();
+    auto assist = twoFrameButton("bt_8.png", "bt_8b.png");
+    assist->setPosition(language->getPositionX() - assist->getContentSize().width - kCornerMargin, corner.y);
+    assist->setCascadeOpacityEnabled(true);
+    assist->callbackClick = [this](Button*) {
+        const bool on = !RoundMap::isAssistOn();
+        engine::UserDefault::getInstance().setBoolForKey(RoundMap::kAssistKey, on);
+        engine::UserDefault::getInstance().flush();
+        showAssistSwitch(on);
+        if (GameController* controller = GameController::getInstance())
+            controller->pushLog("%s", tr(on ? "Assist: three spare lives" : "Assist: off").c_str());
+    };
+    switchGroup_->addChild(assist);
+    assistButton_ = assist.get();
+    showAssistSwitch(RoundMap::isAssistOn());
+
     auto info = twoFrameButton("bt_i.png", "bt_ib.png");
     const engine::Size infoSize = info->getContentSize();
     info->setPosition(screenWidth - kCornerMargin - infoSize.width * 0.5f,
@@ -287,6 +310,23 @@ AccountLoginScreen* StartScreen::openAccountLogin()
     controller->getUINode()->addChild(login);
     return login.get();
 }
+
+void StartScreen::switchLanguage()
+{
+    StringInGame* strings = StringInGame::sharedStringInGame();
+    const int32_t next =
+        strings->getLanguage() == StringInGame::kEnglish ? StringInGame::kVietnamese : StringInGame::kEnglish;
+    strings->setLanguage(next);
+    engine::UserDefault::getInstance().setStringForKey(StringInGame::kLanguageKey, StringInGame::languageCode(next));
+    engine::UserDefault::getInstance().flush();
+    // Every other screen is built afresh when it opens; this one says the new word at once.
+    for (engine::Node* child : goButton_->getChildren())
+        if (auto* caption = dynamic_cast<engine::Label*>(child)) caption->setString(tr("GO !!!"));
+    if (GameController* controller = GameController::getInstance())
+        controller->pushLog("%s", next == StringInGame::kEnglish ? "English" : "Tiếng Việt");
+}
+
+void StartScreen::showAssistSwitch(bool on) { assistButton_->setOpacity(on ? 255 : 110); }
 
 void StartScreen::openSettings(bool open)
 {

@@ -45,10 +45,16 @@ public:
     PictureButton* getFullscreenButton() const { return fullscreenButton_; }
     PictureButton* getWindowedButton() const { return windowedButton_; }
     PictureButton* getControlsButton() const { return controlsButton_; }
+    // Takes turns between the languages and remembers the choice.
+    PictureButton* getLanguageButton() const { return languageButton_; }
+    // Switches the assist (spare lives, unranked times) on and off; dim while off.
+    PictureButton* getAssistButton() const { return assistButton_; }
     PictureButton* getInfoButton() const { return infoButton_; }
     PictureButton* getAccountButton() const { return accountButton_; }
 
 private:
+    void switchLanguage();
+    void showAssistSwitch(bool on);
     void addBackground(const engine::Size& visible);
     void addNorrik(const engine::Size& visible);
     void addLogo(const engine::Size& visible);
@@ -71,6 +77,8 @@ private:
     PictureButton* fullscreenButton_ = nullptr;
     PictureButton* windowedButton_ = nullptr;
     PictureButton* controlsButton_ = nullptr;
+    PictureButton* languageButton_ = nullptr;
+    PictureButton* assistButton_ = nullptr;
     PictureButton* infoButton_ = nullptr;
     PictureButton* accountButton_ = nullptr;
 };

@@ -173,6 +173,7 @@ void LevelSession::openLoadedSession()
                                      static_cast<engine::Node*>(jumpButton_)})
             button->runAction(
                 engine::Sequence::create({engine::DelayTime::create(0.5f), engine::FadeTo::create(1, kTouchOpacity)}));
+    if (!title_.empty()) showTitleCard();
     registerListener();
     scheduleUpdate();
     // A round opened from the map starts on its world's tune; a restart carries the one playing.

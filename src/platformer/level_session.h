@@ -143,6 +143,15 @@ public:
     const std::string& getMapOwner() const { return mapOwner_; }
     const std::string& getMusicPath() const { return musicPath_; }
     void setMusicPath(const std::string& path) { musicPath_ = path; }
+    // Opens the round with a card naming it and its best time (0: none yet); the clock waits for
+    // the player's first key or touch. Set before initWith.
+    void setTitleCard(const std::string& title, long bestFrames)
+    {
+        title_ = title;
+        titleBestFrames_ = bestFrames;
+    }
+    engine::Node* getTitleCard() const { return titleCard_; }
+    bool isWaitingForStart() const { return waitingForStart_; }
     HeroInput& getInput() { return input_; }
 
     ProtectedLong frameCounter;
@@ -177,6 +186,8 @@ private:
     void confirmReturnToSave();
     void refreshCoinLabel();
     void showTouchControls(bool shown);
+    void showTitleCard();
+    void startOnFirstInput();
     void refreshLivesLabel();
     void showLifeGained();
     void dropJumpTouch();
@@ -229,6 +240,10 @@ private:
     PictureButton* backButton_ = nullptr;
     PictureButton* restartButton_ = nullptr;
     PauseMenu* pauseMenu_ = nullptr;
+    std::string title_;
+    long titleBestFrames_ = 0;
+    engine::Node* titleCard_ = nullptr;
+    bool waitingForStart_ = false;
     std::vector<engine::RefPtr<engine::Touch>> touches_;
     // Whether the player last played by touch: the next round opens the way this one ended.
     static bool playingByTouch_;

@@ -5,6 +5,7 @@
 
 #include "controller/game_controller.h"
 #include "core/string_in_game.h"
+#include "core/time_info.h"
 #include "engine/actions/actions_instant.h"
 #include "engine/actions/actions_interval.h"
 #include "engine/render/texture_cache.h"
@@ -49,6 +50,8 @@ engine::RefPtr<engine::Sprite> hintPicture(const char* name)
 bool isLowerPart(const engine::Vec2& p, float height) { return p.y <= 0.8f * height; }
 
 constexpr float kHudMargin = 4;
+constexpr float kTitleCardWidth = 520;
+constexpr float kTitleCardHeight = 200;
 constexpr float kHudPadding = 14;
 constexpr float kHudIconSize = 30;
 
@@ -304,9 +307,53 @@ void LevelSession::showTouchControls(bool shown)
     }
 }
 
+void LevelSession::showTitleCard()
+{
+    StringInGame* strings = StringInGame::sharedStringInGame();
+    auto card = engine::Scale9Sprite::createWithSpriteFrameName("dialog_back_03.png", engine::Rect(40, 46, 1, 1));
+    card->setContentSize(engine::Size(kTitleCardWidth, kTitleCardHeight));
+    card->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    card->setPosition(getContentSize().width / 2, (getContentSize().height - kHudBand) / 2 + 40);
+    card->setCascadeOpacityEnabled(true);
+    TimeInfo best;
+    best.setSecondFull(static_cast<int32_t>(titleBestFrames_ / 60));
+    const struct {
+        std::string text;
+        float size;
+        engine::Color4B colour;
+        float y;
+    } lines[] = {
+        {tr(title_), 40, engine::Color4B(215, 38, 61, 255), kTitleCardHeight - 62},
+        {titleBestFrames_ > 0 ? strings->format("Best time %s", best.getString2().c_str()) : tr("No best time yet"), 26,
+         engine::Color4B(80, 80, 80, 255), kTitleCardHeight / 2 - 8},
+        {tr("Press a key or tap to start"), 22, engine::Color4B(139, 139, 139, 255), 40}};
+    for (const auto& line : lines) {
+        auto label = engine::Label::createWithTTF(line.text, kFont, line.size, engine::Size(kTitleCardWidth - 60, 0),
+                                                  engine::TextHAlignment::CENTER);
+        label->setTextColor(line.colour);
+        label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+        label->setPosition(kTitleCardWidth / 2, line.y);
+        card->addChild(label);
+    }
+    addChild(card, 5);
+    titleCard_ = card.get();
+    waitingForStart_ = true;
+    increasePause();
+}
+
+void LevelSession::startOnFirstInput()
+{
+    if (!waitingForStart_) return;
+    waitingForStart_ = false;
+    decreasePause();
+    titleCard_->runAction(engine::Sequence::create({engine::FadeOut::create(0.3f), engine::RemoveSelf::create()}));
+    titleCard_ = nullptr;
+}
+
 void LevelSession::onTouchesBegan(const std::vector<engine::Touch*>& touches)
 {
     showTouchControls(true);
+    startOnFirstInput();
     const engine::Size area = getContentSize();
     for (engine::Touch* t : touches) {
         engine::Vec2 p = convertToNodeSpace(t->getLocation());
@@ -355,6 +402,8 @@ void LevelSession::onKeyPressed(engine::KeyCode key)
 {
     if (!leftMarker_) return;
     showTouchControls(false);
+    // The back key opens the menu over the card instead of starting the round.
+    if (key != engine::KeyCode::KEY_ESCAPE && key != engine::KeyCode::KEY_BACK) startOnFirstInput();
     if (key == engine::KeyCode::KEY_LEFT_ARROW) leftMarker_->setVisible(true);
     else if (key == engine::KeyCode::KEY_RIGHT_ARROW) rightMarker_->setVisible(true);
     else if (key == engine::KeyCode::KEY_SPACE) input_.jumpKeyFrame = static_cast<int>(frameCounter.getValue());

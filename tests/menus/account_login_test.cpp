@@ -214,6 +214,29 @@ TEST_F(AccountLoginTest, ARefusedLoginShowsTheServiceMessageAndThePanelStaysFill
     }
 }
 
+// Tab goes on to the next box of the face shown, and from the last back to the first, so a
+// password typed after Tab never lands in the name box.
+TEST_F(AccountLoginTest, TabMovesTheKeyboardToTheNextBox)
+{
+    openPanel();
+    auto* name = panel->getLoginFrame()->getNameBox();
+    auto* password = panel->getLoginFrame()->getPasswordBox();
+    name->setText("");
+    password->setText("");
+    name->openKeyboard();
+    input().handleTextInput("holly");
+    input().handleKeyPressed(engine::KeyCode::KEY_TAB);
+    input().handleKeyReleased(engine::KeyCode::KEY_TAB);
+    EXPECT_TRUE(password->isEditing());
+    EXPECT_FALSE(name->isEditing());
+    input().handleTextInput("secret");
+    EXPECT_EQ(name->getText(), "holly");
+    EXPECT_EQ(password->getText(), "secret");
+    input().handleKeyPressed(engine::KeyCode::KEY_TAB);
+    EXPECT_TRUE(name->isEditing()) << "from the last box back to the first";
+    name->closeKeyboard();
+}
+
 TEST_F(AccountLoginTest, ARegistrationSendsItsBoxesAndBecomesTheRememberedAccount)
 {
     openPanel();

@@ -181,7 +181,7 @@ TEST_F(MenusPictureTest, ResultScreen)
     auto back = engine::LayerColor::create(engine::Color4B(60, 90, 140, 255), 960, 640);
     uiLayer()->addChild(back);
     auto result = engine::makeRef<ResultScreen>();
-    result->initWith(5, 70, 83);
+    result->initWith({5, 70, 83, 7, 2, false, true});
     result->setPosition(480, 320);
     uiLayer()->addChild(result);
     steps(40);

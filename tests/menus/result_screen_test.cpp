@@ -14,7 +14,11 @@ protected:
     ResultScreen* show(int32_t round, int32_t time, int32_t oldBest)
     {
         result = engine::makeRef<ResultScreen>();
-        EXPECT_TRUE(result->initWith(round, time, oldBest));
+        ResultScreen::Summary summary;
+        summary.round = round;
+        summary.time = time;
+        summary.oldBest = oldBest;
+        EXPECT_TRUE(result->initWith(summary));
         result->setPosition(480, 320);
         uiLayer()->addChild(result);
         return result.get();
@@ -47,7 +51,7 @@ TEST_F(ResultScreenTest, ShowsTheTimeAndMarksTheBetterOne)
         bool ringOnTime;
     } cases[] = {
         {"first finish", 5, 83, 0, false, nullptr, "01:23", nullptr, true},
-        {"new record", 5, 70, 83, true, "Last", "01:10", "01:23", true},
+        {"new record", 5, 70, 83, true, "Previous best", "01:10", "01:23", true},
         {"slower", 5, 90, 83, true, "Best", "01:30", "01:23", false},
         // Faster by a fraction of a second: the whole seconds are the same.
         {"tie in whole seconds", 5, 83, 83, true, "Best", "01:23", "01:23", false},
@@ -76,22 +80,62 @@ TEST_F(ResultScreenTest, ShowsTheTimeAndMarksTheBetterOne)
 TEST_F(ResultScreenTest, ItsButtonsRunTheCallbacksTheMapGaveIt)
 {
     ResultScreen* shown = show(3, 60, 0);
-    int next = 0, board = 0;
+    int next = 0, retry = 0, map = 0, board = 0;
     shown->nextCallback = [&](ResultScreen* r) {
         EXPECT_EQ(r, shown);
         ++next;
     };
+    shown->retryCallback = [&](ResultScreen*) { ++retry; };
+    shown->roundMapCallback = [&](ResultScreen*) { ++map; };
     shown->leaderboardCallback = [&](ResultScreen*) { ++board; };
-    ASSERT_EQ(shown->getButtons().size(), 1u);
-    tapOn(shown->getButtons()[0]);
-    EXPECT_EQ(next, 1);
-    EXPECT_EQ(board, 0);
-    tapOn(shown->getLeaderBoardButton());
-    EXPECT_EQ(board, 1);
-    EXPECT_EQ(next, 1);
+    const struct {
+        PictureButton* button;
+        int* count;
+    } buttons[] = {{shown->getNextButton(), &next},
+                   {shown->getRetryButton(), &retry},
+                   {shown->getRoundMapButton(), &map},
+                   {shown->getLeaderBoardButton(), &board}};
+    for (const auto& b : buttons) {
+        tapOn(b.button);
+        EXPECT_EQ(*b.count, 1);
+    }
+    EXPECT_EQ(next + retry + map + board, 4) << "each button runs its own callback only";
 
     shown->nextCallback = nullptr;
-    tapOn(shown->getButtons()[0]); // nothing set: nothing happens, nothing breaks
+    tapOn(shown->getNextButton()); // nothing set: nothing happens, nothing breaks
+}
+
+TEST_F(ResultScreenTest, ShowsCoinsDeathsAndMarksAnAssistedTimeAsUnranked)
+{
+    const struct {
+        bool assisted;
+        int32_t time, oldBest;
+        const char* note;
+        bool leaderboard;
+    } cases[] = {
+        {false, 70, 83, "New record!", true},
+        {false, 90, 83, nullptr, true},
+        {true, 70, 83, "With assist: not ranked", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.assisted);
+        result = engine::makeRef<ResultScreen>();
+        ResultScreen::Summary summary{4, c.time, c.oldBest, 7, 3, c.assisted, true};
+        ASSERT_TRUE(result->initWith(summary));
+        EXPECT_EQ(result->getCoinsValue()->getString(), "7");
+        EXPECT_EQ(result->getDeathsValue()->getString(), "3");
+        EXPECT_EQ(result->getNote()->isVisible(), c.note != nullptr);
+        if (c.note) {
+            EXPECT_EQ(result->getNote()->getString(), c.note);
+        }
+        EXPECT_EQ(result->getLeaderBoardButton()->isVisible(), c.leaderboard);
+    }
+    result = engine::makeRef<ResultScreen>();
+    ASSERT_TRUE(result->initWith({13, 100, 0, 0, 0, false, false}));
+    EXPECT_FALSE(result->getNextButton()->isVisible()) << "no round after the last";
+    result = engine::makeRef<ResultScreen>();
+    ASSERT_TRUE(result->initWith({0, 14, 0, 3, 0, false, true}));
+    EXPECT_EQ(result->getTitleLabel()->getString(), "TUTORIAL DONE");
 }
 
 TEST_F(ResultScreenTest, PlaysTheUnlockSound)

@@ -1,6 +1,8 @@
 // The round map: which rounds are open, scrolling, playing a round and what finishing it records.
 #include <gtest/gtest.h>
 
+#include "engine/io/user_default.h"
+
 #include "core/sound_effect_helper.h"
 #include "engine/actions/actions_interval.h"
 #include "engine/io/user_default.h"
@@ -139,7 +141,7 @@ TEST_F(RoundMapTest, AnOlderSaveOpensTheRoundAfterItsLastFinishedOne)
     RoundNode* four = map->getRoundNodes()[4];
     ASSERT_EQ(four->getStatus(), S);
     EXPECT_EQ(map->getRoundNodes()[5]->getStatus(), O);
-    EXPECT_EQ(four->getRoundLabel()->getString(), "4");
+    EXPECT_EQ(four->getRoundLabel()->getString(), "Round 4");
     EXPECT_TRUE(four->getTimeLabel()->isVisible());
     EXPECT_EQ(four->getTimeLabel()->getString(), "01:23");
     EXPECT_TRUE(four->getLeaderBoardButton()->isVisible());
@@ -307,7 +309,7 @@ TEST_F(RoundMapTest, AFasterReplayKeepsItsTimeAndUnlocksNothing)
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->getTitleLabel()->getString(), "PASS ROUND 3");
     EXPECT_EQ(result->getTimeValue()->getString(), "01:10");
-    EXPECT_EQ(result->getSecondLabel()->getString(), "Last");
+    EXPECT_EQ(result->getSecondLabel()->getString(), "Previous best");
     EXPECT_EQ(result->getSecondValue()->getString(), "01:30");
     EXPECT_EQ(controller->getNotificationNode()->getChildrenCount(), 1u) << "the new-record banner";
 
@@ -349,10 +351,9 @@ TEST_F(RoundMapTest, NextPlaysTheFollowingRoundWithTheCoinsAndLivesWon)
     EXPECT_FALSE(result->getSecondLabel()->isVisible()) << "a first finish shows only its time";
 
     engine::RefPtr<LevelSession> old = engine::RefPtr<LevelSession>::share(played);
-    const auto& buttons = result->getButtons();
-    ASSERT_EQ(buttons.size(), 1u);
-    const engine::Size size = buttons[0]->getContentSize();
-    tap(buttons[0]->convertToWorldSpace(engine::Vec2(size.width * 0.5f, size.height * 0.5f)));
+    PictureButton* nextButton = result->getNextButton();
+    const engine::Size size = nextButton->getContentSize();
+    tap(nextButton->convertToWorldSpace(engine::Vec2(size.width * 0.5f, size.height * 0.5f)));
     steps(1);
 
     LevelSession* next = session();
@@ -372,7 +373,7 @@ TEST_F(RoundMapTest, NextPlaysTheFollowingRoundWithTheCoinsAndLivesWon)
     EXPECT_EQ(map->getRoundNodes()[6]->getStatus(), S);
 }
 
-TEST_F(RoundMapTest, TheTutorialFlowsStraightIntoRoundOne)
+TEST_F(RoundMapTest, TheTutorialEndsWithAResultWhoseNextPlaysRoundOne)
 {
     writeRound("Map1");
     openMap();
@@ -381,35 +382,82 @@ TEST_F(RoundMapTest, TheTutorialFlowsStraightIntoRoundOne)
     tutorial->lives = 1;
     engine::RefPtr<LevelSession> old = engine::RefPtr<LevelSession>::share(tutorial);
     win(tutorial, 30 * 60);
+    ResultScreen* result = resultOn(tutorial);
+    ASSERT_NE(result, nullptr) << "no drop into round 1";
+    EXPECT_TRUE(sent("submit_score").empty()) << "the tutorial has no leaderboard";
+    EXPECT_EQ(map->getProgress()->getUnlockedRound(), 1);
+    EXPECT_EQ(map->getProgress()->getSelectedRound(), 1);
+    EXPECT_EQ(progress->saved.getLongForKey("round_0", 0), 30 * 60);
+    EXPECT_EQ(progress->saves, 1);
 
+    result->nextCallback(result);
     LevelSession* first = session();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->getMapName(), "Map1");
     EXPECT_EQ(first->coins.getValue(), 4);
     EXPECT_EQ(first->lives.getValue(), 1);
     EXPECT_EQ(old->getParent(), nullptr);
-    EXPECT_EQ(resultOn(first), nullptr);
-    EXPECT_TRUE(sent("submit_score").empty()) << "the tutorial has no leaderboard";
-    EXPECT_EQ(map->getProgress()->getUnlockedRound(), 1);
-    EXPECT_EQ(map->getProgress()->getSelectedRound(), 1);
-    EXPECT_EQ(progress->saved.getLongForKey("round_0", 0), 30 * 60);
-    EXPECT_EQ(progress->saves, 1);
 }
 
-TEST_F(RoundMapTest, WinningTheLastRoundReturnsToTheMap)
+TEST_F(RoundMapTest, TheLastRoundsResultHasNoNextAndLeadsBackToTheMap)
 {
     writeRound("Map13");
     saveProgress(3, 13);
     openMap();
-    win(playSelected(), 200 * 60);
-    EXPECT_EQ(session(), nullptr);
-    EXPECT_TRUE(map->isVisible());
+    LevelSession* played = playSelected();
+    win(played, 200 * 60);
     EXPECT_EQ(map->getProgress()->getUnlockedRound(), 13);
     EXPECT_EQ(map->getProgress()->getSelectedRound(), 13);
     EXPECT_EQ(progress->saves, 1);
     EXPECT_EQ(progress->saved.getLongForKey("round_13", 0), 200 * 60);
     ASSERT_EQ(sent("submit_score").size(), 1u);
     EXPECT_EQ(sent("submit_score")[0].parameters.at("round"), "13");
+    ResultScreen* result = resultOn(played);
+    ASSERT_NE(result, nullptr);
+    EXPECT_FALSE(result->getNextButton()->isVisible());
+    result->roundMapCallback(result);
+    EXPECT_EQ(session(), nullptr);
+    EXPECT_TRUE(map->isVisible());
+}
+
+TEST_F(RoundMapTest, RetryPlaysTheSameRoundAfreshAndItsFinishStillCounts)
+{
+    writeRound("Map3");
+    writeRound("Map4");
+    saveProgress(3, 3);
+    openMap();
+    LevelSession* played = playSelected();
+    win(played, 50 * 60);
+    ResultScreen* result = resultOn(played);
+    ASSERT_NE(result, nullptr);
+    result->retryCallback(result);
+    LevelSession* again = session();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->getMapName(), "Map3");
+    EXPECT_EQ(again->frameCounter.getValue(), 0);
+    win(again, 45 * 60);
+    EXPECT_EQ(progress->saved.getLongForKey("round_3", 0), 45 * 60) << "the retry's better time is kept";
+}
+
+TEST_F(RoundMapTest, TheAssistGivesSpareLivesAndItsTimesAreNeverRankedNorRecords)
+{
+    engine::UserDefault::getInstance().setBoolForKey(RoundMap::kAssistKey, true);
+    writeRound("Map3");
+    writeRound("Map4");
+    saveProgress(3, 3);
+    openMap();
+    LevelSession* played = playSelected();
+    EXPECT_TRUE(played->assisted);
+    EXPECT_EQ(played->lives.getValue(), RoundMap::kAssistLives);
+    win(played, 50 * 60);
+    engine::UserDefault::getInstance().setBoolForKey(RoundMap::kAssistKey, false);
+    EXPECT_TRUE(sent("submit_score").empty());
+    EXPECT_EQ(progress->saved.getLongForKey("round_3", 0), 0) << "no best time from an assisted run";
+    EXPECT_EQ(map->getProgress()->getUnlockedRound(), 4) << "the next round still opens";
+    ResultScreen* result = resultOn(played);
+    ASSERT_NE(result, nullptr);
+    EXPECT_TRUE(result->getNote()->isVisible());
+    EXPECT_FALSE(result->getLeaderBoardButton()->isVisible());
 }
 
 TEST_F(RoundMapTest, AFinishOnAnotherRoundsMapSavesNothing)

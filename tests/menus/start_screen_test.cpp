@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/sound_effect_helper.h"
+#include "core/string_in_game.h"
+#include "engine/io/user_default.h"
 #include "engine/platform/application.h"
 #include "engine/text/label.h"
 #include "menus/round_map.h"
@@ -113,6 +115,26 @@ TEST_F(StartScreenTest, BackClosesTheOpenSettingsCornerBeforeAskingToQuit)
     pressBack();
     EXPECT_FALSE(start->getSwitchGroup()->isVisible());
     EXPECT_EQ(panel(), nullptr);
+}
+
+TEST_F(StartScreenTest, TheSettingsCornerChoosesTheLanguageAndTheAssistAndRemembersThem)
+{
+    openSettingsCorner();
+    engine::UserDefault& defaults = engine::UserDefault::getInstance();
+    EXPECT_FALSE(RoundMap::isAssistOn()) << "off by default";
+    tapOn(start->getAssistButton());
+    EXPECT_TRUE(RoundMap::isAssistOn());
+    tapOn(start->getAssistButton());
+    EXPECT_FALSE(defaults.getBoolForKey(RoundMap::kAssistKey, true));
+
+    StringInGame* strings = StringInGame::sharedStringInGame();
+    tapOn(start->getLanguageButton());
+    EXPECT_EQ(strings->getLanguage(), StringInGame::kVietnamese);
+    EXPECT_EQ(defaults.getStringForKey(StringInGame::kLanguageKey), "vi");
+    EXPECT_EQ(tr("Retry"), "Chơi lại");
+    tapOn(start->getLanguageButton());
+    EXPECT_EQ(strings->getLanguage(), StringInGame::kEnglish);
+    EXPECT_EQ(defaults.getStringForKey(StringInGame::kLanguageKey), "en");
 }
 
 TEST_F(StartScreenTest, IsBuiltOnceHoweverOftenItIsInitialised)

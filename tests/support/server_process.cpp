@@ -81,6 +81,12 @@ bool ServerProcess::launch(const std::map<std::string, int>& wantedPorts, std::s
                                           portOf("game"), "--http-port",       portOf("http"),
                                           "--account-port", portOf("account")};
     arguments.insert(arguments.end(), options_.extraArguments.begin(), options_.extraArguments.end());
+    if (options_.openFileLimit > 0) {
+        // The shell lowers the limit and becomes the server, so the pid stays the server's.
+        const std::vector<std::string> shell = {
+            "/bin/sh", "-c", "ulimit -n " + std::to_string(options_.openFileLimit) + " && exec \"$@\"", "sh"};
+        arguments.insert(arguments.begin(), shell.begin(), shell.end());
+    }
     std::vector<char*> argv;
     for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
@@ -96,7 +102,7 @@ bool ServerProcess::launch(const std::map<std::string, int>& wantedPorts, std::s
     if (options_.captureLog)
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logPath().c_str(), O_WRONLY | O_CREAT | O_APPEND,
                                          0600);
-    const int spawned = posix_spawn(&pid_, binary, &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(output[1]);
     if (spawned != 0) {

@@ -20,6 +20,9 @@ public:
         // The server's log goes to a file in the data directory (see log()) instead of the
         // test's own standard error.
         bool captureLog = false;
+        // When above 0, the server starts under this open-file limit (soft and hard), so it
+        // cannot raise it.
+        int openFileLimit = 0;
     };
 
     ServerProcess();

@@ -46,6 +46,31 @@ TEST_F(BusyIndicatorTest, SwallowsTapsWhileShownAndLetsThemThroughOnceHidden)
     controller->decreaseLoading();
 }
 
+// A server that never answers must not hold the player behind the indicator: after a few seconds
+// a tap puts it away, while the count stays with the request that still runs.
+TEST_F(BusyIndicatorTest, AfterAFewSecondsATapPutsItAwayAndTheGameGoesOn)
+{
+    controller->increaseLoading();
+    LoadingNode* loading = controller->getLoadingNode();
+    ASSERT_NE(loading, nullptr);
+    steps(60);
+    EXPECT_FALSE(loading->offersWayOut());
+    tapButton();
+    EXPECT_TRUE(loading->isVisible()) << "not before the way out is offered";
+    steps(int(LoadingNode::kWayOutSeconds * 60));
+    EXPECT_TRUE(loading->offersWayOut());
+    tapButton();
+    EXPECT_FALSE(loading->isVisible());
+    EXPECT_EQ(controller->getCountLoading(), 1);
+    tapButton();
+    EXPECT_EQ(clicks, 1) << "the game takes taps again";
+    controller->decreaseLoading();
+    controller->increaseLoading();
+    EXPECT_TRUE(loading->isVisible());
+    EXPECT_FALSE(loading->offersWayOut()) << "a new wait starts its delay again";
+    controller->decreaseLoading();
+}
+
 TEST_F(BusyIndicatorTest, ShowingTwiceRestartsNothing)
 {
     controller->increaseLoading();

@@ -124,6 +124,10 @@ void EditBox::registerListeners()
             RefPtr<EditBox> hold = RefPtr<EditBox>::share(this);
             if (delegate_) delegate_->editBoxReturn(this);
             closeKeyboard();
+        } else if (key == KeyCode::KEY_TAB && next_ && visibleWithAncestors(next_)) {
+            RefPtr<EditBox> hold = RefPtr<EditBox>::share(this);
+            closeKeyboard();
+            next_->openKeyboard();
         }
     };
     keyListener_->onKeyReleased = [this](KeyCode, Event* event) {

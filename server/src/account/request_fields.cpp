@@ -1,5 +1,6 @@
 #include "account/request_fields.h"
 
+#include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
 #include "app/percent_decoding.h"
@@ -74,7 +75,9 @@ std::optional<RequestFields> formFields(const std::string& body) {
 std::optional<RequestFields> jsonFields(const std::string& body) {
     FlatObjectReader handler;
     rapidjson::Reader reader;
-    rapidjson::StringStream stream(body.c_str());
+    // Bounded by the body's size: a string stream would look for the end past a multi-byte
+    // character cut off at the end of the body, beyond the buffer.
+    rapidjson::MemoryStream stream(body.data(), body.size());
     constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag |
                                 rapidjson::kParseValidateEncodingFlag | rapidjson::kParseStopWhenDoneFlag;
     if (body.empty() || body.front() != '{' || !reader.Parse<kFlags>(stream, handler)) return std::nullopt;

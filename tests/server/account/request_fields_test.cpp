@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace server {
 namespace {
 
@@ -37,6 +39,17 @@ TEST(JsonFields, TakesTheTopObjectsPlainValues) {
 TEST(JsonFields, RefusesWhatIsNotOneObject) {
     for (const char* body : {"", "[]", "\"holly\"", "{\"a\":1} {}", "{\"a\":1", "{\"a\":\"\xff\"}"})
         EXPECT_FALSE(jsonFields(body)) << body;
+}
+
+TEST(JsonFields, ACharacterCutOffAtTheEndIsRefusedWithoutReadingPastTheBody)
+{
+    // Held in a buffer of its own size, so a reader running past the end is caught by ASan.
+    for (const char* cut : {"{\"a\":\"\xe2", "{\"a\":\"\xf0\x9f", "{\"\xc3", "{\"a\":\"x\xe2\x9d"}) {
+        const std::string body(cut);
+        std::vector<char> exact(body.begin(), body.end());
+        EXPECT_FALSE(jsonFields(std::string(exact.data(), exact.size()))) << body;
+    }
+    EXPECT_TRUE(jsonFields("{\"a\":\"\xe2\x9d\x84\"}"));
 }
 
 TEST(JsonFields, DeepNestingIsRefusedWithoutRecursion) {

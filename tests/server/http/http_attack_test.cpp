@@ -21,7 +21,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer keeps freed memory in quarantine (256 MiB at most) instead of reusing it.
+constexpr long kMemoryAllowance = 320L * 1024 * 1024;
+#else
 constexpr long kMemoryAllowance = 64L * 1024 * 1024;
+#endif
 
 class HttpAttack : public ::testing::Test {
 protected:

@@ -1,13 +1,12 @@
 // A socket server in the test process and a client that speaks the frames, for the socket tests.
 #include "socket_test_support.h"
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <arpa/inet.h>
 
 #include <utility>
 
@@ -74,9 +73,16 @@ server::TunnelAnswer FakeServices::answerTunnel(const server::TunnelRequest& req
     return {200, "answer to " + request.method + " " + request.pathAndQuery};
 }
 
-RawClient::RawClient(int port, bool sendHello)
+RawClient::RawClient(int port, bool sendHello, const std::string& fromAddress)
 {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (!fromAddress.empty()) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        ::inet_pton(AF_INET, fromAddress.c_str(), &local.sin_addr);
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
+            ADD_FAILURE() << "cannot bind to " << fromAddress;
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));

@@ -65,7 +65,8 @@ struct Received {
 // A blocking client; every wait is bounded so a broken server fails a test instead of hanging it.
 class RawClient {
 public:
-    explicit RawClient(int port, bool sendHello = true);
+    // fromAddress: a loopback address of its own ("127.0.0.2"), to be another client.
+    explicit RawClient(int port, bool sendHello = true, const std::string& fromAddress = "");
     ~RawClient();
     RawClient(const RawClient&) = delete;
     RawClient& operator=(const RawClient&) = delete;

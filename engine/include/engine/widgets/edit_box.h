@@ -56,6 +56,9 @@ public:
     void openKeyboard();
     void closeKeyboard();
     bool isEditing() const { return editing_; }
+    // Where Tab takes the keyboard from this box; not owned, so it must live as long as this
+    // box (the boxes of one form). Tab does nothing without one, or while it is hidden.
+    void setNextEditBox(EditBox* next) { next_ = next; }
     // The box that has the keyboard, if any.
     static EditBox* getEditingBox();
 
@@ -84,6 +87,7 @@ private:
     bool editing_ = false;
     bool caretOn_ = false;
     EditBoxDelegate* delegate_ = nullptr;
+    EditBox* next_ = nullptr;
     Scale9Sprite* background_ = nullptr;
     Node* line_ = nullptr;
     Color3B fontColor_ = Color3B::WHITE;
