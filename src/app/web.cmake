@@ -4,13 +4,14 @@ set_source_files_properties(net/web_socket_client.cpp PROPERTIES COMPILE_OPTIONS
 set(WEB_PAGE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/app/web)
 
 # Shared by both. A page can only start a thread while its main thread waits for nothing, and the
-# game's main thread does wait for some: so the threads are all there from the start, the four
-# that decode the level backgrounds, the one that writes the opened level's local copy and the
-# game socket's reader and sender.
+# game's main thread does wait for some: so the threads are all there from the start, one for each
+# level background decoded from start-up (thirteen), the one that writes the opened level's local
+# copy and the game socket's reader and sender. A thread more than the pool holds, while the main
+# thread waits for it, would hang the game.
 set(WEB_LINK_OPTIONS
     -sALLOW_MEMORY_GROWTH=1
     -sINITIAL_MEMORY=128MB
-    -sPTHREAD_POOL_SIZE=8
+    -sPTHREAD_POOL_SIZE=16
     -sFETCH=1
     # The game socket's browser side calls back into the game with bytes it copies in.
     "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']"
