@@ -242,29 +242,4 @@ void SocketAdapter::close_extension()
     connected_ = false;
 }
 
-std::vector<unsigned char> SocketClient::buildFrame(int32_t index, const Data& body)
-{
-    return frame::encode(index, body);
-}
-
-void SocketClient::sendMessage(const std::vector<unsigned char>& frame)
-{
-    if (!isConnected()) return;
-    sendBytes(frame.data(), int(frame.size()));
-}
-
-Message* SocketClient::getMessage(std::string& refusal)
-{
-    for (;;) {
-        if (auto bytes = decoder_.next()) return new Message(int(bytes->size()), bytes->data());
-        if (decoder_.failed()) {
-            refusal = decoder_.refusal();
-            return nullptr;
-        }
-        const int got = readSome(chunk_.data(), int(chunk_.size()));
-        if (got < 1) return nullptr;
-        decoder_.feed(chunk_.data(), size_t(got));
-    }
-}
-
 } // namespace base
